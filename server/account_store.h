@@ -1,0 +1,170 @@
+#pragma once
+// The reference server's accounts in one SQLite database: nickname, balances, level and points,
+// wins, owned and chosen cosmetics, friends, the pending alert, achievements, the held stake and the
+// time of the last premium-coin video. The lobby and the entry server call it; docs/server-storage.md
+// describes the schema and its migrations.
+//
+// Durability: every operation that changes something is one transaction, committed (and synced to
+// disk) before the call returns, so a reply sent after a successful call never reflects a change
+// that a killed server could lose. A refused operation changes nothing, logs one line saying why
+// and returns the reason; callers need not log it again.
+//
+// Threads: a store is used from one thread at a time. Another thread or process opens its own store
+// on the same file; the database's own locking keeps them consistent.
+
+#include "platform/result.h"
+#include "server/catalogue.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace durak::server {
+
+// --- Values ---------------------------------------------------------------------------------------
+
+using AccountId = std::int64_t;
+
+// The server's own clock, passed in by the caller so that tests step it exactly.
+using StoreTime = std::chrono::sys_seconds;
+
+// The two rewards of a watched video: "don" (premium coins, once per interval) and "mon" (coins).
+enum class VideoReward { Don, Mon };
+std::optional<VideoReward> parse_video_reward(std::string_view word);
+
+// Values the server is configured with; open refuses negative amounts, a level below 1 and a
+// threshold below 1.
+struct StoreSettings {
+    std::int32_t start_coins = 1'000;            // a new account's balances, level and threshold
+    std::int32_t start_premium_coins = 0;
+    std::int32_t start_level = 1;
+    std::int32_t start_points_to_next = 100;
+    std::int32_t don_video_premium_coins = 2;    // paid for a "don" video
+    std::int32_t mon_video_coins = 200;          // paid for a "mon" video
+    std::chrono::seconds don_video_interval = std::chrono::hours(2);
+};
+
+// Everything the `Player` record carries, under the record's own field names.
+struct PlayerProfile {
+    std::string Name;               // display form of the nickname
+    std::string Friends;            // friends' display names joined by ':', in the order added
+    std::int32_t Monets = 0;
+    std::int32_t DonMonets = 0;
+    std::int32_t Llv = 0;
+    std::int32_t To_Next_Llv = 0;
+    std::int32_t NowPoints = 0;
+    std::string WhatBot;            // `WhatBotToJson` text: owned identifiers per kind
+    std::string Dostijeniy;         // recorded achievements: "number" or "number-step", joined by ':'
+    bool VIP = false;
+    std::string VWhenIWhen_Bot_VIP;
+    std::string Alert;
+    std::string Avatar;
+    std::string Ramka;
+    std::string Koloda;
+    std::string StolSprite;
+    std::int32_t Pobed = 0;
+};
+
+// One entry of a friends list, under the `Friend` record's field names.
+struct FriendSummary {
+    std::string Name;
+    std::int32_t Llv = 0;
+    bool VIP = false;
+    std::string Avatar;
+    std::string Ramka;
+    std::string Koloda;
+    std::string Friends;            // that friend's own friends, as in `PlayerProfile::Friends`
+};
+
+// The outcome of one finished game for one player. The held stake is consumed; coins_delta is then
+// applied to the balance (the winnings, the stake included; negative only for a penalty).
+struct GameSettlement {
+    std::int64_t coins_delta = 0;
+    std::int32_t points = 0;        // experience points earned, 0 or more
+    bool won = false;
+};
+
+// --- Nicknames ------------------------------------------------------------------------------------
+
+// 3 to 16 code points, each a letter of any script, a decimal digit, '_' or '-'.
+platform::Status validate_nickname(std::string_view nickname);
+// The form that uniqueness and look-ups compare: the full lower-case form. Nothing for invalid
+// UTF-8.
+std::optional<std::string> nickname_key(std::string_view nickname);
+
+// --- The store ------------------------------------------------------------------------------------
+
+class AccountStore {
+public:
+    // The database file the server uses when it is given a data directory and no file.
+    static std::filesystem::path default_path(const std::filesystem::path& data_directory);
+
+    // Opens or creates the database in an existing folder (the data directory, created by the
+    // program) and brings its schema up to date. Refuses a file that is not a database or whose
+    // schema is newer than this server knows; such a file is left as it was.
+    static platform::Result<AccountStore> open(const std::filesystem::path& file, StoreSettings settings = {});
+
+    AccountStore(AccountStore&&) noexcept;
+    AccountStore& operator=(AccountStore&&) noexcept;
+    ~AccountStore(); // closes the database; nothing is pending, so there is no shutdown step
+
+    // Accounts
+    // Creates an account for a nickname as the entry server received it (lower-cased by the client),
+    // with a starting avatar ("1" or "12"). The display form, when known, is the nickname as typed
+    // and must lower-case to the same key. Refused when invalid or taken in any letter case.
+    platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
+                                                 std::optional<std::string_view> display = std::nullopt);
+    // The account of a nickname in any letter case; nothing when there is none.
+    platform::Result<std::optional<AccountId>> find_account(std::string_view nickname);
+    platform::Result<PlayerProfile> load_profile(AccountId account);
+    platform::Result<std::vector<FriendSummary>> load_friends(AccountId account);
+
+    // Cosmetics
+    // Makes an owned item the chosen one of its kind.
+    platform::Status choose_item(AccountId account, ItemKind kind, std::string_view id);
+    // Pays the catalogue price from the item's currency and adds the item; refused when unknown,
+    // already owned or unaffordable.
+    platform::Status buy_item(AccountId account, ItemKind kind, std::string_view id);
+
+    // Balances
+    platform::Status credit(AccountId account, Currency currency, std::int32_t amount); // amount > 0
+    // Pays a watched video's reward; "don" is refused until the interval has passed since the last.
+    platform::Status claim_video_reward(AccountId account, VideoReward reward, StoreTime now);
+
+    // Friends: both sides change together.
+    platform::Status add_friend(AccountId account, std::string_view friend_nickname);
+    // Refused for a friend named "admin" in any letter case.
+    platform::Status remove_friend(AccountId account, std::string_view friend_nickname);
+
+    // Alert: one pending notice per account; setting replaces it.
+    platform::Status set_alert(AccountId account, std::string_view text);
+    platform::Status clear_alert(AccountId account);
+
+    // Achievements: number 1 to 7; step 1 to 4 for achievements 2 and 3, 0 for the others.
+    // True when newly recorded, false when it was recorded before.
+    platform::Result<bool> record_achievement(AccountId account, std::int32_t number, std::int32_t step);
+
+    // Games
+    // Moves a stake from the balance into the account's held stake; one stake at a time.
+    platform::Status take_stake(AccountId account, std::int32_t amount);
+    // Gives the held stake back (a game that did not take place).
+    platform::Status return_stake(AccountId account);
+    // Consumes the held stake, applies the coins, adds the points with level-ups and counts a win.
+    // Returns the number of levels gained.
+    platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement);
+    // Gives every held stake back; the game server calls it at start, when no game survives.
+    // Returns the number of accounts refunded.
+    platform::Result<std::int32_t> refund_held_stakes();
+
+private:
+    struct Impl;
+    explicit AccountStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace durak::server
