@@ -309,8 +309,6 @@ void Engine::destroy(Node& node)
         return;
     for_each_in_tree(node, [](Node& n) { n.m_destroy_requested = true; });
     m_destroy_queue.emplace_back(&node);
-    if (!m_in_step)
-        flush_destroyed();
 }
 
 void Engine::destroy(Component& component)
@@ -319,8 +317,6 @@ void Engine::destroy(Component& component)
         return;
     component.m_removed = true;
     m_component_removals.emplace_back(&component);
-    if (!m_in_step)
-        flush_destroyed();
 }
 
 Node* Engine::find(std::string_view name) const

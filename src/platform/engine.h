@@ -72,7 +72,8 @@ public:
     Node& create_prefab(std::string_view name);
     // A deep copy with its parts and components, named name + "(Clone)", local transform kept.
     Node& instantiate(const Node& original, Node* parent = nullptr);
-    // At the end of the frame; until then the object stays where it is but gets no callbacks.
+    // At the end of the frame (between frames: at the end of the next one); until then the object
+    // stays where it is but gets no callbacks.
     void destroy(Node& node);
     void destroy(Component& component);
     // The first object with that name that is active in the hierarchy, depth first, scene roots

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/log.h"
+#include "platform/node.h"
 
 namespace durak::platform {
 
@@ -160,6 +161,9 @@ void RoutineScheduler::run_pass()
     for (std::size_t i = 0; i < count; ++i) {
         RoutineRecord& record = *m_records[i];
         if (record.finished || record.cancelled || record.running)
+            continue;
+        // An owner on its way out (destroyed this frame) is not resumed into.
+        if (record.owner->removal_requested() || record.owner->node().destroy_requested())
             continue;
         bool due = false;
         switch (record.wait) {

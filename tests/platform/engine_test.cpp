@@ -213,8 +213,8 @@ TEST(EngineRoutines, DieWithTheirOwnerAndWhenItsObjectGoesInactive)
     w.start_routine(w.timed(0.05));
     EXPECT_EQ(engine.routines().live_count(), 1u);
     engine.destroy(node);
+    engine.advance(0.1, 0.01);  // in the first of these frames the component goes with its routine
     EXPECT_EQ(engine.routines().live_count(), 0u);
-    engine.advance(0.1, 0.01);  // nothing resumes into the destroyed component
 
     Node& off = engine.create_node("off");
     off.set_active(false);

@@ -227,7 +227,9 @@ TEST(Handles, ReadEmptyOnceTheObjectIsDestroyed)
     EXPECT_TRUE(node_ref);
     EXPECT_EQ(base_ref.get(), &counter);
 
-    engine.destroy(node);  // between frames: at once
+    engine.destroy(node);
+    EXPECT_TRUE(node_ref) << "destruction waits for the end of the frame";
+    engine.step(0.016);
     EXPECT_FALSE(node_ref);
     EXPECT_FALSE(component_ref);
     EXPECT_FALSE(base_ref);
