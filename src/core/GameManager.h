@@ -1,0 +1,44 @@
+#pragma once
+// GameManager: who the player is and where the client stands, shared by the three scenes. Data only.
+//
+// There is one per run of the client. It lives in the engine (Engine::global), so it is created
+// empty with the run and survives every scene change, and each test's engine has its own.
+
+#include <chrono>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace durak::core {
+
+struct GameManager {
+    using Time = std::chrono::system_clock::time_point;
+
+    bool ingame = false;            // accepted into a room
+    int room = 0;                   // code of the room joined or sat in
+    int yourNumver = 0;             // own seat at the table
+    int lvl = 0;
+    int NowPoints = 0;              // points toward the next level
+    int ToNextLvl = 0;              // points needed for the next level
+    int Monets = 0;                 // coins as the table and results screen know them
+    int MineHowInRoom = 0;          // stake of the current room
+    std::string anim;               // chosen deck cosmetic: the special throw and take animations
+    std::string avatarka;
+    std::string Ramka;
+    std::string Stol;
+    platform::Ref<platform::Node> Client;  // the game connection's object
+    bool podnyal = false;           // a hand card is lifted under the pointer
+    std::string Name;               // nickname
+    std::string Scene;              // "main" or "room"
+    std::string Friends;            // friends list taken when a room accepted the player
+    Time UsingReklama = Time::min();  // when the last premium-coin video finished
+    Time Delet = Time::min();
+    bool AuthGoogleee = false;
+    bool Jylik = false;             // the last snapshot had the two-trump variant on
+    bool SentInfo = false;          // "MyNameInfo:" sent in this run
+    int InfoPanelRead = 0;
+
+    static GameManager& of(platform::Engine& engine) { return engine.global<GameManager>(); }
+};
+
+} // namespace durak::core

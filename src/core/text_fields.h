@@ -1,0 +1,42 @@
+#pragma once
+// The text fields that travel inside notifications, room lines and snapshots are split on single
+// characters and carry decimal numbers; these two helpers read them strictly.
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace durak::core {
+
+// Every piece between separators, empty ones included: "a::b" gives "a", "", "b".
+inline std::vector<std::string_view> split_fields(std::string_view text, char separator)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) {
+            fields.push_back(text.substr(start));
+            return fields;
+        }
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// A whole decimal integer with an optional '-', nothing else around it; nullopt otherwise.
+inline std::optional<int> parse_decimal(std::string_view text)
+{
+    int value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin == end)
+        return std::nullopt;
+    auto [stop, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc{} || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace durak::core
