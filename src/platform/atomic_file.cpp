@@ -93,7 +93,9 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view con
 
     // Same directory, so the rename stays within one file system and is atomic. The random
     // suffix keeps a temporary file left by a crash from colliding with the next write.
-    std::string temp_name = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temp_leaf = ".";
+    temp_leaf.append(path.filename().string()).append(".tmp-XXXXXX");
+    std::string temp_name = (dir / temp_leaf).string();
     FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         return Error{describe("cannot create a temporary file for", path, errno)};

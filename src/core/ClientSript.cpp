@@ -1,0 +1,493 @@
+#include "core/ClientSript.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/GameManager.h"
+#include "core/connection_targets.h"
+#include "core/deployment_config.h"
+#include "core/json_records.h"
+#include "core/message_writer.h"
+#include "core/room_lines.h"
+#include "core/stakes.h"
+#include "core/text_fields.h"
+#include "platform/endpoint_factory.h"
+#include "platform/log.h"
+
+namespace durak::core {
+
+using platform::Node;
+using platform::log;
+
+namespace {
+
+// The controller of type T on a named scene object, if both exist.
+template <typename T>
+T* controller_on(platform::Engine& engine, std::string_view object)
+{
+    Node* node = engine.find(object);
+    if (!node)
+        return nullptr;
+    for (std::size_t i = 0; i < node->component_count(); ++i) {
+        platform::Component* c = node->component(i);
+        if (c->removal_requested())
+            continue;
+        if (T* t = dynamic_cast<T*>(c))
+            return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+void start_on(T* target, platform::Routine routine)
+{
+    if (auto* component = dynamic_cast<platform::Component*>(target))
+        component->start_routine(std::move(routine));
+}
+
+std::string to_lower_ascii(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+bool holds_colon(std::string_view typed) { return typed.find(':') != std::string_view::npos; }
+
+} // namespace
+
+ClientSript::ClientSript() : MineTable(&m_empty_table) {}
+
+ClientSript::~ClientSript() = default;
+
+// ---- Lifecycle -----------------------------------------------------------------------------------
+
+void ClientSript::awake()
+{
+    auto& session = GameManager::of(engine());
+    if (session.Client) {
+        // A scene loaded again brings a second "Client"; the first one keeps the connection.
+        engine().destroy(node());
+        return;
+    }
+    session.Client = &node();
+    engine().keep_on_load(node());
+    if (serverIP.empty()) {
+        const auto* config = engine().find_service<DeploymentConfig>();
+        DeploymentConfig defaults;
+        const DeploymentConfig& use = config ? *config : defaults;
+        serverIP = use.game.host;
+        serverPort = use.game.port;
+        connection_key = use.game.key;
+    }
+}
+
+void ClientSript::start()
+{
+    dataWriter.clear();
+    m_endpoint = platform::make_endpoint(engine(), *this);
+    if (auto status = m_endpoint->start(); !status) {
+        log("game connection: the transport did not start: ", status.error());
+        return;
+    }
+    m_endpoint->set_update_interval(platform::kDefaultUpdateInterval);
+    connect();
+    (void)m_reader.subscribe<roomlist>([this](roomlist& r, platform::PeerId) { on_roomlist(r); });
+    (void)m_reader.subscribe<info>([this](info& r, platform::PeerId) { dispatch_notification(r.infstr); });
+    (void)m_reader.subscribe<allrooms>([this](allrooms& r, platform::PeerId) { on_allrooms(r); });
+    (void)m_reader.subscribe<modelroom>([this](modelroom& r, platform::PeerId) { on_modelroom(r); });
+    (void)m_reader.subscribe<Tables>([this](Tables& r, platform::PeerId) { on_tables(r); });
+    (void)m_reader.subscribe<Player>([this](Player& r, platform::PeerId) { on_player(r); });
+}
+
+void ClientSript::connect()
+{
+    if (serverPort < 1 || serverPort > 65535) {
+        log("game connection: port ", serverPort, " refused");
+        return;
+    }
+    auto peer = m_endpoint->connect(serverIP, static_cast<std::uint16_t>(serverPort), connection_key);
+    if (!peer)
+        log("game connection: connect to ", serverIP, " failed: ", peer.error());
+}
+
+void ClientSript::update(float)
+{
+    if (m_endpoint)
+        m_endpoint->poll();
+}
+
+void ClientSript::on_destroy()
+{
+    if (m_endpoint)
+        m_endpoint->stop();
+}
+
+// ---- Transport events ------------------------------------------------------------------------------
+
+void ClientSript::on_peer_connected(platform::PeerId peer)
+{
+    server = peer;
+    serverOK = true;
+}
+
+void ClientSript::on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason reason)
+{
+    if (peer != server && server != platform::kNoPeer)
+        return;
+    log("game connection: disconnected (", platform::to_string(reason), ")");
+    server = platform::kNoPeer;
+}
+
+void ClientSript::on_data_received(platform::PeerId, std::span<const std::uint8_t> payload) { receive(payload); }
+
+void ClientSript::on_unconnected_message(const platform::NetAddress&, platform::UnconnectedMessageType type)
+{
+    if (type == platform::UnconnectedMessageType::DiscoveryResponse && m_endpoint && m_endpoint->connected_peers() == 0)
+        connect();
+}
+
+void ClientSript::receive(std::span<const std::uint8_t> payload) { m_reader.read(payload, server); }
+
+// ---- Sending ---------------------------------------------------------------------------------------
+
+void ClientSript::send_buffer(const std::vector<std::uint8_t>& payload)
+{
+    if (server == platform::kNoPeer || !m_endpoint) {
+        log("game connection: a command was dropped: not connected");
+        return;
+    }
+    if (auto status = m_endpoint->send(server, payload); !status)
+        log("game connection: send failed: ", status.error());
+}
+
+void ClientSript::send_command(std::string_view text)
+{
+    if (auto status = write_command(dataWriter, text); !status) {
+        log("game connection: command not sent: ", status.error());
+        return;
+    }
+    send_buffer(dataWriter);
+}
+
+void ClientSript::GoPlayRoom(std::string_view code)
+{
+    auto& session = GameManager::of(engine());
+    if (auto room = parse_decimal(code))
+        session.room = *room;
+    send_command("TakeRoom:" + std::string(code) + ":" + session.Name);
+}
+
+void ClientSript::CreateRoom()
+{
+    auto slider_value = [this](std::string_view name) {
+        Node* node = engine().find(name);
+        return node && node->slider() ? static_cast<int>(node->slider()->value()) : 0;
+    };
+    RoomChoice choice;
+    choice.stake = stake_of_position(slider_value("SliderCost"));
+    choice.seats = slider_value("SliderPlayers");
+    choice.transfer = slider_value("1TYPESlid");
+    choice.throw_in_all = slider_value("2TYPESlid");
+    choice.two_trumps = slider_value("3TYPESlid");
+    auto* menu = controller_on<MainScriptCalls>(engine(), "Main Camera");
+    choice.deck = menu ? menu->ChosenDeck() : std::string();
+    CreateRoom(choice);
+}
+
+void ClientSript::CreateRoom(const RoomChoice& choice)
+{
+    auto& session = GameManager::of(engine());
+    session.MineHowInRoom = choice.stake;
+    modelroom room;
+    room.NameRoom = "Комната";
+    room.NameGlavnogo = session.Name;
+    room.Type = std::to_string(choice.transfer) + ":" + std::to_string(choice.throw_in_all) + ":" +
+                std::to_string(choice.two_trumps);
+    room.GoSpeed = speedOrNot;
+    room.MaxPLayers = choice.seats;
+    room.Stol = std::to_string(choice.stake);
+    room.max_in_koloda = choice.deck;
+    if (auto status = write_record(m_record_buffer, room); !status) {
+        log("game connection: room not sent: ", status.error());
+        return;
+    }
+    send_buffer(m_record_buffer);
+}
+
+platform::Routine ClientSript::GetInfoAboutName(std::string scene_label)
+{
+    Scene = std::move(scene_label);
+    std::vector<std::uint8_t> buffer;
+    (void)write_command(buffer, "MyNameInfo:" + GameManager::of(engine()).Name);
+    co_await platform::wait_until([this] { return server != platform::kNoPeer; });
+    send_buffer(buffer);
+}
+
+platform::Routine ClientSript::ClearAlert()
+{
+    co_await platform::wait_until([this] { return server != platform::kNoPeer; });
+    std::vector<std::uint8_t> buffer;
+    (void)write_command(buffer, "ClearAlert:" + GameManager::of(engine()).Name);
+    send_buffer(buffer);
+}
+
+namespace {
+std::string seat_of(platform::Engine& engine)
+{
+    auto& session = GameManager::of(engine);
+    return std::to_string(session.room) + ":" + std::to_string(session.yourNumver);
+}
+} // namespace
+
+void ClientSript::AboutStol(int code) { send_command("AboutMyroomPLs:" + std::to_string(code)); }
+
+void ClientSript::Send_ServerKart(int card, std::string_view flag)
+{
+    send_command("AddKartInRoom:" + std::to_string(card) + ":" + seat_of(engine()) + ":" + std::string(flag));
+}
+
+void ClientSript::Perervod_Carts(int card) { send_command("PerevodKart:" + std::to_string(card) + ":" + seat_of(engine())); }
+
+void ClientSript::BitCarts(std::string_view defence) { send_command("BitoCarts:" + std::string(defence) + ":" + seat_of(engine())); }
+
+void ClientSript::ReadyOrNot(bool ready)
+{
+    send_command(std::string(ready ? "IAmReady:true:" : "IAmReady:false:") + seat_of(engine()));
+}
+
+void ClientSript::BitoCle() { send_command("IAmBito:" + seat_of(engine())); }
+
+void ClientSript::TakeCartsMB() { send_command("TakeMB:" + seat_of(engine())); }
+
+void ClientSript::TakeCarts() { send_command("TakeCarts:" + seat_of(engine())); }
+
+void ClientSript::AnimationVzyat(std::string_view animation)
+{
+    send_command("AnimationVzyat:" + seat_of(engine()) + ":" + std::string(animation));
+}
+
+void ClientSript::AnimKinut(std::string_view animation, int card)
+{
+    send_command("AnimKinut:" + std::to_string(card) + ":" + seat_of(engine()) + ":" + std::string(animation));
+}
+
+void ClientSript::LivedRoom() { send_command("ILivedFormStol"); }
+
+void ClientSript::Invite(std::string_view name, std::string_view code)
+{
+    send_command("InviteToStol:" + std::string(name) + ":" + std::string(code) + ":" + GameManager::of(engine()).Name);
+}
+
+void ClientSript::AddToFriend(std::string_view name)
+{
+    if (holds_colon(name))
+        return;
+    send_command("AddToFriend:" + std::string(name) + ":" + GameManager::of(engine()).Name);
+}
+
+void ClientSript::SearchFriend(std::string_view text)
+{
+    if (holds_colon(text))
+        return;
+    send_command("SerchFriend:" + std::string(text));
+}
+
+void ClientSript::DeleteFriend(std::string_view pair) { send_command("DeleteFriend:" + std::string(pair)); }
+
+void ClientSript::SerAcces(std::string_view kind, std::string_view item)
+{
+    send_command("SetAccesss:" + std::string(kind) + ":" + std::string(item) + ":" + GameManager::of(engine()).Name);
+}
+
+void ClientSript::BuyWhat(std::string_view item)
+{
+    send_command("IBuyWhat:" + std::string(item) + ":" + GameManager::of(engine()).Name);
+}
+
+void ClientSript::LookReklama(std::string_view reward)
+{
+    send_command("ILookedReklama:" + GameManager::of(engine()).Name + ":" + std::string(reward));
+}
+
+void ClientSript::AchivmentSuccses(int number)
+{
+    send_command("AchivmentSuccses:" + std::to_string(number) + ":" + GameManager::of(engine()).Name);
+}
+
+void ClientSript::IncrementAchivmentSuccses(int step, int number)
+{
+    send_command("IncrementAchivmentSuccses:" + std::to_string(step) + ":" + std::to_string(number) + ":" +
+                 GameManager::of(engine()).Name);
+}
+
+// ---- Typed records ---------------------------------------------------------------------------------
+
+void ClientSript::on_roomlist(roomlist& record)
+{
+    auto* rooms = controller_on<ListOfRoomsCalls>(engine(), "SrollRooms");
+    if (!rooms)
+        return;
+    rooms->set_rooms(parse_room_lines(record.arrrooms, RoomLineForm::Long));
+    rooms->AsynsRooms();
+}
+
+void ClientSript::on_allrooms(allrooms& record)
+{
+    auto* rooms = controller_on<ListOfRoomsCalls>(engine(), "SrollRooms");
+    if (!rooms)
+        return;
+    rooms->set_allrooms(parse_room_lines(record.alrom, RoomLineForm::Short));
+    rooms->SynsRooms();
+}
+
+void ClientSript::on_modelroom(modelroom& record)
+{
+    if (!textInfo)
+        textInfo = engine().find("WhatNow");
+    if (Node* text = textInfo.get())
+        text->add_text().text = record.state;
+}
+
+void ClientSript::on_tables(Tables& record)
+{
+    MineTable = &record;
+    if (auto* room = controller_on<RoomPlayCalls>(engine(), "Main Camera Room"))
+        room->SynsStol(record);
+}
+
+void ClientSript::on_player(Player& record)
+{
+    if (GameManager::of(engine()).Scene == "main") {
+        if (auto* menu = controller_on<MainScriptCalls>(engine(), "Main Camera"))
+            menu->ApllyOtvet(record);
+        return;
+    }
+    if (auto* room = controller_on<RoomPlayCalls>(engine(), "Main Camera Room"))
+        room->ApllyOtvet(record);
+}
+
+// ---- Notifications ---------------------------------------------------------------------------------
+
+void ClientSript::dispatch_notification(std::string_view text)
+{
+    platform::Engine& e = engine();
+    auto& session = GameManager::of(e);
+    auto contains = [text](std::string_view pattern) { return text.find(pattern) != std::string_view::npos; };
+    auto field = [text](char separator, std::size_t index) -> std::optional<std::string_view> {
+        auto fields = split_fields(text, separator);
+        if (index >= fields.size())
+            return std::nullopt;
+        return fields[index];
+    };
+    auto number = [&](std::size_t index) -> std::optional<int> {
+        auto f = field(':', index);
+        return f ? parse_decimal(*f) : std::nullopt;
+    };
+    auto table = [&e] { return controller_on<RoomPlayCalls>(e, "Main Camera Room"); };
+
+    // The first pattern the text contains wins; the order is part of the protocol.
+    if (contains("TakeRoomRespon:OK")) {
+        session.ingame = true;
+        if (session.Scene == "main") {
+            if (auto* menu = controller_on<MainScriptCalls>(e, "Main Camera")) {
+                menu->ShowLoadingOverlay();
+                session.Friends = menu->LatestFriends();
+            }
+        } else if (auto* room = table()) {
+            start_on(room, room->SomeWrong(1));
+        }
+    } else if (contains("YourNumberInRoom")) {
+        if (auto seat = number(1))
+            session.yourNumver = *seat;
+    } else if (contains("GoToCreatedRoom")) {
+        auto code = field(':', 1);
+        if (code && parse_decimal(*code))
+            GoPlayRoom(*code);
+    } else if (contains("SomeTakeCarts")) {
+        auto seat = number(1);
+        auto* room = table();
+        if (!seat || !room)
+            return;
+        if (*seat != session.yourNumver)
+            start_on(room, room->SomeTakeCarts(*seat));
+        start_on(room, room->Info("ВЗЯЛ"));
+    } else if (contains("CartsBito")) {
+        if (auto* room = table()) {
+            room->BitoCart();
+            start_on(room, room->Info("БИТО"));
+        }
+    } else if (contains("GiveCartsFor")) {
+        auto pieces = field(':', 1);
+        auto* room = table();
+        if (!pieces || !room)
+            return;
+        std::vector<std::string> what;
+        for (std::string_view piece : split_fields(*pieces, '-'))
+            what.emplace_back(piece);
+        room->VudachaCarts(what);
+    } else if (contains("AnimationVzyat")) {
+        auto seat = number(1);
+        auto animation = field(':', 2);
+        auto* room = table();
+        if (!seat || !animation || !room)
+            return;
+        if (*seat != session.yourNumver)
+            start_on(room, room->SomeTakeCarts(*seat));
+        start_on(room, room->Info("ВЗЯЛ"));
+        start_on(room, room->PicachuAnimationsTake(*seat, std::string(*animation)));
+    } else if (contains("KinulCarts")) {
+        auto seat = number(1);
+        auto card = number(2);
+        auto target = field(':', 3);
+        if (!seat || !card || !target || *seat == session.yourNumver)
+            return;
+        if (auto* room = table())
+            room->WhoKinulCarts(*seat, *card, std::string(*target));
+    } else if (contains("AnimKinut")) {
+        auto seat = number(1);
+        auto card = number(2);
+        auto animation = field(':', 3);
+        auto* room = table();
+        if (seat && card && animation && room)
+            start_on(room, room->AnimationKinut(*seat, *card, std::string(*animation)));
+    } else if (contains("INFO_FREIND")) {
+        auto json = field('|', 1);
+        if (json && session.Scene == "main")
+            if (auto* menu = controller_on<MainScriptCalls>(e, "Main Camera"))
+                menu->SynsFriend(std::string(*json));
+    } else if (contains("INFO_ABOUTSTOLPLAYRES")) {
+        auto json = field('|', 1);
+        if (auto* room = table(); json && room)
+            room->SynsListPlayers(std::string(*json));
+    } else if (contains("AboutYourStolLst")) {
+        auto json = field('!', 1);
+        auto* room = table();
+        if (!json || !room)
+            return;
+        // A text that is not a TablesV2 is refused, with its own log line, by the parser.
+        if (auto design = parse_tables_v2(*json))
+            room->DesignStol(*design);
+    } else if (contains("Achivment")) {
+        auto which = field(':', 1);
+        auto* reporter = e.find_service<AchievementReporter>();
+        if (which && reporter && (*which == "5" || *which == "7"))
+            reporter->report(*which == "5" ? 5 : 7);
+    } else if (contains("InfoAboutStolik")) {
+        auto seated = field(':', 1);
+        auto seats = field(':', 2);
+        if (seated && seats && to_lower_ascii(session.Scene) == "room")
+            if (auto* room = table())
+                room->setTextKolvoPl(std::string(*seated), std::string(*seats));
+    } else if (contains("SerchFriend")) {
+        auto answer = field(':', 1);
+        auto* friends = controller_on<FriendsListCalls>(e, "Firiends");
+        if (answer && friends)
+            start_on(friends, friends->whatWant(2, std::string(*answer)));
+    } else if (contains("GoAwatPls!!")) {
+        if (auto* room = table())
+            room->GoAway();
+    }
+}
+
+} // namespace durak::core

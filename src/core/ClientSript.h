@@ -1,0 +1,112 @@
+#pragma once
+// ClientSript: the game connection. One persistent object named "Client" connects to the game server
+// once per run, polls the transport every frame, routes every record and notification to the
+// controller of the scene that is showing, and offers one operation per command.
+//
+// Commands issued while there is no server peer are dropped, except the two routines that wait for
+// the connection (GetInfoAboutName and ClearAlert). Text the player typed never goes into a command
+// when it holds ':' (the command then sends nothing).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/message_reader.h"
+#include "core/records.h"
+#include "platform/endpoint.h"
+#include "platform/engine.h"
+
+namespace durak::core {
+
+// What the create-room panel yields.
+struct RoomChoice {
+    int seats = 2;
+    int stake = 0;
+    int transfer = 0;       // rule flags, 0 or 1
+    int throw_in_all = 0;
+    int two_trumps = 0;
+    std::string deck = "36";  // "24", "36" or "52"
+};
+
+class ClientSript final : public platform::ComponentOf<ClientSript>, private platform::EndpointListener {
+public:
+    ClientSript();
+    ClientSript(const ClientSript&) = delete;
+    ~ClientSript() override;
+
+    // ---- State -------------------------------------------------------------------------------
+    std::string serverIP;                        // the deployment's game server (awake fills it)
+    int serverPort = 8080;
+    std::string connection_key;                  // a secret: never logged
+    platform::PeerId server = platform::kNoPeer; // the server peer while connected
+    bool serverOK = false;                       // set on the first connect
+    std::vector<std::uint8_t> dataWriter;        // reused for every command
+    Tables* MineTable = nullptr;                 // the latest snapshot; an empty one until it comes
+    bool speedOrNot = false;                     // fast game, for the next room created
+    platform::Ref<platform::Node> textInfo;      // the text "WhatNow"
+    std::string Scene;                           // label of the last profile request
+
+    // ---- Commands ----------------------------------------------------------------------------
+    void GoPlayRoom(std::string_view code);                         // "TakeRoom:"; sets the room
+    void CreateRoom();                                              // reads the create-room panel
+    void CreateRoom(const RoomChoice& choice);                      // a modelroom record
+    platform::Routine GetInfoAboutName(std::string scene_label);    // waits for the connection
+    void AboutStol(int code);
+    void Send_ServerKart(int card, std::string_view flag);          // flag "1" by hand, "0" after a throw
+    void Perervod_Carts(int card);
+    void BitCarts(std::string_view defence);
+    void ReadyOrNot(bool ready);
+    void BitoCle();
+    void TakeCartsMB();
+    void TakeCarts();
+    void AnimationVzyat(std::string_view animation);
+    void AnimKinut(std::string_view animation, int card);
+    void LivedRoom();
+    void Invite(std::string_view name, std::string_view code);
+    void AddToFriend(std::string_view name);                        // typed text: no ':'
+    void SearchFriend(std::string_view text);                       // typed text: no ':'
+    void DeleteFriend(std::string_view pair);
+    platform::Routine ClearAlert();                                 // waits for the connection
+    void SerAcces(std::string_view kind, std::string_view item);
+    void BuyWhat(std::string_view item);
+    void LookReklama(std::string_view reward);
+    void AchivmentSuccses(int number);
+    void IncrementAchivmentSuccses(int step, int number);
+
+    // ---- What arrives (public so that recorded traffic can be replayed) -------------------------
+    void receive(std::span<const std::uint8_t> payload);
+    void dispatch_notification(std::string_view text);
+
+    // ---- Component ---------------------------------------------------------------------------
+    void awake() override;
+    void start() override;
+    void update(float dt) override;
+    void on_destroy() override;
+
+    platform::Endpoint* endpoint() const { return m_endpoint.get(); }
+
+private:
+    void send_command(std::string_view text);
+    void send_buffer(const std::vector<std::uint8_t>& payload);
+    void on_roomlist(roomlist& record);
+    void on_allrooms(allrooms& record);
+    void on_modelroom(modelroom& record);
+    void on_tables(Tables& record);
+    void on_player(Player& record);
+
+    void on_peer_connected(platform::PeerId peer) override;
+    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason reason) override;
+    void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override;
+    void on_unconnected_message(const platform::NetAddress& sender, platform::UnconnectedMessageType type) override;
+    void connect();
+
+    std::unique_ptr<platform::Endpoint> m_endpoint;
+    MessageReader m_reader;
+    Tables m_empty_table;
+    std::vector<std::uint8_t> m_record_buffer;
+};
+
+} // namespace durak::core

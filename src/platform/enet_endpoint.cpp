@@ -1,0 +1,701 @@
+// The endpoint over ENet. The contract it keeps on the wire is docs/transport.md; this file is
+// the only place that knows ENet's types.
+//
+// How a poll runs: ENet is serviced until it has nothing more to report, and every ENet event is
+// turned into at most one event of ours, queued with its packet (no copy). Only then are the
+// queued events handed to the listener, so a callback may call back into the endpoint: nothing of
+// ENet is being iterated at that moment. Whatever the callbacks sent is flushed at the end.
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/endpoint.h"
+#include "platform/log.h"
+
+namespace durak::platform {
+
+namespace {
+
+// ---- The contract's constants (docs/transport.md) ----------------------------------------------
+
+constexpr enet_uint32 kProtocolMarker = 0x44524B01;   // ENet connect data: "DRK", version 1
+constexpr std::size_t kChannelCount = 2;
+constexpr enet_uint8 kDataChannel = 0;
+constexpr enet_uint8 kHandshakeChannel = 1;
+constexpr enet_uint8 kAccepted = 1;                   // the server's handshake answer
+constexpr enet_uint32 kDisconnectTimedOut = 0;        // what ENet itself reports for a time-out
+constexpr enet_uint32 kDisconnectRejected = 1;
+constexpr enet_uint32 kDisconnectClosed = 2;
+constexpr std::size_t kMaxKeyBytes = 256;
+// 0xFF cannot start an uncompressed ENet datagram (it would set ENet's compression flag), so ENet
+// traffic is never taken for ours.
+constexpr std::array<std::uint8_t, 4> kDatagramMagic = {0xFF, 'D', 'R', 'K'};
+constexpr std::size_t kDiscoveryDatagramBytes = kDatagramMagic.size() + 1;
+constexpr std::size_t kMaxPeers = 4095;               // ENet's own limit on peers per host
+
+void ensure_enet_initialized()
+{
+    // enet_initialize only prepares the platform's sockets; it is never undone, so endpoints on
+    // several threads need no shared count.
+    static const bool initialized = [] {
+        if (enet_initialize() != 0) {
+            log("transport: ENet failed to initialise");
+            return false;
+        }
+        return true;
+    }();
+    (void)initialized;
+}
+
+NetAddress to_net_address(const ENetAddress& address)
+{
+    return NetAddress{ENET_NET_TO_HOST_32(address.host), address.port};
+}
+
+// Compares a presented key with ours in time that depends only on our key's length.
+bool keys_match(std::span<const std::uint8_t> presented, std::string_view expected)
+{
+    unsigned difference = presented.size() == expected.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::uint8_t offered = i < presented.size() ? presented[i] : 0;
+        difference |= static_cast<unsigned>(offered ^ static_cast<std::uint8_t>(expected[i]));
+    }
+    return difference == 0;
+}
+
+// The key travels as a wire string: int32 little-endian byte count, then the bytes.
+std::optional<std::span<const std::uint8_t>> read_key(std::span<const std::uint8_t> message)
+{
+    if (message.size() < 4)
+        return std::nullopt;
+    std::uint32_t raw = static_cast<std::uint32_t>(message[0]) | static_cast<std::uint32_t>(message[1]) << 8 |
+                        static_cast<std::uint32_t>(message[2]) << 16 | static_cast<std::uint32_t>(message[3]) << 24;
+    std::int64_t count = static_cast<std::int32_t>(raw);
+    if (count < 0)
+        count = 0;
+    if (static_cast<std::uint64_t>(count) != message.size() - 4)
+        return std::nullopt;
+    return message.subspan(4);
+}
+
+std::chrono::milliseconds steady_now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// ---- Peers and queued events ---------------------------------------------------------------------
+
+enum class PeerRole {
+    Outgoing,  // we connected; we present the key
+    Incoming,  // it connected to our server; it presents the key
+};
+
+enum class PeerState {
+    Connecting,      // outgoing: ENet has not connected yet
+    AwaitingAnswer,  // outgoing: key sent, no answer yet
+    AwaitingKey,     // incoming: ENet connected, no key yet
+    Connected,       // handshake done; the listener knows the peer
+};
+
+struct PeerRecord {
+    ENetPeer* enet = nullptr;
+    PeerRole role = PeerRole::Outgoing;
+    PeerState state = PeerState::Connecting;
+    std::chrono::milliseconds since{0};  // when the current state began, on the endpoint's clock
+    std::string key;                     // outgoing: the key until it is sent
+};
+
+struct PendingEvent {
+    enum class Kind : std::uint8_t { Connected, Disconnected, Data, Unconnected, Dropped };
+    Kind kind = Kind::Dropped;
+    PeerId peer = kNoPeer;
+    DisconnectReason reason = DisconnectReason::ConnectionFailed;
+    ENetPacket* packet = nullptr;  // Data: owned by the queue until delivered
+    NetAddress sender;
+    UnconnectedMessageType type = UnconnectedMessageType::DiscoveryResponse;
+};
+
+class EnetEndpoint;
+
+// ENet's intercept hook gets only the host, so the endpoint being serviced is remembered per thread.
+thread_local EnetEndpoint* t_serviced = nullptr;
+
+int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent* event);
+
+class EnetEndpoint final : public Endpoint {
+public:
+    EnetEndpoint(EndpointListener& listener, EndpointOptions options)
+        : m_listener(listener), m_options(std::move(options))
+    {
+        if (!m_options.clock)
+            m_options.clock = steady_now;
+    }
+
+    ~EnetEndpoint() override { stop(); }
+
+    EnetEndpoint(const EnetEndpoint&) = delete;
+    EnetEndpoint& operator=(const EnetEndpoint&) = delete;
+
+    // ---- Lifecycle ------------------------------------------------------------------------------
+
+    Status start() override
+    {
+        ENetAddress any{ENET_HOST_ANY, ENET_PORT_ANY};
+        std::size_t slots = std::clamp<std::size_t>(m_options.client_peer_slots, 1, kMaxPeers);
+        return open_host(any, slots, false);
+    }
+
+    Status start_server(const ServerSettings& settings) override
+    {
+        auto host = parse_ipv4(settings.address);
+        if (!host)
+            return Error{"transport: not an IPv4 address to listen on: " + settings.address};
+        if (settings.key.empty())
+            return Error{"transport: a server needs a connection key"};
+        if (settings.key.size() > kMaxKeyBytes)
+            return Error{"transport: the connection key is longer than 256 bytes"};
+        if (settings.max_peers == 0 || settings.max_peers > kMaxPeers)
+            return Error{"transport: a server takes 1 to 4095 peers"};
+        ENetAddress address{ENET_HOST_TO_NET_32(*host), settings.port};
+        Status opened = open_host(address, settings.max_peers, true);
+        if (opened)
+            m_key = settings.key;
+        return opened;
+    }
+
+    void stop() override
+    {
+        if (!m_host)
+            return;
+        for (auto& [id, record] : m_peers) {
+            detach(record);
+            enet_peer_disconnect_now(record.enet, kDisconnectClosed);
+        }
+        m_peers.clear();
+        for (PendingEvent& event : m_pending) {
+            if (event.packet)
+                enet_packet_destroy(event.packet);
+        }
+        m_pending.clear();
+        enet_host_flush(m_host);
+        enet_host_destroy(m_host);
+        m_host = nullptr;
+        m_server = false;
+        std::fill(m_key.begin(), m_key.end(), '\0');
+        m_key.clear();
+    }
+
+    bool running() const override { return m_host != nullptr; }
+    std::uint16_t local_port() const override { return m_host ? m_host->address.port : 0; }
+    void set_update_interval(std::chrono::milliseconds interval) override
+    {
+        m_update_interval = std::max(interval, std::chrono::milliseconds(0));
+    }
+    std::chrono::milliseconds update_interval() const override { return m_update_interval; }
+
+    // ---- Connections ----------------------------------------------------------------------------
+
+    Result<PeerId> connect(std::string_view address, std::uint16_t port, std::string_view key) override
+    {
+        if (!m_host)
+            return Error{"transport: connect on an endpoint that is not started"};
+        auto host = parse_ipv4(address);
+        if (!host)
+            return Error{"transport: not an IPv4 address: " + std::string(address)};
+        if (key.size() > kMaxKeyBytes)
+            return Error{"transport: the connection key is longer than 256 bytes"};
+        ENetAddress target{ENET_HOST_TO_NET_32(*host), port};
+        ENetPeer* enet = enet_host_connect(m_host, &target, kChannelCount, kProtocolMarker);
+        if (!enet)
+            return Error{"transport: no free connection slot for " + NetAddress{*host, port}.to_string()};
+        apply_peer_timeout(enet);
+        PeerId id = next_peer_id();
+        PeerRecord record{enet, PeerRole::Outgoing, PeerState::Connecting, now(), std::string(key)};
+        m_peers.emplace(id, std::move(record));
+        enet->data = id_to_data(id);
+        return id;
+    }
+
+    Status send(PeerId peer, std::span<const std::uint8_t> payload) override
+    {
+        if (payload.size() > kMaxMessageBytes)
+            return Error{"transport: a message of " + std::to_string(payload.size()) +
+                         " bytes is above the limit of " + std::to_string(kMaxMessageBytes)};
+        PeerRecord* record = find(peer);
+        if (!record || record->state != PeerState::Connected)
+            return Error{"transport: peer " + std::to_string(peer) + " is not connected"};
+        Status sent = send_packet(record->enet, kDataChannel, payload);
+        // Inside a poll everything the callbacks send leaves together at its end; a send from
+        // outside leaves at once instead of waiting for the next frame's poll.
+        if (sent && !m_polling)
+            enet_host_flush(m_host);
+        return sent;
+    }
+
+    void disconnect(PeerId peer) override
+    {
+        PeerRecord* record = find(peer);
+        if (!record)
+            return;
+        detach(*record);
+        enet_peer_disconnect(record->enet, kDisconnectClosed);
+        m_peers.erase(peer);
+        drop_pending(peer);
+        queue_disconnected(peer, DisconnectReason::DisconnectCalled);
+    }
+
+    std::size_t connected_peers() const override
+    {
+        return static_cast<std::size_t>(std::count_if(m_peers.begin(), m_peers.end(), [](const auto& entry) {
+            return entry.second.state == PeerState::Connected;
+        }));
+    }
+
+    bool is_connected(PeerId peer) const override
+    {
+        const PeerRecord* record = find(peer);
+        return record && record->state == PeerState::Connected;
+    }
+
+    std::optional<NetAddress> peer_address(PeerId peer) const override
+    {
+        const PeerRecord* record = find(peer);
+        if (!record)
+            return std::nullopt;
+        return to_net_address(record->enet->address);
+    }
+
+    std::optional<std::chrono::milliseconds> round_trip(PeerId peer) const override
+    {
+        const PeerRecord* record = find(peer);
+        if (!record || record->state != PeerState::Connected)
+            return std::nullopt;
+        return std::chrono::milliseconds(record->enet->roundTripTime);
+    }
+
+    // ---- Events ---------------------------------------------------------------------------------
+
+    void poll() override { run_poll(std::chrono::milliseconds(0)); }
+    void poll_wait(std::chrono::milliseconds timeout) override { run_poll(std::max(timeout, std::chrono::milliseconds(0))); }
+
+    // Called by ENet for every datagram the socket receives: 1 takes it away from ENet.
+    int intercept(const ENetAddress& from, std::span<const std::uint8_t> datagram)
+    {
+        if (datagram.size() < kDatagramMagic.size() ||
+            !std::equal(kDatagramMagic.begin(), kDatagramMagic.end(), datagram.begin()))
+            return 0;
+        NetAddress sender = to_net_address(from);
+        if (datagram.size() != kDiscoveryDatagramBytes) {
+            log("transport: ignored a datagram of ", datagram.size(), " bytes from ", sender.to_string(),
+                ": not a discovery response");
+            return 1;
+        }
+        if (datagram[4] != static_cast<std::uint8_t>(UnconnectedMessageType::DiscoveryResponse)) {
+            log("transport: ignored a datagram of unknown type ", static_cast<int>(datagram[4]), " from ",
+                sender.to_string());
+            return 1;
+        }
+        PendingEvent event;
+        event.kind = PendingEvent::Kind::Unconnected;
+        event.sender = sender;
+        event.type = UnconnectedMessageType::DiscoveryResponse;
+        m_pending.push_back(event);
+        return 1;
+    }
+
+private:
+    // ---- Host -----------------------------------------------------------------------------------
+
+    Status open_host(const ENetAddress& address, std::size_t peers, bool server)
+    {
+        if (m_host)
+            return Error{"transport: the endpoint is already started"};
+        ensure_enet_initialized();
+        m_host = enet_host_create(&address, peers, kChannelCount, 0, 0);
+        if (!m_host)
+            return Error{"transport: could not open a UDP socket on " + to_net_address(address).to_string()};
+        m_host->intercept = intercept_datagram;
+        m_server = server;
+        return ok_status();
+    }
+
+    void apply_peer_timeout(ENetPeer* enet) const
+    {
+        auto limit = static_cast<enet_uint32>(m_options.peer_timeout.count());
+        if (limit == 0)
+            return;
+        enet_peer_timeout(enet, 0, limit, limit);
+        enet_peer_ping_interval(enet, std::max<enet_uint32>(1, std::min<enet_uint32>(ENET_PEER_PING_INTERVAL, limit / 2)));
+    }
+
+    std::chrono::milliseconds now() const { return m_options.clock(); }
+
+    PeerId next_peer_id()
+    {
+        if (++m_last_id == kNoPeer)
+            ++m_last_id;
+        return m_last_id;
+    }
+
+    static void* id_to_data(PeerId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+
+    PeerRecord* find(PeerId peer)
+    {
+        auto it = m_peers.find(peer);
+        return it == m_peers.end() ? nullptr : &it->second;
+    }
+    const PeerRecord* find(PeerId peer) const
+    {
+        auto it = m_peers.find(peer);
+        return it == m_peers.end() ? nullptr : &it->second;
+    }
+
+    // The id of an ENet peer we still track; kNoPeer for peers we already let go.
+    PeerId id_of(ENetPeer* enet) const
+    {
+        auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(enet->data));
+        const PeerRecord* record = find(id);
+        return record && record->enet == enet ? id : kNoPeer;
+    }
+
+    // ENet goes on closing the peer by itself; nothing it reports about it reaches us any more.
+    static void detach(PeerRecord& record) { record.enet->data = nullptr; }
+
+    Status send_packet(ENetPeer* enet, enet_uint8 channel, std::span<const std::uint8_t> bytes)
+    {
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (!packet)
+            return Error{"transport: out of memory for a packet"};
+        if (enet_peer_send(enet, channel, packet) < 0) {
+            if (packet->referenceCount == 0)
+                enet_packet_destroy(packet);
+            return Error{"transport: ENet refused to queue a packet"};
+        }
+        return ok_status();
+    }
+
+    // Closes a peer on our side for a reason of our own and tells the listener if it knew the peer.
+    void close_peer(PeerId id, PeerRecord& record, enet_uint32 data, DisconnectReason reason)
+    {
+        bool known = record.state == PeerState::Connected || record.role == PeerRole::Outgoing;
+        detach(record);
+        enet_peer_disconnect(record.enet, data);
+        m_peers.erase(id);
+        if (known)
+            queue_disconnected(id, reason);
+    }
+
+    void queue_disconnected(PeerId peer, DisconnectReason reason)
+    {
+        PendingEvent event;
+        event.kind = PendingEvent::Kind::Disconnected;
+        event.peer = peer;
+        event.reason = reason;
+        m_pending.push_back(event);
+    }
+
+    void queue_connected(PeerId peer)
+    {
+        PendingEvent event;
+        event.kind = PendingEvent::Kind::Connected;
+        event.peer = peer;
+        m_pending.push_back(event);
+    }
+
+    // Events of a peer that this side disconnected are not delivered after the disconnect.
+    void drop_pending(PeerId peer)
+    {
+        for (std::size_t i = m_delivering; i < m_pending.size(); ++i) {
+            PendingEvent& event = m_pending[i];
+            if (event.peer != peer || event.kind == PendingEvent::Kind::Unconnected)
+                continue;
+            if (event.packet)
+                enet_packet_destroy(event.packet);
+            event.packet = nullptr;
+            event.kind = PendingEvent::Kind::Dropped;
+        }
+    }
+
+    // ---- Poll -----------------------------------------------------------------------------------
+
+    void run_poll(std::chrono::milliseconds wait)
+    {
+        if (!m_host || m_polling)
+            return;
+        m_polling = true;
+        service(std::chrono::milliseconds(0));
+        if (wait.count() > 0 && m_pending.empty() && m_host)
+            service(wait);
+        enforce_limits();
+        deliver();
+        if (m_host)
+            enet_host_flush(m_host);
+        m_polling = false;
+    }
+
+    void service(std::chrono::milliseconds wait)
+    {
+        EnetEndpoint* outer = std::exchange(t_serviced, this);
+        ENetEvent event;
+        int result = enet_host_service(m_host, &event, static_cast<enet_uint32>(wait.count()));
+        while (result > 0) {
+            // ENet hands out a received packet only after reading the socket until it was empty;
+            // after one, another pass over the socket would only cost a system call. A connect or
+            // disconnect can come out of the middle of that pass, so after those it goes on.
+            bool socket_drained = event.type == ENET_EVENT_TYPE_RECEIVE;
+            handle(event);
+            while ((result = enet_host_check_events(m_host, &event)) > 0)
+                handle(event);
+            if (result < 0 || socket_drained)
+                break;
+            result = enet_host_service(m_host, &event, 0);
+        }
+        if (result < 0)
+            log("transport: ENet failed to service the socket on port ", local_port());
+        t_serviced = outer;
+    }
+
+    void handle(const ENetEvent& event)
+    {
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: on_enet_connect(event.peer, event.data); break;
+        case ENET_EVENT_TYPE_DISCONNECT: on_enet_disconnect(event.peer, event.data); break;
+        case ENET_EVENT_TYPE_RECEIVE: on_enet_receive(event.peer, event.channelID, event.packet); break;
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+
+    void on_enet_connect(ENetPeer* enet, enet_uint32 data)
+    {
+        PeerId id = id_of(enet);
+        if (id != kNoPeer) {
+            PeerRecord& record = m_peers.at(id);
+            if (record.role == PeerRole::Outgoing && record.state == PeerState::Connecting) {
+                present_key(id, record);
+                return;
+            }
+        }
+        NetAddress from = to_net_address(enet->address);
+        enet->data = nullptr;
+        if (!m_server) {
+            log("transport: refused a connection from ", from.to_string(), ": this endpoint accepts none");
+            enet_peer_disconnect(enet, kDisconnectRejected);
+            return;
+        }
+        if (data != kProtocolMarker) {
+            log("transport: refused a connection from ", from.to_string(), ": protocol marker 0x", std::hex, data,
+                " instead of 0x", kProtocolMarker);
+            enet_peer_disconnect(enet, kDisconnectRejected);
+            return;
+        }
+        if (enet->channelCount < kChannelCount) {
+            log("transport: refused a connection from ", from.to_string(), ": ", enet->channelCount,
+                " channel(s) instead of ", kChannelCount);
+            enet_peer_disconnect(enet, kDisconnectRejected);
+            return;
+        }
+        apply_peer_timeout(enet);
+        PeerId accepted = next_peer_id();
+        m_peers.emplace(accepted, PeerRecord{enet, PeerRole::Incoming, PeerState::AwaitingKey, now(), {}});
+        enet->data = id_to_data(accepted);
+    }
+
+    void present_key(PeerId id, PeerRecord& record)
+    {
+        std::vector<std::uint8_t> handshake(4 + record.key.size());
+        auto count = static_cast<std::uint32_t>(record.key.size());
+        for (int i = 0; i < 4; ++i)
+            handshake[i] = static_cast<std::uint8_t>(count >> (8 * i));
+        std::memcpy(handshake.data() + 4, record.key.data(), record.key.size());
+        std::fill(record.key.begin(), record.key.end(), '\0');
+        record.key.clear();
+        Status sent = record.enet->channelCount < kChannelCount
+                          ? Status(Error{"the server opened fewer than two channels"})
+                          : send_packet(record.enet, kHandshakeChannel, handshake);
+        std::fill(handshake.begin(), handshake.end(), 0);
+        if (!sent) {
+            log("transport: could not present the key to ", to_net_address(record.enet->address).to_string(), ": ",
+                sent.error());
+            close_peer(id, record, kDisconnectClosed, DisconnectReason::InvalidProtocol);
+            return;
+        }
+        record.state = PeerState::AwaitingAnswer;
+    }
+
+    void on_enet_disconnect(ENetPeer* enet, enet_uint32 data)
+    {
+        PeerId id = id_of(enet);
+        if (id == kNoPeer)
+            return;
+        PeerRecord& record = m_peers.at(id);
+        bool connected = record.state == PeerState::Connected;
+        bool outgoing = record.role == PeerRole::Outgoing;
+        detach(record);
+        m_peers.erase(id);
+        if (connected)
+            queue_disconnected(id, data == kDisconnectTimedOut ? DisconnectReason::Timeout
+                                                               : DisconnectReason::RemoteConnectionClose);
+        else if (outgoing)
+            queue_disconnected(id, data == kDisconnectRejected ? DisconnectReason::ConnectionRejected
+                                                               : DisconnectReason::ConnectionFailed);
+        // An incoming peer that never presented its key was never shown to the listener.
+    }
+
+    void on_enet_receive(ENetPeer* enet, enet_uint8 channel, ENetPacket* packet)
+    {
+        PeerId id = id_of(enet);
+        if (id == kNoPeer) {
+            enet_packet_destroy(packet);
+            return;
+        }
+        PeerRecord& record = m_peers.at(id);
+        NetAddress from = to_net_address(enet->address);
+        if (packet->dataLength > kMaxMessageBytes) {
+            log("transport: dropped a message of ", packet->dataLength, " bytes from ", from.to_string(),
+                " (limit ", kMaxMessageBytes, ") and closed the connection");
+            enet_packet_destroy(packet);
+            close_peer(id, record, kDisconnectClosed, DisconnectReason::InvalidProtocol);
+            return;
+        }
+        std::span<const std::uint8_t> bytes(packet->data, packet->dataLength);
+        if (channel == kHandshakeChannel) {
+            on_handshake(id, record, bytes, from);
+            enet_packet_destroy(packet);
+            return;
+        }
+        if (channel != kDataChannel || record.state != PeerState::Connected) {
+            log("transport: dropped a message of ", bytes.size(), " bytes from ", from.to_string(),
+                channel != kDataChannel ? ": unknown channel" : ": the handshake is not complete");
+            enet_packet_destroy(packet);
+            return;
+        }
+        PendingEvent event;
+        event.kind = PendingEvent::Kind::Data;
+        event.peer = id;
+        event.packet = packet;
+        m_pending.push_back(event);
+    }
+
+    void on_handshake(PeerId id, PeerRecord& record, std::span<const std::uint8_t> bytes, const NetAddress& from)
+    {
+        if (record.role == PeerRole::Incoming && record.state == PeerState::AwaitingKey) {
+            auto key = read_key(bytes);
+            if (!key || !keys_match(*key, m_key)) {
+                log("transport: refused a connection from ", from.to_string(),
+                    key ? ": wrong connection key" : ": malformed key handshake");
+                close_peer(id, record, kDisconnectRejected, DisconnectReason::ConnectionRejected);
+                return;
+            }
+            const std::uint8_t accepted = kAccepted;
+            if (Status sent = send_packet(record.enet, kHandshakeChannel, {&accepted, 1}); !sent) {
+                log("transport: could not accept ", from.to_string(), ": ", sent.error());
+                close_peer(id, record, kDisconnectClosed, DisconnectReason::InvalidProtocol);
+                return;
+            }
+            record.state = PeerState::Connected;
+            record.since = now();
+            queue_connected(id);
+            return;
+        }
+        if (record.role == PeerRole::Outgoing && record.state == PeerState::AwaitingAnswer) {
+            if (bytes.size() != 1 || bytes[0] != kAccepted) {
+                log("transport: ", from.to_string(), " answered the key handshake with ", bytes.size(),
+                    " byte(s) that are not an acceptance; closed the connection");
+                close_peer(id, record, kDisconnectClosed, DisconnectReason::InvalidProtocol);
+                return;
+            }
+            record.state = PeerState::Connected;
+            record.since = now();
+            queue_connected(id);
+            return;
+        }
+        log("transport: ignored an unexpected handshake message of ", bytes.size(), " bytes from ", from.to_string());
+    }
+
+    // The connect and key limits, on the endpoint's clock.
+    void enforce_limits()
+    {
+        if (m_peers.empty())
+            return;
+        auto current = now();
+        for (auto it = m_peers.begin(); it != m_peers.end();) {
+            auto& [id, record] = *it;
+            bool outgoing_late = record.role == PeerRole::Outgoing && record.state != PeerState::Connected &&
+                                 current - record.since >= kConnectLimit;
+            bool incoming_late = record.role == PeerRole::Incoming && record.state == PeerState::AwaitingKey &&
+                                 current - record.since >= kKeyLimit;
+            if (!outgoing_late && !incoming_late) {
+                ++it;
+                continue;
+            }
+            NetAddress peer = to_net_address(record.enet->address);
+            detach(record);
+            if (outgoing_late) {
+                log("transport: the connection to ", peer.to_string(), " did not complete within ",
+                    kConnectLimit.count(), " ms");
+                enet_peer_disconnect_now(record.enet, kDisconnectClosed);
+                queue_disconnected(id, DisconnectReason::ConnectionFailed);
+            } else {
+                log("transport: ", peer.to_string(), " did not present a key within ", kKeyLimit.count(),
+                    " ms; closed the connection");
+                enet_peer_disconnect(record.enet, kDisconnectRejected);
+            }
+            it = m_peers.erase(it);
+        }
+    }
+
+    void deliver()
+    {
+        for (m_delivering = 0; m_delivering < m_pending.size(); ++m_delivering) {
+            PendingEvent event = m_pending[m_delivering];
+            m_pending[m_delivering].packet = nullptr;
+            switch (event.kind) {
+            case PendingEvent::Kind::Connected: m_listener.on_peer_connected(event.peer); break;
+            case PendingEvent::Kind::Disconnected: m_listener.on_peer_disconnected(event.peer, event.reason); break;
+            case PendingEvent::Kind::Data:
+                m_listener.on_data_received(event.peer, {event.packet->data, event.packet->dataLength});
+                break;
+            case PendingEvent::Kind::Unconnected: m_listener.on_unconnected_message(event.sender, event.type); break;
+            case PendingEvent::Kind::Dropped: break;
+            }
+            if (event.packet)
+                enet_packet_destroy(event.packet);
+        }
+        m_pending.clear();
+        m_delivering = 0;
+    }
+
+    EndpointListener& m_listener;
+    EndpointOptions m_options;
+    ENetHost* m_host = nullptr;
+    bool m_server = false;
+    std::string m_key;  // server: the key peers must present
+    std::chrono::milliseconds m_update_interval = kDefaultUpdateInterval;
+    std::unordered_map<PeerId, PeerRecord> m_peers;
+    PeerId m_last_id = kNoPeer;
+    std::vector<PendingEvent> m_pending;  // reused from poll to poll
+    std::size_t m_delivering = 0;         // index of the event being delivered
+    bool m_polling = false;
+};
+
+int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*)
+{
+    if (!t_serviced)
+        return 0;
+    return t_serviced->intercept(host->receivedAddress, {host->receivedData, host->receivedDataLength});
+}
+
+} // namespace
+
+std::unique_ptr<Endpoint> create_enet_endpoint(EndpointListener& listener, EndpointOptions options)
+{
+    return std::make_unique<EnetEndpoint>(listener, std::move(options));
+}
+
+} // namespace durak::platform
