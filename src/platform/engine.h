@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -124,9 +125,11 @@ public:
             slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
-    // Installs a service; find_service<T>() is nullptr until one is installed.
+    // Installs a service under the type named, which must be given: set_service<KeyValueStore>(store)
+    // (a deduced type would file a derived object where a lookup of its interface never finds it).
+    // find_service<T>() is nullptr until one is installed.
     template <typename T>
-    void set_service(std::shared_ptr<T> service)
+    void set_service(std::type_identity_t<std::shared_ptr<T>> service)
     {
         m_globals[std::type_index(typeid(T))] = std::move(service);
     }

@@ -35,7 +35,7 @@ class Monitor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine.set_service(std::make_shared<platform::EndpointFactory>(platform::EndpointFactory{
+        engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(platform::EndpointFactory{
             [this](platform::EndpointListener& listener) {
                 auto endpoint = std::make_unique<ScriptedEndpoint>(listener, stops);
                 this->endpoint = endpoint.get();
