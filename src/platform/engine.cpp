@@ -242,6 +242,7 @@ struct NodeCopier {
         if (from.image())
             to.add_image() = *from.image();
         to.set_raycast_target(from.raycast_target());
+        to.set_draw_order(from.draw_order());
         if (from.button())
             to.add_button() = *from.button();
         if (from.slider())
@@ -619,11 +620,21 @@ bool Engine::pointer_pressed(int pointer_id) const
     return it != m_pointers.end() && it->second.pressed;
 }
 
+std::vector<Node*> Engine::roots_in_draw_order() const
+{
+    std::vector<Node*> roots;
+    roots.reserve(m_roots.size());
+    for (auto& root : m_roots)
+        roots.push_back(root.get());
+    std::stable_sort(roots.begin(), roots.end(), [](Node* a, Node* b) { return a->draw_order() < b->draw_order(); });
+    return roots;
+}
+
 Node* Engine::hit_test(Vec2 world_point) const
 {
     Node* top = nullptr;
-    for (std::size_t i = 0; i < m_roots.size(); ++i)
-        for_each_active(*m_roots[i], [&](Node& node) {
+    for (Node* root : roots_in_draw_order())
+        for_each_active(*root, [&](Node& node) {
             if (node.raycast_target() && node.contains_world_point(world_point))
                 top = &node;
         });

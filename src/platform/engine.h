@@ -82,6 +82,8 @@ public:
     Node* find(std::string_view name) const;
     Node* find_with_tag(std::string_view tag) const;
     std::size_t root_count() const { return m_roots.size(); }
+    // The roots as they are drawn: by draw order, then by age.
+    std::vector<Node*> roots_in_draw_order() const;
     Node* root(std::size_t index) const { return index < m_roots.size() ? m_roots[index].get() : nullptr; }
     // The node's root survives scene loads from now on.
     void keep_on_load(Node& node);

@@ -103,6 +103,10 @@ public:
     // ---- Look --------------------------------------------------------------------------------
     Color color() const { return m_color; }
     void set_color(Color color) { m_color = color; }
+    // Roots are drawn (and hit by the pointer) in ascending draw order, then in the order they were
+    // made; overlays above every scene use a high one. Only a root's own value counts.
+    int draw_order() const { return m_draw_order; }
+    void set_draw_order(int order) { m_draw_order = order; }
     // Whether the pointer can land on this node (images are, by default).
     bool raycast_target() const { return m_raycast_target; }
     void set_raycast_target(bool target) { m_raycast_target = target; }
@@ -181,6 +185,7 @@ private:
     bool m_prefab = false;
     bool m_destroy_requested = false;
     bool m_raycast_target = false;
+    int m_draw_order = 0;
 
     Node* m_parent = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;

@@ -11,6 +11,8 @@ Node& create_screen_overlay(Engine& engine, std::string_view name)
     float units_per_world = kOverlayReferenceHeight / (2 * camera.half_height);
 
     Node& panel = engine.create_node(name);
+    // Above every scene, including one loaded while the overlay shows.
+    panel.set_draw_order(1000);
     panel.set_local_position({camera.center, 0});
     panel.set_size({kOverlayReferenceHeight * aspect, kOverlayReferenceHeight});
     panel.set_scale({1 / units_per_world, 1 / units_per_world});

@@ -120,6 +120,21 @@ TEST(Pointer, EnterDownDragUpAndTapOnTheTopmostImage)
     EXPECT_EQ(back_zone.events, (std::vector<std::string>{"pointer enter"}));
 }
 
+TEST(Pointer, AnOverlayRootIsHitAboveLaterRoots)
+{
+    Engine engine;
+    engine.camera() = Camera{{0, 0}, 5, {1000, 1000}};
+    Node& overlay = engine.create_node("RewardedVideoOverlay");
+    overlay.set_size({10, 10});
+    overlay.add_image();
+    overlay.set_draw_order(1000);
+    Node& scene = engine.create_node("Canvas");  // made later: without an order it would be on top
+    scene.set_size({10, 10});
+    scene.add_image();
+    EXPECT_EQ(engine.hit_test({0, 0}), &overlay);
+    EXPECT_EQ(engine.roots_in_draw_order(), (std::vector<Node*>{&scene, &overlay}));
+}
+
 TEST(Pointer, ATapClicksTheNearestButtonUnlessUnavailable)
 {
     Engine engine;
