@@ -1,0 +1,161 @@
+#include "server/lobby.h"
+
+#include <limits>
+#include <utility>
+
+namespace durak::server {
+
+Lobby::Lobby(AccountStore& store) : m_store(store) {}
+
+std::variant<int, RoomRefusal> Lobby::create_room(const Seat& creator, const core::modelroom& record)
+{
+    if (m_room_of_peer.contains(creator.peer))
+        return RoomRefusal::AlreadySeated;
+    auto settings = room_settings_from(record);
+    if (auto* refusal = std::get_if<RoomRefusal>(&settings))
+        return *refusal;
+    const RoomSettings& wanted = std::get<RoomSettings>(settings);
+
+    auto profile = m_store.load_profile(creator.account);
+    if (!profile)
+        return RoomRefusal::StoreFailed;
+    if (profile->Monets < wanted.stake)
+        return RoomRefusal::StakeAboveCoins;
+    if (wanted.stake > 0 && !m_store.take_stake(creator.account, wanted.stake))
+        return RoomRefusal::StoreFailed;
+
+    const int code = next_code();
+    Room& room = m_rooms.try_emplace(code, code, wanted, creator.name).first->second;
+    Seat seated = creator;
+    seated.stake_held = wanted.stake > 0;
+    room.sit(std::move(seated));
+    m_room_of_peer[creator.peer] = code;
+    m_changed = true;
+    return code;
+}
+
+std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
+{
+    Room* room = find_room(code);
+    if (!room)
+        return RoomRefusal::NoSuchRoom;
+    if (auto held = m_room_of_peer.find(person.peer); held != m_room_of_peer.end()) {
+        if (held->second != code)
+            return RoomRefusal::AlreadySeated;
+        return *room->seat_of(person.peer);
+    }
+    if (room->state() == RoomState::Running)
+        return RoomRefusal::RoomRunning;
+    if (room->full())
+        return RoomRefusal::RoomFull;
+
+    const int stake = room->settings().stake;
+    auto profile = m_store.load_profile(person.account);
+    if (!profile)
+        return RoomRefusal::StoreFailed;
+    if (profile->Monets < stake)
+        return RoomRefusal::NotEnoughCoins;
+    if (stake > 0 && !m_store.take_stake(person.account, stake))
+        return RoomRefusal::StoreFailed;
+
+    Seat seated = person;
+    seated.stake_held = stake > 0;
+    const int seat = *room->sit(std::move(seated));
+    m_room_of_peer[person.peer] = code;
+    m_changed = true;
+    return seat;
+}
+
+void Lobby::leave(platform::PeerId peer)
+{
+    auto held = m_room_of_peer.find(peer);
+    if (held == m_room_of_peer.end())
+        return;
+    const int code = held->second;
+    m_room_of_peer.erase(held);
+    Room* room = find_room(code);
+    if (!room)
+        return;
+    const auto seat = room->seat_of(peer);
+    if (!seat)
+        return;
+    if (TableGame* game = room->game())
+        game->on_leave(*room, *seat);
+    // A game settles the stakes it plays for and clears their flags; whatever it left held goes
+    // back, so no coins stay locked in a seat nobody occupies.
+    if (Seat* leaving = room->seat_at(*seat))
+        release_stake(*leaving);
+    room->stand_up(*seat);
+    if (room->seated() == 0)
+        m_rooms.erase(code);
+    m_changed = true;
+}
+
+void Lobby::shutdown()
+{
+    for (auto& [code, room] : m_rooms) {
+        if (TableGame* game = room.game())
+            game->on_shutdown(room);
+        for (int seat = 0; seat < room.settings().seats; ++seat)
+            if (Seat* person = room.seat_at(seat))
+                release_stake(*person);
+    }
+    if (!m_rooms.empty())
+        m_changed = true;
+    m_rooms.clear();
+    m_room_of_peer.clear();
+}
+
+Room* Lobby::find_room(int code)
+{
+    auto it = m_rooms.find(code);
+    return it == m_rooms.end() ? nullptr : &it->second;
+}
+
+Room* Lobby::room_of(platform::PeerId peer)
+{
+    auto held = m_room_of_peer.find(peer);
+    return held == m_room_of_peer.end() ? nullptr : find_room(held->second);
+}
+
+core::roomlist Lobby::room_list() const
+{
+    core::roomlist list;
+    for (const auto& [code, room] : m_rooms)
+        if (room.state() == RoomState::Waiting)
+            list.arrrooms.push_back(room.long_line());
+    return list;
+}
+
+core::allrooms Lobby::all_rooms() const
+{
+    core::allrooms list;
+    for (const auto& [code, room] : m_rooms)
+        list.alrom.push_back(room.short_line());
+    return list;
+}
+
+bool Lobby::take_changed()
+{
+    return std::exchange(m_changed, false);
+}
+
+void Lobby::release_stake(Seat& seat)
+{
+    if (!seat.stake_held)
+        return;
+    // The store logs a refusal itself; the flag is cleared either way, since a stake the store
+    // cannot return now is returned at the next start (refund_held_stakes).
+    (void)m_store.return_stake(seat.account);
+    seat.stake_held = false;
+}
+
+int Lobby::next_code()
+{
+    do {
+        m_last_code = m_last_code == std::numeric_limits<int>::max() ? 1 : m_last_code + 1;
+    } while (m_rooms.contains(m_last_code));
+    return m_last_code;
+}
+
+} // namespace durak::server

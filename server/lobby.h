@@ -1,0 +1,65 @@
+#pragma once
+// The rooms of the game server and who sits where. The lobby makes rooms from the clients'
+// `modelroom` records, seats players (holding each room's stake in the account store), frees seats
+// when players leave, closes rooms nobody sits in, and builds the two room lists. It knows nothing
+// of connections beyond the peer id each seat carries; the game server sends what it decides.
+//
+// Who owns what: the lobby owns its rooms (and through them their games); it uses the account
+// store it is given, which must outlive it. One thread.
+
+#include "core/records.h"
+#include "platform/peer_id.h"
+#include "server/account_store.h"
+#include "server/room.h"
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+
+namespace durak::server {
+
+class Lobby {
+public:
+    explicit Lobby(AccountStore& store);
+    Lobby(const Lobby&) = delete;
+    Lobby& operator=(const Lobby&) = delete;
+
+    // Rooms
+    // Makes a room from a client's record and seats its creator at seat 0, holding the stake.
+    // Gives the room's code.
+    std::variant<int, RoomRefusal> create_room(const Seat& creator, const core::modelroom& record);
+    // Seats a player at the lowest free seat of a waiting room, holding the stake; a player who
+    // already sits in that room keeps its seat. Gives the seat number.
+    std::variant<int, RoomRefusal> take_seat(int code, const Seat& person);
+    // The player of that connection leaves its table, if it sits at one: the game hears of it, a
+    // stake still held goes back, and a room left empty closes.
+    void leave(platform::PeerId peer);
+    // Ends every table for a stopping server: each game breaks off, every held stake goes back,
+    // and all rooms close.
+    void shutdown();
+
+    // Looking up
+    Room* find_room(int code);
+    Room* room_of(platform::PeerId peer); // the room that connection sits in, or null
+    const std::map<int, Room>& rooms() const { return m_rooms; }
+
+    // Room lists
+    core::roomlist room_list() const; // long lines of the rooms waiting for players
+    core::allrooms all_rooms() const; // short lines of every room
+    // True once after any room appeared, changed its seats or state, or closed.
+    bool take_changed();
+    void mark_changed() { m_changed = true; } // for a game that changed its room's state
+
+private:
+    void release_stake(Seat& seat);
+    int next_code();
+
+    AccountStore& m_store;
+    std::map<int, Room> m_rooms;                              // by code, so lists keep creation order
+    std::unordered_map<platform::PeerId, int> m_room_of_peer; // who sits where
+    int m_last_code = 0;
+    bool m_changed = false;
+};
+
+} // namespace durak::server

@@ -1,0 +1,298 @@
+#include "server/server_settings.h"
+
+#include "core/text_fields.h"
+#include "platform/endpoint.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+namespace durak::server {
+
+namespace {
+
+using platform::Error;
+using platform::Result;
+using platform::Status;
+using Json = nlohmann::json;
+
+constexpr std::uintmax_t kMaxSettingsFileBytes = 64 * 1024;
+constexpr std::size_t kMaxKeyBytes = 256; // what the transport's handshake carries
+
+constexpr std::string_view kUsage =
+    "usage: durak-server [--config PATH] [--game HOST:PORT] [--entry HOST:PORT] [--db PATH]\n"
+    "                    [--bots on|off] [--bot-wait SECONDS]\n"
+    "\n"
+    "With no settings it serves the local game: game 127.0.0.1:8080, entry 127.0.0.1:8081, bots on.\n"
+    "Port 0 takes any free port. The connection keys come from the settings file or from the\n"
+    "environment variables DURAK_GAME_KEY and DURAK_ENTRY_KEY, never from the command line.\n";
+
+// Reads one integer member within [low, high] into `out`; absent members leave it.
+Status read_integer(const Json& object, const char* name, std::int64_t low, std::int64_t high, std::int64_t& out)
+{
+    auto it = object.find(name);
+    if (it == object.end())
+        return platform::ok_status();
+    if (!it->is_number_integer())
+        return Error{std::string("\"") + name + "\" must be a whole number"};
+    // Unsigned numbers above the signed range are out of range anyway.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(high))
+        return Error{std::string("\"") + name + "\" must be " + std::to_string(low) + " to " + std::to_string(high)};
+    const auto value = it->get<std::int64_t>();
+    if (value < low || value > high)
+        return Error{std::string("\"") + name + "\" must be " + std::to_string(low) + " to " + std::to_string(high)};
+    out = value;
+    return platform::ok_status();
+}
+
+Status read_seconds(const Json& object, const char* name, std::int64_t low, std::int64_t high,
+                    std::chrono::seconds& out)
+{
+    std::int64_t value = out.count();
+    if (auto read = read_integer(object, name, low, high, value); !read)
+        return read;
+    out = std::chrono::seconds(value);
+    return platform::ok_status();
+}
+
+Status read_coins(const Json& object, const char* name, std::int32_t& out)
+{
+    std::int64_t value = out;
+    if (auto read = read_integer(object, name, 0, std::numeric_limits<std::int32_t>::max(), value); !read)
+        return read;
+    out = static_cast<std::int32_t>(value);
+    return platform::ok_status();
+}
+
+Status check_key(std::string_view key, std::string_view what)
+{
+    // The message names the setting, never the value.
+    if (key.empty())
+        return Error{std::string(what) + " is empty"};
+    if (key.size() > kMaxKeyBytes)
+        return Error{std::string(what) + " is longer than 256 bytes"};
+    return platform::ok_status();
+}
+
+Status read_address(const Json& object, const char* name, ListenAddress& out)
+{
+    auto it = object.find(name);
+    if (it == object.end())
+        return platform::ok_status();
+    const std::string where = std::string("\"") + name + "\"";
+    if (!it->is_object())
+        return Error{where + " must be an object with \"host\", \"port\" and \"key\""};
+    for (const auto& [member, value] : it->items())
+        if (member != "host" && member != "port" && member != "key")
+            return Error{where + " has an unknown member \"" + member + "\""};
+    if (auto host = it->find("host"); host != it->end()) {
+        if (!host->is_string() || !platform::parse_ipv4(host->get<std::string>()))
+            return Error{where + ".host must be an IPv4 address such as \"127.0.0.1\""};
+        out.host = host->get<std::string>();
+    }
+    std::int64_t port = out.port;
+    if (auto read = read_integer(*it, "port", 0, 65535, port); !read)
+        return Error{where + ": " + read.error()};
+    out.port = static_cast<std::uint16_t>(port);
+    if (auto key = it->find("key"); key != it->end()) {
+        if (!key->is_string())
+            return Error{where + ".key must be a text"};
+        if (auto valid = check_key(key->get<std::string>(), where + ".key"); !valid)
+            return valid;
+        out.key = key->get<std::string>();
+    }
+    return platform::ok_status();
+}
+
+Status apply_settings(const Json& root, const std::filesystem::path& folder, ServerSettings& s)
+{
+    if (!root.is_object())
+        return Error{"the settings must be one JSON object"};
+    static constexpr std::string_view kKnown[] = {"game",         "entry",       "database",
+                                                  "bots",         "bot_wait_seconds", "move_seconds",
+                                                  "fast_move_seconds", "start_coins", "start_premium_coins"};
+    for (const auto& [member, value] : root.items())
+        if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
+            return Error{"unknown member \"" + member + "\""};
+
+    if (auto read = read_address(root, "game", s.game); !read)
+        return read;
+    if (auto read = read_address(root, "entry", s.entry); !read)
+        return read;
+    if (auto db = root.find("database"); db != root.end()) {
+        if (!db->is_string() || db->get<std::string>().empty())
+            return Error{"\"database\" must be a file path"};
+        std::filesystem::path path = db->get<std::string>();
+        s.database = path.is_absolute() ? path : folder / path;
+    }
+    if (auto bots = root.find("bots"); bots != root.end()) {
+        if (!bots->is_boolean())
+            return Error{"\"bots\" must be true or false"};
+        s.bots = bots->get<bool>();
+    }
+    if (auto read = read_seconds(root, "bot_wait_seconds", 0, 3600, s.bot_wait); !read)
+        return read;
+    if (auto read = read_seconds(root, "move_seconds", 1, 600, s.times.move); !read)
+        return read;
+    if (auto read = read_seconds(root, "fast_move_seconds", 1, 600, s.times.fast_move); !read)
+        return read;
+    if (auto read = read_coins(root, "start_coins", s.store.start_coins); !read)
+        return read;
+    if (auto read = read_coins(root, "start_premium_coins", s.store.start_premium_coins); !read)
+        return read;
+    return platform::ok_status();
+}
+
+// One flag and its value, from "--name value" or "--name=value".
+struct Flag {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+
+} // namespace
+
+Environment process_environment()
+{
+    return [](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        if (value == nullptr)
+            return std::nullopt;
+        return std::string(value);
+    };
+}
+
+Result<ServerSettings> read_settings_file(const std::filesystem::path& file, ServerSettings base)
+{
+    const std::string where = "settings file " + file.string() + ": ";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return Error{where + "cannot be read (" + error.message() + ")"};
+    if (size > kMaxSettingsFileBytes)
+        return Error{where + "is larger than 64 KiB"};
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof())
+        return Error{where + "cannot be read"};
+
+    // No exceptions, and the parser's own message stays out: it may quote the text around the
+    // error, which can be a key.
+    const Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded())
+        return Error{where + "is not valid JSON"};
+    if (auto applied = apply_settings(root, file.parent_path(), base); !applied)
+        return Error{where + applied.error()};
+    return base;
+}
+
+Status parse_listen_address(std::string_view text, ListenAddress& address)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return Error{"\"" + std::string(text) + "\" is not HOST:PORT"};
+    const std::string_view host = text.substr(0, colon);
+    const auto port = core::parse_decimal(text.substr(colon + 1));
+    if (!platform::parse_ipv4(host))
+        return Error{"\"" + std::string(host) + "\" is not an IPv4 address"};
+    if (!port || *port < 0 || *port > 65535)
+        return Error{"\"" + std::string(text.substr(colon + 1)) + "\" is not a port from 0 to 65535"};
+    address.host = std::string(host);
+    address.port = static_cast<std::uint16_t>(*port);
+    return platform::ok_status();
+}
+
+Result<CommandLine> read_command_line(std::span<const std::string_view> args, const Environment& env)
+{
+    std::vector<Flag> flags;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!arg.starts_with("--"))
+            // Not echoed: a key typed in the wrong place would land in the log.
+            return Error{"argument " + std::to_string(i + 1) + " is not an option (options start with --)"};
+        Flag flag;
+        if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+            flag.name = arg.substr(2, equals - 2);
+            flag.value = arg.substr(equals + 1);
+        } else {
+            flag.name = arg.substr(2);
+        }
+        // A key on the command line would show in every process listing; say so without
+        // echoing what was given.
+        if (flag.name.find("key") != std::string_view::npos)
+            return Error{"connection keys are read from the settings file or from DURAK_GAME_KEY and "
+                         "DURAK_ENTRY_KEY, never from the command line"};
+        if (flag.name == "help") {
+            flags.push_back(flag);
+            continue;
+        }
+        if (!flag.value) {
+            if (i + 1 >= args.size())
+                return Error{"--" + std::string(flag.name) + " needs a value"};
+            flag.value = args[++i];
+        }
+        flags.push_back(flag);
+    }
+
+    CommandLine line;
+    for (const Flag& flag : flags) {
+        if (flag.name == "help") {
+            line.help = true;
+            return line;
+        }
+    }
+    for (const Flag& flag : flags) {
+        if (flag.name == "config") {
+            auto loaded = read_settings_file(std::filesystem::path(*flag.value), line.settings);
+            if (!loaded)
+                return Error{loaded.error()};
+            line.settings = std::move(*loaded);
+        }
+    }
+
+    ServerSettings& s = line.settings;
+    for (auto [variable, address] : {std::pair{"DURAK_GAME_KEY", &s.game}, std::pair{"DURAK_ENTRY_KEY", &s.entry}}) {
+        if (auto key = env(variable)) {
+            if (auto valid = check_key(*key, variable); !valid)
+                return Error{valid.error()};
+            address->key = std::move(*key);
+        }
+    }
+
+    for (const Flag& flag : flags) {
+        const std::string_view value = *flag.value;
+        const std::string name = "--" + std::string(flag.name);
+        if (flag.name == "config") {
+            continue;
+        } else if (flag.name == "game" || flag.name == "entry") {
+            if (auto parsed = parse_listen_address(value, flag.name == "game" ? s.game : s.entry); !parsed)
+                return Error{name + ": " + parsed.error()};
+        } else if (flag.name == "db") {
+            if (value.empty())
+                return Error{name + " needs a file path"};
+            s.database = std::filesystem::path(value);
+        } else if (flag.name == "bots") {
+            if (value != "on" && value != "off")
+                return Error{name + " takes on or off"};
+            s.bots = value == "on";
+        } else if (flag.name == "bot-wait") {
+            const auto seconds = core::parse_decimal(value);
+            if (!seconds || *seconds < 0 || *seconds > 3600)
+                return Error{name + " takes whole seconds from 0 to 3600"};
+            s.bot_wait = std::chrono::seconds(*seconds);
+        } else {
+            return Error{"unknown option " + name};
+        }
+    }
+    return line;
+}
+
+std::string_view usage_text()
+{
+    return kUsage;
+}
+
+} // namespace durak::server

@@ -1,0 +1,82 @@
+#pragma once
+// How `durak-server` is set up: the two listening addresses and their connection keys, the
+// database, bots, move times and the starting coins. Values come, each later source winning, from
+// the defaults (the local game), a JSON file (--config), the environment (the keys only) and the
+// command-line flags (never the keys). docs/server-protocol.md lists the file's members.
+//
+// The connection keys are secrets: no error message or log line here ever carries one.
+
+#include "platform/result.h"
+#include "server/account_store.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace durak::server {
+
+// --- Settings -------------------------------------------------------------------------------------
+
+struct ListenAddress {
+    std::string host = "127.0.0.1"; // an IPv4 address
+    std::uint16_t port = 0;         // 0: any free port (the listening line shows the one bound)
+    std::string key;                // the connection key clients present; a secret
+
+    bool operator==(const ListenAddress&) const = default;
+};
+
+// Move times of the table; the table plays by them.
+struct TableTimes {
+    std::chrono::seconds move{30};
+    std::chrono::seconds fast_move{10}; // rooms created with the fast flag
+
+    bool operator==(const TableTimes&) const = default;
+};
+
+struct ServerSettings {
+    // The local game: loopback, and the keys the client's default configuration holds.
+    ListenAddress game{"127.0.0.1", 8080, "DurakGame"};
+    ListenAddress entry{"127.0.0.1", 8081, "DurakEntry"};
+    std::filesystem::path database;            // empty: accounts.sqlite3 in the data directory
+    bool bots = true;                          // bots fill empty seats
+    std::chrono::seconds bot_wait{5};          // how long a seat waits for a person first
+    TableTimes times;
+    StoreSettings store;                       // starting coins and the videos' rewards
+    std::size_t max_commands_per_second = 50;  // a connection sending more is disconnected
+    std::chrono::seconds invite_interval{15};  // between two invitations from one player
+};
+
+// --- Reading them ---------------------------------------------------------------------------------
+
+// Looks up an environment variable; nothing when it is not set.
+using Environment = std::function<std::optional<std::string>(std::string_view name)>;
+Environment process_environment();
+
+// Reads a settings file (a JSON object) over `base`: members that are absent keep base's values.
+// Refused: a file that is missing, over 64 KiB, not JSON, with an unknown member or a value of the
+// wrong type or range. A relative "database" is taken from the file's own folder.
+platform::Result<ServerSettings> read_settings_file(const std::filesystem::path& file, ServerSettings base);
+
+struct CommandLine {
+    ServerSettings settings;
+    bool help = false; // --help: print usage_text() and do nothing else
+};
+
+// The program's arguments (without the program name) and its environment: --config PATH,
+// --game HOST:PORT, --entry HOST:PORT, --db PATH, --bots on|off, --bot-wait SECONDS, --help, each
+// also as --name=value. The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
+// the file; a flag that tries to pass a key is refused.
+platform::Result<CommandLine> read_command_line(std::span<const std::string_view> args, const Environment& env);
+
+// Reads "HOST:PORT": an IPv4 address and a port 0 to 65535.
+platform::Status parse_listen_address(std::string_view text, ListenAddress& address);
+
+std::string_view usage_text();
+
+} // namespace durak::server

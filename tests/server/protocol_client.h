@@ -1,0 +1,70 @@
+#pragma once
+// A small client of the servers' protocol for tests: our endpoint in client mode plus the core
+// records. It sends commands as one wire string each, or a typed `modelroom`, and keeps every
+// record it receives, in order, as a copy.
+
+#include "core/message_reader.h"
+#include "core/records.h"
+#include "platform/endpoint.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace durak::server::testing {
+
+using Received = std::variant<core::info, core::Tables, core::Player, core::modelroom, core::allrooms, core::roomlist>;
+
+class ProtocolClient final : private platform::EndpointListener {
+public:
+    ProtocolClient();
+    ~ProtocolClient() override;
+    ProtocolClient(const ProtocolClient&) = delete;
+    ProtocolClient& operator=(const ProtocolClient&) = delete;
+
+    // Connection
+    void connect(std::uint16_t port, std::string_view key);
+    void poll(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    bool connected() const { return m_connected; }
+    std::optional<platform::DisconnectReason> disconnected() const { return m_disconnected; }
+    void disconnect();
+
+    // Sending
+    void send_command(std::string_view text);
+    void send_room(const core::modelroom& room);
+    void send_bytes(std::span<const std::uint8_t> bytes);
+
+    // What arrived, in order
+    const std::vector<Received>& received() const { return m_received; }
+    std::vector<std::string> notices() const;        // the texts of the info records
+    bool has_notice(std::string_view text) const;    // exactly that text
+    const core::Player* last_player() const;          // null until one came
+    std::size_t players() const;                      // Player records so far
+    const core::roomlist* last_roomlist() const;
+    const core::allrooms* last_allrooms() const;
+    void clear() { m_received.clear(); }
+    // Removes the first info record with exactly that text at position `from` or later.
+    bool take_notice(std::string_view text, std::size_t from);
+
+private:
+    void on_peer_connected(platform::PeerId peer) override;
+    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason reason) override;
+    void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override;
+
+    template <typename Kind>
+    const Kind* last_of() const;
+
+    std::unique_ptr<platform::Endpoint> m_endpoint;
+    core::MessageReader m_reader;
+    platform::PeerId m_server = platform::kNoPeer;
+    bool m_connected = false;
+    std::optional<platform::DisconnectReason> m_disconnected;
+    std::vector<Received> m_received;
+};
+
+} // namespace durak::server::testing

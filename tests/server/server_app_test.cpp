@@ -1,0 +1,323 @@
+// The whole server: what survives a restart, the stakes a stop or a crash leaves behind, the
+// embedded server on its own thread, and the `durak-server` program with its listening line,
+// environment keys and clean exit on SIGTERM.
+
+#include "server_fixture.h"
+
+#include "core/text_fields.h"
+#include "platform/log.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+
+extern char** environ;
+
+namespace durak::server::testing {
+namespace {
+
+core::modelroom room_request(std::string creator, std::string stake)
+{
+    core::modelroom room;
+    room.NameGlavnogo = std::move(creator);
+    room.Type = "0:0:0";
+    room.MaxPLayers = 2;
+    room.Stol = std::move(stake);
+    room.max_in_koloda = "36";
+    return room;
+}
+
+class ServerAppTest : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        settings.store.start_coins = 50'000;
+        start_server();
+    }
+};
+
+TEST_F(ServerAppTest, AcknowledgedChangesSurviveARestart)
+{
+    register_player("alice");
+    register_player("bob");
+    {
+        ProtocolClient& alice = sign_in("alice");
+        command(alice, "IBuyWhat:2avatarka:alice");
+        command(alice, "SetAccesss:avatar:2:alice");
+        command(alice, "AddToFriend:bob:alice", 2);
+        command(alice, "ILookedReklama:alice:don");
+        command(alice, "AchivmentSuccses:4:alice", 0);
+        settle(alice);
+    }
+    restart_server();
+
+    ProtocolClient& alice = sign_in("alice");
+    const core::Player& player = *alice.last_player();
+    EXPECT_EQ(player.Monets, 45'000);
+    EXPECT_EQ(player.DonMonets, 2);
+    EXPECT_EQ(player.Avatar, "2");
+    EXPECT_EQ(player.Friends, "bob");
+    EXPECT_EQ(player.Dostijeniy, "4");
+    EXPECT_NE(alice.notices().back().find(R"("Name":"bob")"), std::string::npos) << alice.notices().back();
+    // The video window is kept across the restart.
+    command(alice, "ILookedReklama:alice:don");
+    EXPECT_EQ(alice.last_player()->DonMonets, 2);
+}
+
+TEST_F(ServerAppTest, StoppingEndsEveryTableWithTheStakesReturned)
+{
+    register_player("alice");
+    register_player("bob");
+    ProtocolClient& alice = sign_in("alice");
+    ProtocolClient& bob = sign_in("bob");
+    alice.send_room(room_request("alice", "5000"));
+    ASSERT_TRUE(pump_until([&] { return !alice.notices().empty() && alice.notices().back().starts_with("GoTo"); }));
+    const std::string code(core::split_fields(alice.notices().back(), ':')[1]);
+    command(bob, "TakeRoom:" + code + ":bob", 2);
+    ASSERT_TRUE(bob.has_notice("TakeRoomRespon:OK"));
+
+    server().shutdown();
+    ASSERT_TRUE(pump_until([&] { return alice.disconnected() && bob.disconnected(); }));
+    auto store = AccountStore::open(database());
+    ASSERT_TRUE(store);
+    for (const char* name : {"alice", "bob"})
+        EXPECT_EQ(store->load_profile(**store->find_account(name))->Monets, 50'000) << name;
+}
+
+TEST_F(ServerAppTest, AStakeLeftHeldByACrashIsReturnedAtStart)
+{
+    register_player("alice");
+    {
+        // What a killed server leaves: a stake held for a table that no longer exists.
+        auto store = AccountStore::open(database());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->take_stake(**store->find_account("alice"), 2500));
+    }
+    restart_server();
+    ProtocolClient& alice = sign_in("alice");
+    EXPECT_EQ(alice.last_player()->Monets, 50'000);
+}
+
+TEST(EmbeddedServer, RunsOnItsOwnThreadUntilStopped)
+{
+    TempDir dir;
+    ServerSettings settings;
+    settings.game = ListenAddress{"127.0.0.1", 0, "EmbeddedG"};
+    settings.entry = ListenAddress{"127.0.0.1", 0, "EmbeddedE"};
+    settings.database = dir.path() / "accounts.sqlite3";
+
+    EmbeddedServer server;
+    ASSERT_TRUE(server.start(settings));
+    EXPECT_TRUE(server.running());
+    EXPECT_FALSE(server.start(settings)) << "one server at a time";
+
+    ProtocolClient entry;
+    entry.connect(server.entry_port(), "EmbeddedE");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool sent = false;
+    while (entry.notices().empty() && !entry.disconnected() && std::chrono::steady_clock::now() < deadline) {
+        entry.poll(std::chrono::milliseconds(1));
+        if (entry.connected() && !sent) {
+            entry.send_command("Register:embedded:12");
+            sent = true;
+        }
+    }
+    EXPECT_EQ(entry.notices(), std::vector<std::string>{"OkIAmRegistedYou"});
+
+    server.stop();
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(server.game_port(), 0);
+    auto store = AccountStore::open(settings.database);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(*store->find_account("embedded"));
+
+    settings.database = dir.path() / "no-such-folder" / "accounts.sqlite3";
+    auto refused = server.start(settings);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("cannot open the database"), std::string::npos) << refused.error();
+    EXPECT_FALSE(server.running());
+}
+
+// --- The program --------------------------------------------------------------------------------
+
+// `durak-server` as a child process, its standard output on a pipe.
+class ServerProcess {
+public:
+    ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extra_env)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+
+        std::vector<std::string> argv_text = {DURAK_SERVER_BINARY};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_text)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text = extra_env;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (!std::string_view(*e).starts_with("DURAK_"))
+                env_text.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env_text)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const int spawned = posix_spawn(&m_pid, DURAK_SERVER_BINARY, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        m_out = out[0];
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << DURAK_SERVER_BINARY;
+            m_pid = -1;
+        }
+    }
+
+    ~ServerProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+
+    // The first line on standard output, or empty after 10 s.
+    std::string first_line()
+    {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (line.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd wait{m_out, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+                return {};
+            char buffer[256];
+            const ssize_t got = ::read(m_out, buffer, sizeof buffer);
+            if (got <= 0)
+                return {};
+            line.append(buffer, static_cast<std::size_t>(got));
+        }
+        return line.substr(0, line.find('\n'));
+    }
+
+    // Sends a signal and waits up to 10 s for the exit; the exit status, or -1.
+    int stop(int signal)
+    {
+        ::kill(m_pid, signal);
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        if (pidfd >= 0) {
+            pollfd wait{pidfd, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, 10'000);
+            ::close(pidfd);
+            if (ready <= 0)
+                return -1;
+        }
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+struct Ports {
+    std::uint16_t entry = 0;
+    std::uint16_t game = 0;
+};
+
+Ports listening_ports(const std::string& line)
+{
+    static const std::regex form(R"(listening entry=127\.0\.0\.1:(\d+) game=127\.0\.0\.1:(\d+))");
+    std::smatch match;
+    if (!std::regex_match(line, match, form)) {
+        ADD_FAILURE() << "not the listening line: '" << line << "'";
+        return {};
+    }
+    return {static_cast<std::uint16_t>(std::stoi(match[1])), static_cast<std::uint16_t>(std::stoi(match[2]))};
+}
+
+bool pump(std::initializer_list<ProtocolClient*> clients, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        for (ProtocolClient* client : clients)
+            client->poll(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(DurakServerProgram, ListensWithFileAndEnvironmentSettingsAndStopsOnSigterm)
+{
+    TempDir dir;
+    const auto config = dir.path() / "server.json";
+    std::ofstream(config) << R"({"game": {"host": "127.0.0.1", "port": 0, "key": "FileGameKey"},
+                                 "entry": {"host": "127.0.0.1", "port": 0},
+                                 "database": "accounts.sqlite3", "start_coins": 700})";
+    const std::vector<std::string> args = {"--config", config.string()};
+    const std::vector<std::string> env = {"DURAK_ENTRY_KEY=EnvEntryKey"};
+
+    Ports ports;
+    {
+        ServerProcess server(args, env);
+        ports = listening_ports(server.first_line());
+        ASSERT_NE(ports.entry, 0);
+
+        ProtocolClient entry;
+        entry.connect(ports.entry, "EnvEntryKey");
+        ProtocolClient game;
+        game.connect(ports.game, "FileGameKey");
+        ProtocolClient outdated;
+        outdated.connect(ports.entry, "DurakEntry");
+        ASSERT_TRUE(pump({&entry, &game, &outdated}, [&] { return entry.connected() && game.connected(); }));
+        ASSERT_TRUE(pump({&outdated}, [&] { return outdated.disconnected().has_value(); }));
+        EXPECT_EQ(outdated.disconnected(), platform::DisconnectReason::ConnectionRejected);
+
+        entry.send_command("Register:alice:1");
+        ASSERT_TRUE(pump({&entry, &game}, [&] { return !entry.notices().empty(); }));
+        EXPECT_EQ(entry.notices(), std::vector<std::string>{"OkIAmRegistedYou"});
+        game.send_command("MyNameInfo:alice");
+        ASSERT_TRUE(pump({&entry, &game}, [&] { return game.last_player() != nullptr; }));
+        EXPECT_EQ(game.last_player()->Monets, 700);
+
+        // A stake held when the process is killed goes back at the next start.
+        game.send_room(room_request("alice", "300"));
+        ASSERT_TRUE(pump({&game}, [&] { return game.has_notice("GoToCreatedRoom:1"); }));
+        EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+    }
+
+    ServerProcess server(args, env);
+    ports = listening_ports(server.first_line());
+    ASSERT_NE(ports.game, 0);
+    ProtocolClient game;
+    game.connect(ports.game, "FileGameKey");
+    ASSERT_TRUE(pump({&game}, [&] { return game.connected(); }));
+    game.send_command("MyNameInfo:alice");
+    ASSERT_TRUE(pump({&game}, [&] { return game.last_player() != nullptr; }));
+    EXPECT_EQ(game.last_player()->Monets, 700);
+
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+    EXPECT_TRUE(pump({&game}, [&] { return game.disconnected().has_value(); })) << "connections are closed";
+}
+
+} // namespace
+} // namespace durak::server::testing

@@ -1,0 +1,155 @@
+// Where the server's settings come from: defaults, the file, the environment (keys only) and the
+// flags, each later one winning, and the refusals that never echo a key.
+
+#include "server/server_settings.h"
+
+#include "server_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace durak::server {
+namespace {
+
+Environment environment(std::map<std::string, std::string> variables)
+{
+    return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+        auto it = variables.find(std::string(name));
+        if (it == variables.end())
+            return std::nullopt;
+        return it->second;
+    };
+}
+
+platform::Result<CommandLine> read(std::vector<std::string_view> args, std::map<std::string, std::string> env = {})
+{
+    return read_command_line(args, environment(std::move(env)));
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    std::string write(std::string_view text)
+    {
+        const auto path = m_dir.path() / ("settings" + std::to_string(++m_count) + ".json");
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    testing::TempDir m_dir;
+    int m_count = 0;
+};
+
+TEST(ServerSettings, WithNothingGivenServesTheLocalGame)
+{
+    auto line = read({});
+    ASSERT_TRUE(line) << line.error();
+    const ServerSettings& s = line->settings;
+    EXPECT_EQ(s.game, (ListenAddress{"127.0.0.1", 8080, "DurakGame"}));
+    EXPECT_EQ(s.entry, (ListenAddress{"127.0.0.1", 8081, "DurakEntry"}));
+    EXPECT_TRUE(s.bots);
+    EXPECT_TRUE(s.database.empty());
+    EXPECT_FALSE(line->help);
+}
+
+TEST(ServerSettings, FlagsSetAddressesDatabaseAndBots)
+{
+    auto line = read({"--game", "0.0.0.0:9000", "--entry=10.0.0.5:0", "--db", "/tmp/x.sqlite3", "--bots", "off",
+                      "--bot-wait=12"});
+    ASSERT_TRUE(line) << line.error();
+    const ServerSettings& s = line->settings;
+    EXPECT_EQ(s.game, (ListenAddress{"0.0.0.0", 9000, "DurakGame"}));
+    EXPECT_EQ(s.entry, (ListenAddress{"10.0.0.5", 0, "DurakEntry"}));
+    EXPECT_EQ(s.database, "/tmp/x.sqlite3");
+    EXPECT_FALSE(s.bots);
+    EXPECT_EQ(s.bot_wait, std::chrono::seconds(12));
+    EXPECT_TRUE(read({"--help"})->help);
+}
+
+TEST(ServerSettings, KeysComeFromTheEnvironmentNeverFromFlags)
+{
+    auto line = read({}, {{"DURAK_GAME_KEY", "game-secret"}, {"DURAK_ENTRY_KEY", "entry-secret"}});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->settings.game.key, "game-secret");
+    EXPECT_EQ(line->settings.entry.key, "entry-secret");
+
+    for (std::vector<std::string_view> args : {std::vector<std::string_view>{"--game-key", "hunter2"},
+                                               std::vector<std::string_view>{"--key=hunter2"},
+                                               std::vector<std::string_view>{"hunter2"}}) {
+        auto refused = read(args);
+        ASSERT_FALSE(refused) << args.front();
+        EXPECT_EQ(refused.error().find("hunter2"), std::string::npos) << refused.error();
+    }
+    auto empty = read({}, {{"DURAK_GAME_KEY", ""}});
+    ASSERT_FALSE(empty);
+    EXPECT_NE(empty.error().find("DURAK_GAME_KEY"), std::string::npos);
+}
+
+TEST(ServerSettings, RefusesBadFlags)
+{
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"--game", "localhost:8080"}, {"--game", "127.0.0.1"},     {"--game", "127.0.0.1:65536"},
+        {"--entry", "127.0.0.1:-1"},  {"--bots", "maybe"},         {"--bot-wait", "soon"},
+        {"--db", ""},                 {"--db"},                    {"--colour", "red"},
+    };
+    for (const auto& args : cases)
+        EXPECT_FALSE(read(args)) << args.front() << " " << (args.size() > 1 ? args[1] : "");
+}
+
+TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
+{
+    const std::string file = write(R"({
+        "game": {"host": "0.0.0.0", "port": 7000, "key": "file-game"},
+        "entry": {"port": 7001, "key": "file-entry"},
+        "database": "data/accounts.sqlite3",
+        "bots": false, "bot_wait_seconds": 20,
+        "move_seconds": 25, "fast_move_seconds": 8,
+        "start_coins": 5000, "start_premium_coins": 3
+    })");
+    auto line = read({"--config", file, "--game", "127.0.0.1:7100"}, {{"DURAK_ENTRY_KEY", "env-entry"}});
+    ASSERT_TRUE(line) << line.error();
+    const ServerSettings& s = line->settings;
+    EXPECT_EQ(s.game, (ListenAddress{"127.0.0.1", 7100, "file-game"}));
+    EXPECT_EQ(s.entry, (ListenAddress{"127.0.0.1", 7001, "env-entry"}));
+    EXPECT_EQ(s.database, m_dir.path() / "data/accounts.sqlite3") << "relative to the file's folder";
+    EXPECT_FALSE(s.bots);
+    EXPECT_EQ(s.bot_wait, std::chrono::seconds(20));
+    EXPECT_EQ(s.times, (TableTimes{std::chrono::seconds(25), std::chrono::seconds(8)}));
+    EXPECT_EQ(s.store.start_coins, 5000);
+    EXPECT_EQ(s.store.start_premium_coins, 3);
+}
+
+TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
+{
+    const struct {
+        std::string_view text;
+        std::string_view reason;
+    } cases[] = {
+        {R"({"game": {"key": "hunter2", "port": 70000}})", "port"},
+        {R"({"game": {"key": "hunter2", "host": "example.org"}})", "IPv4"},
+        {R"({"game": {"key": "hunter2", "hots": "127.0.0.1"}})", "unknown member"},
+        {R"({"game": {"key": ""}})", "empty"},
+        {R"({"game": {"key": 5}})", "text"},
+        {R"({"key": "hunter2"})", "unknown member"},
+        {R"({"bots": "yes"})", "true or false"},
+        {R"({"start_coins": -1})", "start_coins"},
+        {R"({"start_coins": 2147483648})", "start_coins"},
+        {R"({"move_seconds": 1.5})", "whole number"},
+        {R"({"database": ""})", "database"},
+        {R"([1, 2])", "one JSON object"},
+        {R"({"game": {"key": "hunter2")", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        auto line = read({"--config", write(c.text)});
+        ASSERT_FALSE(line) << c.text;
+        EXPECT_NE(line.error().find(c.reason), std::string::npos) << c.text << ": " << line.error();
+        EXPECT_EQ(line.error().find("hunter2"), std::string::npos) << line.error();
+    }
+    auto missing = read({"--config", (m_dir.path() / "nothing.json").string()});
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("cannot be read"), std::string::npos);
+}
+
+} // namespace
+} // namespace durak::server
