@@ -1,0 +1,106 @@
+#pragma once
+// The desktop window: owns SDL's video, the window and its SDL renderer, pumps SDL's events into
+// the engine (mouse and touch as pointer events, the keyboard into the focused text input), steps
+// the engine with the real time that passed, draws with the Renderer and presents. The picture
+// keeps its aspect: the largest rectangle of that aspect in the window is the viewport (the rest
+// is black bars), the camera's screen size is set to it and the mouse is mapped into it.
+//
+// With WindowOptions::offscreen there is no window at all: a software renderer draws into a
+// surface of the given size, for screenshots and tests without a display.
+//
+// Ownership: the Window owns every SDL object it makes; the engine is the caller's. When asked to,
+// it installs the SDL audio device and graphics settings into the engine (the engine then owns
+// them; the settings stop acting on the window once it closes).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/result.h"
+#include "render/canvas.h"
+#include "render/controls.h"
+#include "render/renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace durak::platform {
+struct DisplayLink;
+}
+
+namespace durak::render {
+
+struct WindowOptions {
+    std::string title = "Дурак";
+    int width = 1280;                  // window (or offscreen surface) size in pixels
+    int height = 720;
+    float aspect = 16.0f / 9.0f;       // the picture's aspect, kept in any window
+    bool offscreen = false;            // draw into a surface, open no window
+    bool install_devices = true;       // give the engine SdlAudio and SdlGraphics
+};
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // ---- Life ------------------------------------------------------------------------------------------
+    platform::Status open(platform::Engine& engine, const WindowOptions& options);
+    void close();
+    bool is_open() const { return m_renderer != nullptr; }
+
+    // ---- A frame ---------------------------------------------------------------------------------------
+    // Hands SDL's events to the engine; false once the player has closed the window.
+    bool pump_events(platform::Engine& engine);
+    // Draws the engine's world into the back buffer (presented by present()).
+    void draw(platform::Engine& engine);
+    void present();
+    // Events, the engine's step by the real time since the last frame (at most kMaxFrameSeconds),
+    // drawing, a requested screenshot, presenting. False once the window closed or the engine quit.
+    bool run_frame(platform::Engine& engine);
+    // Frames until the window closes or the engine quits.
+    void run(platform::Engine& engine);
+
+    // ---- Screenshots -----------------------------------------------------------------------------------
+    // The picture drawn last (call between draw and present, or any time offscreen).
+    Pixmap read_frame();
+    platform::Status save_screenshot(const std::filesystem::path& path);
+    // Saved at the end of the next run_frame (the outcome is logged).
+    void request_screenshot(std::filesystem::path path) { m_pending_screenshot = std::move(path); }
+
+    // ---- Parts -----------------------------------------------------------------------------------------
+    Controls& controls() { return m_controls; }
+    Renderer& renderer() { return m_draw; }
+    const PixelRect& viewport() const { return m_viewport; }
+
+    // A frame that took longer (a stall, a dragged window) counts as this long for the engine.
+    static constexpr double kMaxFrameSeconds = 0.25;
+
+private:
+    platform::Status make_renderer(bool vsync);
+    void update_viewport(platform::Engine& engine);
+    Vec2 to_viewport(float window_x, float window_y) const;
+    int finger_slot(std::int64_t finger, bool allocate);
+
+    WindowOptions m_options;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;  // offscreen target
+    bool m_started_video = false;
+    std::shared_ptr<platform::DisplayLink> m_link;
+    Renderer m_draw;
+    Controls m_controls;
+    PixelRect m_viewport;
+    bool m_text_input_on = false;
+    std::uint64_t m_last_counter = 0;
+    std::int64_t m_fingers[10] = {};   // SDL finger id per pointer slot; 0 = free
+    bool m_finger_used[10] = {};
+    std::filesystem::path m_pending_screenshot;
+};
+
+} // namespace durak::render

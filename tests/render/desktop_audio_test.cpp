@@ -1,0 +1,162 @@
+// The desktop audio device and its clips (src/platform/desktop): they live with the window's tests
+// because the platform layer's tests build without SDL.
+
+#include "platform/desktop/sdl_audio.h"
+#include "platform/desktop/sound_clips.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace durak::platform {
+namespace {
+
+TEST(SoundClips, EveryClipIsShortAudibleAndWithinFullScale)
+{
+    std::set<std::size_t> lengths;
+    for (const std::string& name : sound_clip_names()) {
+        SCOPED_TRACE(name);
+        std::vector<float> clip = synthesize_clip(name, 48000);
+        ASSERT_FALSE(clip.empty());
+        EXPECT_LT(clip.size(), 48000u * 2);      // at most two seconds
+        float peak = 0;
+        double energy = 0;
+        for (float s : clip) {
+            ASSERT_TRUE(std::isfinite(s));
+            peak = std::max(peak, std::fabs(s));
+            energy += static_cast<double>(s) * s;
+        }
+        EXPECT_LE(peak, 1.0f);
+        EXPECT_GT(peak, 0.3f);
+        EXPECT_GT(energy / static_cast<double>(clip.size()), 1e-4);
+        EXPECT_LT(std::fabs(clip.back()), 1e-3f);  // ends without a click
+        lengths.insert(clip.size());
+    }
+    EXPECT_EQ(lengths.size(), sound_clip_names().size());
+    EXPECT_TRUE(synthesize_clip("fanfare", 48000).empty());
+}
+
+TEST(SoundClips, TheRateSetsTheLengthNotThePitchOrDuration)
+{
+    EXPECT_NEAR(static_cast<double>(synthesize_clip("coin", 22050).size()) / 22050,
+                static_cast<double>(synthesize_clip("coin", 48000).size()) / 48000, 1e-3);
+}
+
+// ---- Mixing ----------------------------------------------------------------------------------------
+
+struct Mixer : ::testing::Test {
+    ClipMixer mixer{8000};
+    std::vector<float> out;
+    void run(int frames, int channels = 2)
+    {
+        out.assign(static_cast<std::size_t>(frames * channels), 99.0f);
+        mixer.mix(out.data(), frames, channels);
+    }
+};
+
+TEST_F(Mixer, AVoicePlaysForExactlyItsClipsLength)
+{
+    std::size_t length = mixer.clip_length("click");
+    ASSERT_GT(length, 10u);
+    ASSERT_TRUE(mixer.start(1, "click", 1));
+    run(static_cast<int>(length) - 1);
+    EXPECT_TRUE(mixer.is_playing(1));
+    run(1);
+    EXPECT_FALSE(mixer.is_playing(1));
+    run(16);
+    for (float s : out)
+        EXPECT_EQ(s, 0.0f);                     // silence once nothing plays, not old samples
+}
+
+TEST_F(Mixer, EveryChannelGetsTheMonoMixScaledByVolume)
+{
+    ClipMixer loud(8000), quiet(8000);
+    loud.start(1, "coin", 1);
+    quiet.start(1, "coin", 0.25f);
+    std::vector<float> a(200), b(200);
+    loud.mix(a.data(), 100, 2);
+    quiet.mix(b.data(), 100, 2);
+    for (int f = 0; f < 100; ++f) {
+        EXPECT_EQ(a[f * 2], a[f * 2 + 1]);
+        EXPECT_NEAR(b[f * 2], a[f * 2] * 0.25f, 1e-6f);
+    }
+}
+
+TEST_F(Mixer, VoicesAddUpAndStopAlone)
+{
+    ClipMixer one(8000);
+    one.start(1, "Timer", 1);
+    std::vector<float> single(50);
+    one.mix(single.data(), 50, 1);
+    mixer.start(1, "Timer", 0.5f);
+    mixer.start(2, "Timer", 0.5f);
+    run(50, 1);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_NEAR(out[i], single[i], 1e-5f);
+    mixer.stop(1);
+    EXPECT_FALSE(mixer.is_playing(1));
+    EXPECT_TRUE(mixer.is_playing(2));
+}
+
+TEST_F(Mixer, UnknownClipsPlayNothingAndAFullMixerDropsTheOldestVoice)
+{
+    EXPECT_FALSE(mixer.start(1, "fanfare", 1));
+    EXPECT_FALSE(mixer.is_playing(1));
+    for (PlaybackId id = 1; id <= ClipMixer::kMaxVoices + 1; ++id)
+        ASSERT_TRUE(mixer.start(id, "firework", 1));
+    EXPECT_EQ(mixer.playing(), ClipMixer::kMaxVoices);
+    EXPECT_FALSE(mixer.is_playing(1));
+    EXPECT_TRUE(mixer.is_playing(2));
+    EXPECT_TRUE(mixer.is_playing(ClipMixer::kMaxVoices + 1));
+}
+
+// ---- The SDL device ------------------------------------------------------------------------------
+
+struct DriverScope {
+    explicit DriverScope(const char* driver) { ::setenv("SDL_AUDIODRIVER", driver, 1); }
+    ~DriverScope() { ::unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST(SdlAudio, PlaysOnTheDummyDriverAndLogsAnUnknownClipOnce)
+{
+    DriverScope driver("dummy");
+    LogCapture log;
+    SdlAudio audio;
+    ASSERT_TRUE(audio.has_output()) << log.text();
+    PlaybackId a = audio.play("firework", 1);
+    EXPECT_NE(a, 0u);
+    audio.stop(a);
+    EXPECT_FALSE(audio.is_playing(a));
+    PlaybackId b = audio.play("fanfare", 1);
+    PlaybackId c = audio.play("fanfare", 1);
+    EXPECT_NE(b, c);
+    EXPECT_FALSE(audio.is_playing(b));
+    std::string text = log.text();
+    std::size_t first = text.find("fanfare");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("fanfare", first + 1), std::string::npos);
+}
+
+TEST(SdlAudio, WithoutAnOutputItLogsOnceAndPlaysNothing)
+{
+    DriverScope driver("no-such-driver");
+    LogCapture log;
+    SdlAudio audio;
+    EXPECT_FALSE(audio.has_output());
+    EXPECT_TRUE(log.contains("audio: no sound"));
+    std::string before = log.text();
+    PlaybackId a = audio.play("coin", 1);
+    PlaybackId b = audio.play("coin", 1);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(audio.is_playing(a));
+    audio.stop(a);
+    EXPECT_EQ(log.text(), before);
+}
+
+} // namespace
+} // namespace durak::platform
