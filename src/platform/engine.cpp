@@ -607,6 +607,10 @@ void Engine::update_triggers()
 void Engine::pointer_down(int pointer_id, Vec2 screen) { m_pointer_queue.push_back({PointerAction::Down, pointer_id, screen}); }
 void Engine::pointer_move(int pointer_id, Vec2 screen) { m_pointer_queue.push_back({PointerAction::Move, pointer_id, screen}); }
 void Engine::pointer_up(int pointer_id, Vec2 screen) { m_pointer_queue.push_back({PointerAction::Up, pointer_id, screen}); }
+void Engine::pointer_cancel(int pointer_id)
+{
+    m_pointer_queue.push_back({PointerAction::Cancel, pointer_id, pointer_position(pointer_id)});
+}
 
 Vec2 Engine::pointer_position(int pointer_id) const
 {
@@ -630,14 +634,29 @@ std::vector<Node*> Engine::roots_in_draw_order() const
     return roots;
 }
 
+namespace {
+
+void hit_walk(Node& node, Vec2 point, Node*& top)
+{
+    if (!node.active_self() || node.destroy_requested())
+        return;
+    bool inside = node.contains_world_point(point);
+    if (node.raycast_target() && inside)
+        top = &node;
+    // A scroll area shows its content only inside its own rectangle.
+    if (node.scroll_area() && !inside)
+        return;
+    for (std::size_t i = 0; i < node.child_count(); ++i)
+        hit_walk(*node.child(i), point, top);
+}
+
+} // namespace
+
 Node* Engine::hit_test(Vec2 world_point) const
 {
     Node* top = nullptr;
     for (Node* root : roots_in_draw_order())
-        for_each_active(*root, [&](Node& node) {
-            if (node.raycast_target() && node.contains_world_point(world_point))
-                top = &node;
-        });
+        hit_walk(*root, world_point, top);
     return top;
 }
 
@@ -687,6 +706,12 @@ void Engine::handle_pointer_input()
             update_hover(state, hit, event);
             if (state.pressed)
                 dispatch_pointer(state.pressed_on.get(), &Component::on_pointer_drag, event);
+            break;
+        case PointerAction::Cancel:
+            state.pressed = false;
+            state.pressed_on.reset();
+            if (input.pointer_id >= 0)
+                update_hover(state, nullptr, event);
             break;
         case PointerAction::Up: {
             state.pressed = false;

@@ -102,12 +102,16 @@ public:
     void pointer_down(int pointer_id, Vec2 screen_position);
     void pointer_move(int pointer_id, Vec2 screen_position);
     void pointer_up(int pointer_id, Vec2 screen_position);
+    // Ends a press without an up or a tap (a scroll drag took it over): the pressed node hears
+    // nothing more from this pointer; a finger is then over nothing.
+    void pointer_cancel(int pointer_id);
     // Screen position of a pointer, and whether it is pressed.
     Vec2 pointer_position(int pointer_id = -1) const;
     bool pointer_pressed(int pointer_id = -1) const;
     Camera& camera() { return m_camera; }
     const Camera& camera() const { return m_camera; }
-    // The topmost raycast target under a world point, in drawing order; nullptr when none.
+    // The topmost raycast target under a world point, in drawing order; nullptr when none. What a
+    // scroll area clips away cannot be hit.
     Node* hit_test(Vec2 world_point) const;
 
     // ---- Devices and process-wide state --------------------------------------------------------------
@@ -157,7 +161,7 @@ private:
         Ref<Node> hovered;
         Ref<Node> pressed_on;
     };
-    enum class PointerAction : std::uint8_t { Down, Move, Up };
+    enum class PointerAction : std::uint8_t { Down, Move, Up, Cancel };
     struct PointerInput {
         PointerAction action;
         int pointer_id;

@@ -11,7 +11,8 @@
 // local position is the pivot's position relative to the parent's pivot, as a child's coordinates
 // are seen by its parent. When the two anchors differ the rectangle stretches with its parent: size
 // = parent size × (anchor_max − anchor_min) + size_delta. Rotation is in degrees about z; the local
-// matrix is translate · rotate · scale. z only orders drawing and adds up along the parents.
+// matrix is translate · rotate · scale. z adds up along the parents and is kept in world
+// positions; drawing follows the order of the children, not z.
 
 #include <cstdint>
 #include <memory>

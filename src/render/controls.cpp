@@ -168,10 +168,10 @@ void Controls::pointer_move(Engine& engine, int pointer, Vec2 screen)
         ScrollPress& press = it->second;
         Node* area = press.area.get();
         if (area && !press.scrolling && distance(screen, press.start) > kScrollSlop) {
-            // From here on the press is a scroll: the engine sees the press end far away, so
-            // nothing under the finger takes it as a tap.
+            // From here on the press is a scroll: the engine's press is cancelled, so nothing
+            // under the finger takes it as a tap.
             press.scrolling = true;
-            engine.pointer_up(pointer, {-1.0e6f, -1.0e6f});
+            engine.pointer_cancel(pointer);
             m_pressed_button.reset();
             m_dropdown_press.erase(pointer);
         }

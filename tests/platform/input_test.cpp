@@ -135,6 +135,36 @@ TEST(Pointer, AnOverlayRootIsHitAboveLaterRoots)
     EXPECT_EQ(engine.roots_in_draw_order(), (std::vector<Node*>{&scene, &overlay}));
 }
 
+TEST(Pointer, ACancelledPressIsNoTapAndClippedRowsAreNotHit)
+{
+    Engine engine;
+    engine.camera() = Camera{{0, 0}, 5, {1000, 1000}};
+    Node& list = engine.create_node("SrollRooms");
+    list.set_size({4, 4});
+    list.add_scroll_area();
+    Node& row = list.create_child("row");
+    row.set_size({4, 2});
+    row.set_local_position({0, 3, 0});  // half of it below the list's top edge at y = 2
+    row.add_image();
+    int clicks = 0;
+    row.add_button().on_click.add([&] { ++clicks; });
+    auto& zone = row.add_component<Zone>();
+    engine.step(0.016);
+    EXPECT_EQ(engine.hit_test({0, 3.5f}), nullptr) << "clipped away";
+    EXPECT_EQ(engine.hit_test({0, 2.5f}), nullptr);
+    EXPECT_EQ(engine.hit_test({0, 1.9f}), nullptr) << "the row does not reach this far down";
+    row.set_local_position({0, 1, 0});
+    EXPECT_EQ(engine.hit_test({0, 1.5f}), &row);
+
+    Vec2 on_row = engine.camera().world_to_screen({0, 1.5f});
+    engine.pointer_down(0, on_row);
+    engine.pointer_cancel(0);
+    engine.pointer_up(0, on_row);
+    engine.step(0.016);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(zone.events, (std::vector<std::string>{"pointer enter", "down", "pointer exit"}));
+}
+
 TEST(Pointer, ATapClicksTheNearestButtonUnlessUnavailable)
 {
     Engine engine;
