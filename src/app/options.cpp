@@ -1,0 +1,133 @@
+#include "app/options.h"
+
+#include <charconv>
+
+#include "core/text_fields.h"
+
+namespace durak::app {
+
+using platform::Error;
+
+namespace {
+
+bool parse_rules(std::string_view text)
+{
+    auto parts = core::split_fields(text, ':');
+    if (parts.size() != 3)
+        return false;
+    for (auto part : parts)
+        if (part != "0" && part != "1")
+            return false;
+    return true;
+}
+
+} // namespace
+
+platform::Result<Options> parse_options(const std::vector<std::string_view>& args)
+{
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        auto value = [&](std::string_view what) -> platform::Result<std::string> {
+            if (i + 1 >= args.size())
+                return Error{std::string(arg) + " needs " + std::string(what)};
+            return std::string(args[++i]);
+        };
+        auto number = [&](int min, int max) -> platform::Result<int> {
+            auto text = value("a number");
+            if (!text)
+                return Error{text.error()};
+            auto parsed = core::parse_decimal(*text);
+            if (!parsed || *parsed < min || *parsed > max)
+                return Error{std::string(arg) + " takes a whole number from " + std::to_string(min) + " to " +
+                             std::to_string(max)};
+            return *parsed;
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--join-any") {
+            options.join_any = true;
+        } else if (arg == "--data" || arg == "--config" || arg == "--screenshot" || arg == "--name" ||
+                   arg == "--game" || arg == "--entry" || arg == "--deck" || arg == "--rules") {
+            auto text = value("a value");
+            if (!text)
+                return Error{text.error()};
+            if (arg == "--data")
+                options.data_dir = *text;
+            else if (arg == "--config")
+                options.config = *text;
+            else if (arg == "--screenshot")
+                options.screenshot = *text;
+            else if (arg == "--name")
+                options.name = *text;
+            else if (arg == "--game")
+                options.game = *text;
+            else if (arg == "--entry")
+                options.entry = *text;
+            else if (arg == "--deck") {
+                if (*text != "24" && *text != "36" && *text != "52")
+                    return Error{"--deck takes 24, 36 or 52"};
+                options.deck = *text;
+            } else {
+                if (!parse_rules(*text))
+                    return Error{"--rules takes three flags 0 or 1 joined by ':', for example 1:0:0"};
+                options.rules = *text;
+            }
+        } else if (arg == "--games") {
+            auto n = number(0, 100000);
+            if (!n)
+                return Error{n.error()};
+            options.games = *n;
+        } else if (arg == "--create") {
+            auto n = number(2, 6);
+            if (!n)
+                return Error{n.error()};
+            options.create_seats = *n;
+        } else if (arg == "--time-scale") {
+            auto text = value("a factor");
+            if (!text)
+                return Error{text.error()};
+            double factor = 0;
+            auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), factor);
+            if (ec != std::errc{} || end != text->data() + text->size() || !(factor >= 0.1 && factor <= 1000))
+                return Error{"--time-scale takes a factor from 0.1 to 1000"};
+            options.time_scale = factor;
+        } else {
+            return Error{"unknown option " + std::string(arg) + " (see --help)"};
+        }
+    }
+    if (options.create_seats && options.join_any)
+        return Error{"--create and --join-any exclude each other"};
+    return options;
+}
+
+std::string usage()
+{
+    return "usage: durak [options]\n"
+           "\n"
+           "Plays Durak. With no servers configured it starts the game's own server inside the\n"
+           "program, with bots, so a table is a few taps away.\n"
+           "\n"
+           "  --headless          run without a window\n"
+           "  --autoplay          let the built-in pilot play, as a finger would\n"
+           "  --data DIR          keep per-device storage in DIR (default: $XDG_DATA_HOME/durak)\n"
+           "  --config FILE       deployment configuration (servers, keys); default DIR/config.json\n"
+           "  --screenshot FILE   with --autoplay: save a PNG at each scene change and game end\n"
+           "  --name NICK         the nickname the pilot registers\n"
+           "  --game HOST:PORT    the game server (key from DURAK_GAME_KEY)\n"
+           "  --entry HOST:PORT   the entry server (key from DURAK_ENTRY_KEY)\n"
+           "  --games N           games the pilot plays (0: stop once the menu shows)\n"
+           "  --create SEATS      the pilot creates a room of 2 to 6 seats ...\n"
+           "  --deck 24|36|52     ... with this deck ...\n"
+           "  --rules A:B:C       ... and these rules (transfer, throw-in by all, two trumps)\n"
+           "  --join-any          the pilot joins any open room instead\n"
+           "  --time-scale X      headless: run the client's clock X times faster\n"
+           "  --help              this text\n";
+}
+
+} // namespace durak::app

@@ -1,0 +1,38 @@
+#pragma once
+// The `durak` program's command line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace durak::app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;               // no window: the logic runs on its own clock
+    bool autoplay = false;               // the built-in pilot plays
+    std::string data_dir;                // per-device storage; empty: the user's data directory
+    std::string config;                  // deployment configuration file
+    std::string screenshot;              // PNG path pattern for screenshots (with --autoplay)
+    std::string name;                    // nickname the pilot registers
+    std::string game;                    // HOST:PORT of the game server
+    std::string entry;                   // HOST:PORT of the entry server
+    int games = 1;                       // games the pilot plays; 0 ends once the menu shows
+    int create_seats = 0;                // the pilot creates a room of this many seats; 0: joins
+    bool join_any = false;
+    std::string deck = "36";
+    std::string rules = "0:0:0";         // transfer : throw-in by all : two trumps
+    double time_scale = 1;               // headless only: the client's clock runs this much faster
+};
+
+// Parses the arguments after the program name. An unknown option or a bad value is an error that
+// names it.
+platform::Result<Options> parse_options(const std::vector<std::string_view>& args);
+
+// The text of --help.
+std::string usage();
+
+} // namespace durak::app

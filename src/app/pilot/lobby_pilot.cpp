@@ -1,0 +1,255 @@
+#include "app/pilot/lobby_pilot.h"
+
+#include <cmath>
+
+#include "core/text_fields.h"
+#include "lobby/ListOfRooms.h"
+#include "lobby/MainScript.h"
+#include "lobby/ScrollMainMenu.h"
+#include "platform/log.h"
+#include "scenes/menu_scene.h"
+#include "startup/ClientLoad.h"
+
+namespace durak::app {
+
+using platform::Node;
+using startup::ClientLoad;
+
+namespace {
+
+constexpr double kAfterTap = 0.3;   // lets a touch take effect before the next look
+constexpr float kSettled = 5;       // the strip is on a page when this close to it
+
+std::string text_of(const Node* node)
+{
+    return node && node->text() ? node->text()->text : std::string();
+}
+
+} // namespace
+
+LobbyPilot::LobbyPilot(platform::Engine& engine, LobbyPilotOptions options)
+    : m_engine(engine), m_options(std::move(options)), m_nickname(m_options.nickname)
+{
+}
+
+std::string LobbyPilot::summary() const { return m_registered ? "registered=yes" : "registered=no"; }
+
+void LobbyPilot::fail(std::string why)
+{
+    if (m_stage == LobbyStage::Failed)
+        return;
+    platform::log("lobby pilot: ", why);
+    m_failure = std::move(why);
+    m_stage = LobbyStage::Failed;
+}
+
+void LobbyPilot::pause(double seconds) { m_next_action = m_engine.time() + seconds; }
+
+bool LobbyPilot::tap(const Node& control)
+{
+    if (!control.active_in_hierarchy() || control.destroy_requested())
+        return false;
+    platform::Vec2 world = control.world_position().xy();
+    Node* hit = m_engine.hit_test(world);
+    if (!hit || !hit->is_descendant_of(control))
+        return false;  // something lies over it: a panel, an overlay
+    const platform::Camera& camera = m_engine.camera();
+    platform::Vec2 screen = camera.world_to_screen(world);
+    if (screen.x < 0 || screen.y < 0 || screen.x > camera.screen_size.x || screen.y > camera.screen_size.y)
+        return false;
+    m_engine.pointer_down(0, screen);
+    m_engine.pointer_up(0, screen);
+    pause(kAfterTap);
+    return true;
+}
+
+void LobbyPilot::tick()
+{
+    if (m_stage == LobbyStage::Failed)
+        return;
+    int scene = m_engine.scene_index();
+    if (scene == 2) {
+        if (m_stage != LobbyStage::Table)
+            m_table_at = m_engine.time();
+        m_stage = LobbyStage::Table;
+        m_seeking = false;
+        return;
+    }
+    if (scene == 1) {
+        if (!m_menu_at)
+            m_menu_at = m_engine.time();
+        m_stage = LobbyStage::Menu;
+    }
+    if (m_engine.time() < m_next_action)
+        return;
+    if (scene == 0)
+        tick_startup();
+    else if (scene == 1)
+        tick_menu();
+}
+
+// ---- Scene 0 -------------------------------------------------------------------------------------
+
+void LobbyPilot::tick_startup()
+{
+    m_stage = LobbyStage::StartUp;
+    std::string info = text_of(m_engine.find("info"));
+    for (std::string_view failure : {ClientLoad::kNoInternet, ClientLoad::kRejected, ClientLoad::kSecondSession})
+        if (info == failure)
+            return fail("the start-up stopped: " + info);
+
+    if (Node* alert = m_engine.find("ALERT")) {
+        if (Node* go_on = alert->child(1))
+            tap(*go_on);
+        return;
+    }
+
+    Node* panel = m_engine.find("PnaleWithName");
+    if (!panel)
+        return;
+    Node* input = panel->find_child("nameInp");
+    Node* send = panel->find_child("SendName");
+    if (!input || !input->text_input() || !send)
+        return fail("the name panel has no input or no send button");
+    std::string answer = text_of(panel->find_child("AlertText"));
+    if (answer == ClientLoad::kTooShort || answer == ClientLoad::kNoColon)
+        return fail("the nickname \"" + m_nickname + "\" was refused: " + answer);
+
+    if (m_sent && answer == ClientLoad::kNameTaken && input->text_input()->text().empty()) {
+        // Someone has that name: try it with a number, as a person would.
+        ++m_name_attempts;
+        m_nickname = m_options.nickname + std::to_string(m_name_attempts);
+        m_typed = false;
+        m_sent = false;
+    }
+    if (!m_typed) {
+        input->text_input()->set_text(m_nickname);
+        m_typed = true;
+        m_registered = true;
+        pause(kAfterTap);
+        return;
+    }
+    if (!m_sent && tap(*send))
+        m_sent = true;
+}
+
+// ---- Scene 1 -------------------------------------------------------------------------------------
+
+void LobbyPilot::tick_menu()
+{
+    Node* camera = m_engine.find("Main Camera");
+    auto* menu = camera ? camera->get_component<lobby::MainScript>() : nullptr;
+    if (!menu)
+        return;
+    if (menu != m_menu_identity) {
+        m_menu_identity = menu;
+        m_asked_at = -1;
+    }
+    if (!m_seeking || menu->MineInfo.Name.empty())
+        return;  // idle, or the profile (and so the coins the browser filters by) is not here yet
+    if (m_engine.find("sl"))
+        return;  // on the way into a table
+
+    if (Node* notice = m_engine.find("ALERT_PANEL")) {
+        if (Node* close = notice->find_child(scenes::kAlertClose))
+            tap(*close);
+        return;
+    }
+    if (Node* hint = m_engine.find("InfoPanel")) {
+        if (Node* got_it = hint->find_child(scenes::kHintClose))
+            tap(*got_it);
+        return;
+    }
+    if (m_asked_at >= 0 && m_engine.time() - m_asked_at < m_options.retry_seconds)
+        return;
+    if (m_options.create_seats > 0)
+        create_room();
+    else
+        join_room();
+}
+
+bool LobbyPilot::on_rooms_page() const
+{
+    Node* strip = m_engine.find("Content");
+    auto* paging = strip ? strip->get_component<lobby::ScrollMainMenu>() : nullptr;
+    return paging && std::fabs(strip->local_position().x - paging->MenuPos[2].x) < kSettled;
+}
+
+void LobbyPilot::create_room()
+{
+    if (Node* decks = m_engine.find("ChoseKolods")) {
+        Node* deck = decks->find_child(m_options.deck);
+        if (!deck || !deck->button())
+            return fail("no deck \"" + m_options.deck + "\" in the deck choice");
+        if (!deck->button()->interactable)
+            return fail("the deck \"" + m_options.deck + "\" cannot serve " + std::to_string(m_options.create_seats) +
+                        " players");
+        if (tap(*deck))
+            m_asked_at = m_engine.time();
+        return;
+    }
+    if (!on_rooms_page()) {
+        if (Node* create = m_engine.find("Creat"))
+            tap(*create);
+        return;
+    }
+    Node* panel = m_engine.find("CreatePanel");
+    if (!panel)
+        return fail("the rooms page has no create-room panel");
+
+    auto wanted = core::split_fields(m_options.rules, ':');
+    for (std::size_t k = 0; k < 3; ++k) {
+        bool on = k < wanted.size() && wanted[k] != "0";
+        Node* rule = panel->find_child(std::to_string(k + 1) + "TYPESlid");
+        if (!rule || !rule->slider())
+            return fail("the create-room panel has no rule switch " + std::to_string(k + 1));
+        if ((rule->slider()->value() == 1) == on)
+            continue;
+        if (Node* flip = panel->find_child(on ? scenes::kRuleOnButton[k] : scenes::kRuleOffButton[k]))
+            tap(*flip);
+        return;
+    }
+    // A drag of a slider leaves it at a value; the pilot leaves it there directly.
+    for (auto [name, value] : {std::pair{"SliderPlayers", m_options.create_seats},
+                               std::pair{"SliderCost", m_options.stake_position}}) {
+        Node* slider = panel->find_child(name);
+        if (!slider || !slider->slider())
+            return fail(std::string("the create-room panel has no ") + name);
+        if (slider->slider()->value() != static_cast<float>(value))
+            slider->slider()->set_value(static_cast<float>(value));
+    }
+    if (Node* make = panel->find_child(scenes::kCreateButton))
+        tap(*make);
+}
+
+void LobbyPilot::join_room()
+{
+    if (!on_rooms_page()) {
+        if (Node* play = m_engine.find("Play"))
+            tap(*play);
+        return;
+    }
+    if (Node* seats = m_engine.find("PlarSL"); seats && seats->slider() &&
+                                              seats->slider()->value() != static_cast<float>(m_options.join_seats))
+        seats->slider()->set_value(static_cast<float>(m_options.join_seats));  // counts from the next room list
+
+    Node* list = m_engine.find("SrollRooms");
+    if (!list)
+        return fail("the rooms page has no room list");
+    for (std::size_t i = 0; i < list->child_count(); ++i) {
+        Node* item = list->child(i);
+        if (item->destroy_requested() || !item->active_self())
+            continue;
+        Node* body = item->child(lobby::room_item::kBody);
+        if (!body)
+            continue;
+        if (!m_options.join_creator.empty() &&
+            text_of(body->child(lobby::room_item::kCreator)) != m_options.join_creator)
+            continue;
+        if (tap(*body))
+            m_asked_at = m_engine.time();
+        return;
+    }
+}
+
+} // namespace durak::app

@@ -1,0 +1,487 @@
+#include "lobby/MainScript.h"
+
+#include <algorithm>
+
+#include "core/ClientSript.h"
+#include "core/deployment_config.h"
+#include "core/json_records.h"
+#include "core/text_fields.h"
+#include "lobby/FriendsList.h"
+#include "lobby/Inventory.h"
+#include "lobby/ListOfRooms.h"
+#include "lobby/ScrollMainMenu.h"
+#include "lobby/Shop.h"
+#include "lobby/menu_texts.h"
+#include "platform/game_services.h"
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "startup/AchivmentsManager.h"
+#include "startup/GPSManager.h"
+#include "startup/LoadingScreen.h"
+#include "startup/Savee.h"
+#include "startup/text_case.h"
+
+namespace durak::lobby {
+
+using core::GameManager;
+using platform::Node;
+using platform::log;
+using startup::AchivmentsManager;
+
+namespace {
+
+constexpr int kRoomScene = 2;
+
+void set_text(Node* node, std::string_view text)
+{
+    if (node)
+        node->add_text().text.assign(text);
+}
+
+// The trios of the header show their value in their first child.
+void set_value(Node* trio, std::string_view text) { set_text(trio ? trio->child(0) : nullptr, text); }
+
+void show(Node* node, bool shown)
+{
+    if (node)
+        node->set_active(shown);
+}
+
+void show(const platform::Ref<Node>& node, bool shown) { show(node.get(), shown); }
+
+// The picture of the last catalogue entry whose picture has that name; empty when none has.
+std::string last_picture_named(const std::vector<platform::Ref<Node>>& entries, const std::string& name)
+{
+    std::string found;
+    for (const auto& entry : entries)
+        if (Node* e = entry.get(); e && e->image() && e->image()->sprite == name)
+            found = e->image()->sprite;
+    return found;
+}
+
+} // namespace
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+core::ClientSript* MainScript::client() const
+{
+    Node* node = engine().find("Client");
+    return node ? node->get_component<core::ClientSript>() : nullptr;
+}
+
+bool MainScript::signed_in() const { return startup::GPSManager::of(engine()).isAuth(); }
+
+bool MainScript::premium_video_due(GameManager::Time last, GameManager::Time now)
+{
+    return now > last + std::chrono::hours(2);
+}
+
+void MainScript::click()
+{
+    if (auto* strip = ScrollMenuScript.get())
+        strip->ChponkVoid();
+}
+
+void MainScript::page(int index)
+{
+    if (auto* strip = ScrollMenuScript.get())
+        strip->ButtonsKek(index);
+}
+
+// ---- Component -----------------------------------------------------------------------------------
+
+void MainScript::start()
+{
+    auto& session = GameManager::of(engine());
+
+    if (gameId.empty()) {
+        const auto* config = engine().find_service<core::DeploymentConfig>();
+        core::DeploymentConfig defaults;
+        gameId = (config ? *config : defaults).ads_game_id;
+        testMode = (config ? *config : defaults).ads_test_mode;
+    }
+    if (auto* video = engine().find_service<platform::RewardedVideo>()) {
+        video->initialise(gameId, testMode);
+        video->add_listener(life_token(),
+                            {[this](std::string_view placement) { on_video_ready(placement); },
+                             [this](std::string_view placement, platform::VideoResult result) {
+                                 on_video_finished(placement, result);
+                             }});
+    }
+
+    core::ClientSript* connection = client();
+    if (Node* image = YskorIm.get())
+        image->add_image().sprite = Yskor[connection && connection->speedOrNot ? 1 : 0];
+
+    if (session.Jylik && signed_in())
+        AchivmentsManager::Get4Achv(engine());
+    if (signed_in())
+        AchivmentsManager::Get1Achv(engine());
+
+    if (Node* panel = Inventory.get())
+        if (auto* inventory = panel->get_component<lobby::Inventory>()) {
+            Images = inventory->Avatars;
+            Ranaki = inventory->Ramki;
+        }
+
+    session.ingame = false;
+
+    if (!session.SentInfo) {
+        if (connection) {
+            connection->start_routine(connection->GetInfoAboutName("Main"));
+            session.SentInfo = true;
+        } else {
+            log("main menu: no game connection; the profile is not asked for");
+        }
+    }
+
+    BgImage = engine().find("ImageBGBG");
+    if (Node* bg = BgImage.get())
+        BG_pos = bg->local_position().x;
+
+    const std::array<NodeRef*, 3> first{&DonVal, &Val, &Lvl};
+    const std::array<NodeRef*, 3> second{&DonVal2, &Val2, &Lvl2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        Node* a = first[i]->get();
+        Node* b = second[i]->get();
+        anims[i] = a ? a->get_component<platform::Animator>() : nullptr;
+        anims2[i] = b ? b->get_component<platform::Animator>() : nullptr;
+    }
+}
+
+void MainScript::update(float)
+{
+    auto& session = GameManager::of(engine());
+
+    if (Node* button = tratata.get())
+        button->add_button().interactable = signed_in();
+
+    if (reklamaREadu) {
+        bool due = premium_video_due(session.UsingReklama, engine().wall_now());
+        show(REKLAMA, due);
+        show(REKLAMAmon, !due);
+    }
+    if (MineInfo.Alert.empty())
+        show(ALERT_PANEL, false);
+
+    if (session.Scene != "main")
+        session.Scene = "main";
+
+    Node* strip = Content.get();
+    if (strip) {
+        BG_pos = strip->local_position().x;
+        if (Node* bg = BgImage.get()) {
+            platform::Vec3 at = bg->local_position();
+            at.x = std::clamp(platform::smoothstep(at.x, BG_pos, speedSmoth), -500.0f, 500.0f);
+            bg->set_local_position(at);
+        }
+    }
+
+    if (auto* paging = ScrollMenuScript.get()) {
+        id = static_cast<float>(paging->ID);
+        // Each trio is written only when its third animator is not already where it should be.
+        auto set_trio = [](auto& trio, bool wanted) {
+            platform::Animator* third = trio[2].get();
+            if (!third || third->get_bool("net") == wanted)
+                return;
+            for (auto& animator : trio)
+                if (platform::Animator* a = animator.get())
+                    a->set_bool("net", wanted);
+        };
+        set_trio(anims, paging->ID == 0);
+        set_trio(anims2, paging->ID != 0);
+    }
+}
+
+// ---- Profile -------------------------------------------------------------------------------------
+
+void MainScript::ApllyOtvet(core::Player& sv)
+{
+    auto& session = GameManager::of(engine());
+    MineInfo = sv;
+    Monets = sv.Monets;
+    std::string coins = coin_text(sv.Monets);
+
+    if (signed_in()) {
+        AchivmentsManager::Get3Achv(engine(), sv.Monets);
+        AchivmentsManager::Get2Achv(engine(), sv.Pobed);
+        if (list_entries(sv.Friends).size() > 9)
+            AchivmentsManager::Get6Achv(engine());
+    }
+
+    session.Stol = sv.StolSprite;
+    session.avatarka = sv.Avatar;
+    session.Ramka = sv.Ramka;
+    session.lvl = sv.Llv;
+    session.NowPoints = sv.NowPoints;
+    session.ToNextLvl = sv.To_Next_Llv;
+
+    std::string premium = std::to_string(sv.DonMonets);
+    std::string level = std::to_string(sv.Llv);
+    set_value(DonVal2.get(), premium);
+    set_value(DonVal.get(), premium);
+    set_value(Lvl.get(), level);
+    set_value(Val.get(), coins);
+    set_value(Val2.get(), coins);
+    if (Node* trio = Lvl2.get()) {
+        set_text(trio->child(1), level);
+        if (Node* bar = trio->child(0)) {
+            auto& progress = bar->add_slider();
+            progress.min = 0;
+            progress.max = static_cast<float>(std::max(0, sv.To_Next_Llv));
+            progress.set_value_without_notify(static_cast<float>(sv.NowPoints));
+            set_text(bar->child(3), std::to_string(sv.NowPoints) + "/" + std::to_string(sv.To_Next_Llv));
+        }
+    }
+    set_text(NameText.get(), sv.Name);
+
+    session.anim = sv.Koloda;
+
+    if (startup::character_count(sv.Alert) >= 2)
+        show_alert(sv.Alert);
+
+    if (Node* panel = Inventory.get())
+        if (auto* inventory = panel->get_component<lobby::Inventory>())
+            inventory->SynsInventory();
+    if (Node* panel = Shop.get())
+        if (auto* shop = panel->get_component<lobby::Shop>())
+            shop->Refresh_Shop(MineInfo);
+
+    if (!is_no_frame(sv.Ramka)) {
+        if (Node* frame = Ranka.get()) {
+            std::string picture = last_picture_named(Ranaki, sv.Ramka + "ramka");
+            if (!picture.empty())
+                frame->add_image().sprite = picture;
+            frame->set_active(true);
+        }
+    }
+    if (Node* avatar = Avatar.get()) {
+        std::string picture = last_picture_named(Images, sv.Avatar + "avatarka");
+        if (!picture.empty())
+            avatar->add_image().sprite = picture;
+    }
+}
+
+void MainScript::show_alert(const std::string& text)
+{
+    Node* panel = ALERT_PANEL.get();
+    if (!panel)
+        return;
+    panel->set_active(true);
+    bool invitation = is_invitation(text);
+    show(panel->child(1), invitation);
+    show(panel->child(2), invitation);
+    show(panel->child(3), !invitation);
+    set_text(panel->child(invitation ? 1 : 3), text);
+}
+
+void MainScript::SynsFriend(const std::string& json)
+{
+    auto list = core::parse_friend_list(json);
+    if (!list)
+        return;  // parse_friend_list has logged why
+    Node* panel = Friend_Panel.get();
+    if (auto* friends = panel ? panel->get_component<FriendsList>() : nullptr)
+        friends->Friends(std::move(list->FriendList));
+}
+
+// ---- Notifications and invitations -----------------------------------------------------------------
+
+void MainScript::AlertPanel(std::string_view what)
+{
+    if (what != "CLOSE")
+        return;
+    show(ALERT_PANEL, false);
+    if (auto* connection = client())
+        connection->start_routine(connection->ClearAlert());
+}
+
+void MainScript::ApllyInvite()
+{
+    Node* panel = ALERT_PANEL.get();
+    Node* invitation = panel ? panel->child(1) : nullptr;
+    std::string text = invitation && invitation->text() ? invitation->text()->text : std::string();
+    AlertPanel("CLOSE");
+
+    std::string code(core::split_fields(text, ':').front());
+    auto room = core::parse_decimal(code);
+    if (!room) {
+        // Sending a code that is not a number would only put garbage on the wire and in the session.
+        log("invitation refused: its room code \"", code, "\" is not a number");
+        return;
+    }
+    auto* connection = client();
+    if (!connection) {
+        log("invitation refused: no game connection");
+        return;
+    }
+    auto& session = GameManager::of(engine());
+    connection->GoPlayRoom(code);
+    Node* browser = engine().find("SrollRooms");
+    if (auto* rooms = browser ? browser->get_component<ListOfRooms>() : nullptr)
+        if (const core::modelroom* line = rooms->find_in_allrooms(*room))
+            if (auto stake = room_stake(*line))
+                session.MineHowInRoom = *stake;
+    session.room = *room;
+    show(ALERT_PANEL, false);
+}
+
+// ---- Rewarded videos -----------------------------------------------------------------------------
+
+void MainScript::LookReklama(int ind)
+{
+    if (ind != 0)
+        return;
+    auto* video = engine().find_service<platform::RewardedVideo>();
+    if (!video || !video->is_ready("rewardedVideo"))
+        return;
+    video->show(myPlacementId);
+    reklam = 0;
+}
+
+void MainScript::on_video_ready(std::string_view placement)
+{
+    if (placement == myPlacementId)
+        reklamaREadu = true;
+}
+
+void MainScript::on_video_finished(std::string_view, platform::VideoResult result)
+{
+    if (result != platform::VideoResult::Watched)
+        return;
+    auto* connection = client();
+    if (reklam == 0) {
+        Node* save = engine().find("Save");
+        if (auto* storage = save ? save->get_component<startup::Savee>() : nullptr)
+            storage->SaveTime();
+        else
+            log("main menu: no \"Save\"; the time of the premium video is not stored");
+        if (connection)
+            connection->LookReklama("don");
+    } else if (connection) {
+        connection->LookReklama("mon");
+    }
+}
+
+// ---- Switches and panels -------------------------------------------------------------------------
+
+void MainScript::SetScor()
+{
+    Node* image = YskorIm.get();
+    auto* connection = client();
+    bool was_off = image && image->image() && image->image()->sprite == Yskor[0];
+    if (image)
+        image->add_image().sprite = Yskor[was_off ? 1 : 0];
+    if (connection)
+        connection->speedOrNot = was_off;
+}
+
+void MainScript::OpenShop(int w)
+{
+    bool open = w != 0;
+    show(CloseBut, !open);
+    page(open ? 1 : 0);
+    show(Shop, open);
+    show(back2, open);
+    for (NodeRef* main : {&Prof, &Play, &Creat, &MainMenu})
+        show(*main, !open);
+    if (open)
+        if (auto* strip = ScrollMenuScript.get())
+            strip->ID = 1;
+}
+
+void MainScript::OpentInventory(int w)
+{
+    bool open = w != 0;
+    show(CloseBut, !open);
+    page(open ? 1 : 0);
+    show(Inventory, open);
+    show(back, open);
+    for (NodeRef* main : {&Prof, &Play, &Creat, &MainMenu})
+        show(*main, !open);
+    if (open)
+        if (auto* strip = ScrollMenuScript.get())
+            strip->ID = 1;
+}
+
+void MainScript::OpenFriendList(int w)
+{
+    bool open = w != 0;
+    page(open ? 1 : 0);
+    show(Friend_Panel, open);
+    show(MainMenu, !open);
+    if (open)
+        if (auto* strip = ScrollMenuScript.get())
+            strip->ID = 1;
+}
+
+void MainScript::OpenSettings() { show(Settings, true); }
+
+void MainScript::opetnUi()
+{
+    if (auto* services = engine().find_service<platform::GameServices>())
+        services->show_achievements();
+}
+
+void MainScript::DeleteKey()
+{
+    if (auto* store = engine().find_service<platform::KeyValueStore>())
+        store->delete_all();
+    else
+        log("main menu: no key-value store; nothing erased");
+}
+
+void MainScript::CloseAplic() { engine().quit(); }
+
+// ---- Room creation -------------------------------------------------------------------------------
+
+void MainScript::CreateRoom(int i)
+{
+    Node* panel = ChoseKolods.get();
+    if (i == 0) {
+        Node* seats = engine().find("SliderPlayers");
+        float value = seats && seats->slider() ? seats->slider()->value() : 0;
+        // The small deck cannot deal six cards to five or six players.
+        if (Node* small = panel ? panel->child(2) : nullptr)
+            small->add_button().interactable = value <= 4;
+        show(panel, true);
+    } else {
+        show(panel, false);
+    }
+    click();
+}
+
+void MainScript::ChooseKolods(std::string_view koloda)
+{
+    for (auto& button : ButtonsKoloda)
+        if (Node* b = button.get())
+            b->add_image().sprite = ButonImag[b->name() == koloda ? 1 : 0];
+    Koloda.assign(koloda);
+    if (auto* connection = client())
+        connection->CreateRoom();
+    else
+        log("room not created: no game connection");
+    show(ChoseKolods, false);
+    click();
+}
+
+// ---- The way into a table ------------------------------------------------------------------------
+
+void MainScript::ShowLoadingOverlay()
+{
+    Node* overlay = sl.get();
+    if (!overlay) {
+        log("main menu: no loading overlay; the room scene is loaded directly");
+        engine().load_scene(kRoomScene);
+        return;
+    }
+    if (overlay->active_self())
+        return;  // already on its way
+    overlay->set_active(true);
+    if (auto* loader = overlay->get_component<startup::LoadingScreen>())
+        loader->start_routine(loader->LoadScreen(kRoomScene));
+    else
+        engine().load_scene(kRoomScene);
+}
+
+} // namespace durak::lobby

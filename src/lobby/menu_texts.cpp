@@ -1,0 +1,92 @@
+#include "lobby/menu_texts.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "core/stakes.h"
+#include "core/text_fields.h"
+#include "startup/text_case.h"
+
+namespace durak::lobby {
+
+std::string coin_text(int coins)
+{
+    if (coins <= 9999)
+        return std::to_string(coins);
+    if (coins >= 2000000)
+        return "2KK+";
+    if (coins >= 1000000)
+        return "1KK+";
+    std::string digits = std::to_string(coins);
+    std::size_t head = coins <= 99999 ? 2 : 3;
+    char tenth = digits[head];
+    std::string text = digits.substr(0, head);
+    if (tenth != '0')
+        text += std::string(".") + tenth;
+    return text + "K";
+}
+
+std::string number_text(float value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e9f)
+        return std::to_string(static_cast<long long>(value));
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::vector<std::string_view> list_entries(std::string_view list)
+{
+    while (!list.empty() && list.front() == ':')
+        list.remove_prefix(1);
+    while (!list.empty() && list.back() == ':')
+        list.remove_suffix(1);
+    return core::split_fields(list, ':');
+}
+
+bool is_invitation(std::string_view alert)
+{
+    return startup::lower_case(alert).find("вас пригласили") != std::string::npos;
+}
+
+bool is_no_frame(std::string_view ramka) { return ramka == "-1" || ramka.empty() || ramka == " "; }
+
+int affordable_position(float value, int coins)
+{
+    if (!std::isfinite(value) || value < 1 || value >= 14)
+        return 0;
+    int position = static_cast<int>(value);
+    return coins >= core::stake_of_position(position) ? position : 0;
+}
+
+std::string filter_stake_text(int position)
+{
+    return "Ставка >= " + core::stake_caption(core::stake_of_position(position));
+}
+
+std::string create_stake_text(int position)
+{
+    return "Ставка - " + core::stake_caption(core::stake_of_position(position));
+}
+
+std::string players_text(float value) { return "Игроков - " + number_text(value); }
+
+std::optional<int> room_stake(const core::modelroom& room) { return core::parse_decimal(room.Stol); }
+
+bool room_listed(const core::modelroom& room, const RoomFilter& filter, int coins)
+{
+    auto stake = room_stake(room);
+    if (!stake)
+        return false;
+    if (filter.sorting) {
+        auto parts = core::split_fields(room.Type, ':');
+        auto on = [&](std::size_t i) { return i < parts.size() && parts[i] != "0"; };
+        if (on(0) != filter.perevoda || on(1) != filter.podkita || on(2) != filter.kozurs)
+            return false;
+        if (*stake < filter.cost)
+            return false;
+    }
+    return room.MaxPLayers == filter.players && *stake <= coins && room.kolvoPlayers != room.MaxPLayers;
+}
+
+} // namespace durak::lobby

@@ -1,0 +1,439 @@
+#include "scenes/menu_scene.h"
+
+#include <array>
+#include <string>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "lobby/FriendsList.h"
+#include "lobby/GoPlayRoom.h"
+#include "lobby/Inventory.h"
+#include "lobby/ListOfRooms.h"
+#include "lobby/MainScript.h"
+#include "lobby/ScrollMainMenu.h"
+#include "lobby/Shop.h"
+#include "scenes/scene_widgets.h"
+#include "startup/LoadingScreen.h"
+#include "startup/PingText.h"
+#include "startup/handlers.h"
+
+namespace durak::scenes {
+
+using lobby::ListOfRooms;
+using lobby::MainScript;
+using lobby::ScrollMainMenu;
+using platform::Color;
+using platform::Node;
+using platform::Vec2;
+using startup::call_on;
+
+namespace {
+
+constexpr Color kFelt{0.05f, 0.27f, 0.13f, 1};
+constexpr Color kShade{0, 0, 0, 0.85f};
+constexpr Color kSortingOffColour{0.14f, 1, 0.17f, 1};
+constexpr float kPageWidth = 1920;
+
+// A handler that hides a node for as long as it exists.
+auto hide(Node& node)
+{
+    return [ref = platform::Ref<Node>(&node)] {
+        if (Node* n = ref.get())
+            n->set_active(false);
+    };
+}
+
+// One of the header's trios: the value text first (the menu writes it), then its icon.
+Node& header_value(Node& parent, std::string_view name, Vec2 at, std::string_view icon)
+{
+    Node& trio = group(parent, name, at, {240, 80});
+    trio.add_component<platform::Animator>();
+    label(trio, "Value", {30, 0}, {170, 70}, "0", 40, platform::TextAlign::MiddleLeft);
+    image(trio, "Icon", {-85, 0}, {64, 64}, icon).set_raycast_target(false);
+    return trio;
+}
+
+// A button whose first child is its selection marker, as the filter's rule buttons are read.
+Node& marked_button(Node& parent, std::string_view name, Vec2 at, std::string_view caption, bool marked)
+{
+    Node& b = image(parent, name, at, {430, 80}, "button");
+    b.add_button();
+    Node& marker = image(b, "Marker", {-180, 0}, {50, 50}, "check");
+    marker.set_raycast_target(false);
+    marker.set_active(marked);
+    label(b, "Text", {25, 0}, {360, 80}, caption, 32);
+    return b;
+}
+
+// The room list item: the item and its second child carry the room code as their names; the body
+// carries the join button and, by index, the texts and rule markers the browser fills.
+Node& room_item_template(platform::Engine& engine)
+{
+    Node& item = engine.create_prefab(kRoomItemTemplate);
+    item.set_size({1040, 130});
+    Node& body = image(item, "Body", {0, 0}, {1040, 130}, "panel_light");
+    body.add_button();
+    body.add_component<lobby::GoPlayRoom>();
+    label(body, "Stake", {-400, 22}, {200, 60}, "0", 40);
+    label(body, "Players", {-400, -35}, {200, 50}, "0/0", 32);
+    label(body, "Creator", {-90, 0}, {400, 70}, "", 40, platform::TextAlign::MiddleLeft);
+    const char* off[3] = {"TransferOff", "ThrowInOff", "TwoTrumpsOff"};
+    const char* on[3] = {"TransferOn", "ThrowInOn", "TwoTrumpsOn"};
+    for (int i = 0; i < 3; ++i)
+        image(body, off[i], {190.0f + 65.0f * static_cast<float>(i), 0}, {54, 54}, "star_off").set_raycast_target(false);
+    for (int i = 0; i < 3; ++i)
+        image(body, on[i], {190.0f + 65.0f * static_cast<float>(i), 0}, {54, 54}, "star_on").set_raycast_target(false);
+    label(body, "Deck", {440, 0}, {110, 70}, "36", 40);
+    group(item, "Code", {0, 0}, {0, 0});
+    return item;
+}
+
+struct Built {
+    MainScript* menu = nullptr;
+    ScrollMainMenu* strip = nullptr;
+};
+
+void build_header(Node& canvas, MainScript& menu)
+{
+    menu.DonVal = &header_value(canvas, "DonVal", {420, 490}, "coin_premium");
+    menu.Val = &header_value(canvas, "Val", {660, 490}, "coin");
+    menu.Lvl = &header_value(canvas, "Lvl", {880, 490}, "level_badge");
+    menu.DonVal2 = &header_value(canvas, "DonVal2", {-860, 490}, "coin_premium");
+    menu.Val2 = &header_value(canvas, "Val2", {-620, 490}, "coin");
+
+    // The second level shows the progress bar first, then the level, then the badge.
+    Node& level = group(canvas, "Lvl2", {-280, 490}, {400, 80});
+    level.add_component<platform::Animator>();
+    Node& bar = slider(level, "Progress", {60, 0}, {260, 36}, 0, 1, 0, false);
+    bar.set_raycast_target(false);
+    image(bar, "Background", {0, 0}, {260, 36}, "bar").set_raycast_target(false);
+    image(bar, "Fill", {0, 0}, {250, 28}, "bar", {0.3f, 0.8f, 0.3f, 1}).set_raycast_target(false);
+    group(bar, "Handle", {0, 0}, {0, 0});
+    label(bar, "Points", {0, 0}, {260, 36}, "0/0", 26);
+    label(level, "Level", {-150, 0}, {80, 70}, "0", 40);
+    image(level, "Icon", {-150, 0}, {76, 76}, "level_badge").set_raycast_target(false);
+    menu.Lvl2 = &level;
+}
+
+void build_main_page(Node& page, const Built& built)
+{
+    MainScript& menu = *built.menu;
+    ScrollMainMenu& strip = *built.strip;
+
+    Node& profile = image(page, "Prof", {-520, 100}, {720, 460}, "panel");
+    menu.Avatar = &image(profile, "Avatar", {-200, 30}, {240, 240}, "1avatarka");
+    Node& frame = image(profile, "Ranka", {-200, 30}, {290, 290}, "1ramka");
+    frame.set_raycast_target(false);
+    frame.set_active(false);
+    menu.Ranka = &frame;
+    menu.NameText = &label(profile, "NameText", {130, 80}, {400, 80}, "", 46);
+    menu.Prof = &profile;
+
+    Node& play = button(page, "Play", {420, 220}, {640, 170}, "ИГРАТЬ", "button_green", 64);
+    clicks(play).on_click.add(call_on(strip, [](ScrollMainMenu& s) { s.ButtonsKek(2); }));
+    menu.Play = &play;
+    Node& create = button(page, "Creat", {420, 20}, {640, 140}, "СОЗДАТЬ КОМНАТУ", "button_blue", 48);
+    clicks(create).on_click.add(call_on(strip, [](ScrollMainMenu& s) { s.ButtonsKek(2); }));
+    menu.Creat = &create;
+
+    Node& videos = button(page, "REKLAMA", {-520, -190}, {560, 90}, "Видео: +1 премиум-монета", "button_blue", 32);
+    clicks(videos).on_click.add(call_on(menu, [](MainScript& m) { m.LookReklama(0); }));
+    videos.set_active(false);
+    menu.REKLAMA = &videos;
+    // The other video earns nothing yet: its button asks for a kind that the menu does not offer.
+    Node& other = button(page, "REKLAMAmon", {-520, -190}, {560, 90}, "Видео появится позже", "button_grey", 32);
+    clicks(other).on_click.add(call_on(menu, [](MainScript& m) { m.LookReklama(1); }));
+    other.set_active(false);
+    menu.REKLAMAmon = &other;
+
+    Node& buttons = group(page, "MainMenu", {0, -340}, {1800, 140});
+    struct Entry {
+        const char* name;
+        const char* caption;
+        void (*action)(MainScript&);
+    };
+    const Entry entries[] = {
+        {"InventoryButton", "Инвентарь", [](MainScript& m) { m.OpentInventory(1); }},
+        {"ShopButton", "Магазин", [](MainScript& m) { m.OpenShop(1); }},
+        {"FriendsButton", "Друзья", [](MainScript& m) { m.OpenFriendList(1); }},
+        {"SettingsButton", "Настройки", [](MainScript& m) { m.OpenSettings(); }},
+        {"tratata", "Достижения", [](MainScript& m) { m.opetnUi(); }},
+    };
+    float x = -720;
+    for (const Entry& entry : entries) {
+        Node& b = button(buttons, entry.name, {x, 0}, {330, 110}, entry.caption, "button", 38);
+        clicks(b).on_click.add(call_on(menu, entry.action));
+        x += 360;
+    }
+    menu.MainMenu = &buttons;
+    menu.tratata = buttons.find_child("tratata");
+
+    Node& quit = button(page, "CloseBut", {830, -480}, {220, 80}, "Выход", "button_red", 34);
+    clicks(quit).on_click.add(call_on(menu, [](MainScript& m) { m.CloseAplic(); }));
+    menu.CloseBut = &quit;
+}
+
+void build_panels_page(Node& page, const Built& built)
+{
+    MainScript& menu = *built.menu;
+
+    // The inventory keeps every catalogue entry, hidden until it lists what the player owns; the
+    // menu takes the profile's pictures from its avatars and frames.
+    Node& inventory = image(page, "Inventory", {0, -40}, {1700, 840}, "panel");
+    label(inventory, "Title", {0, 370}, {800, 80}, "Инвентарь", 52);
+    auto& catalogue = inventory.add_component<lobby::Inventory>();
+    Node& avatars = group(inventory, "Avatars", {0, 0}, {1600, 700});
+    for (int i = 1; i <= 20; ++i) {
+        std::string key = std::to_string(i) + "avatarka";
+        Node& entry = image(avatars, key, {0, 0}, {160, 160}, key);
+        entry.set_active(false);
+        catalogue.Avatars.emplace_back(&entry);
+    }
+    Node& frames = group(inventory, "Ramki", {0, 0}, {1600, 700});
+    for (int i = 1; i <= 8; ++i) {
+        std::string key = std::to_string(i) + "ramka";
+        Node& entry = image(frames, key, {0, 0}, {160, 160}, key);
+        entry.set_active(false);
+        catalogue.Ramki.emplace_back(&entry);
+    }
+    inventory.set_active(false);
+    menu.Inventory = &inventory;
+
+    Node& shop = image(page, "Shop", {0, -40}, {1700, 840}, "panel");
+    label(shop, "Title", {0, 370}, {800, 80}, "Магазин", 52);
+    shop.add_component<lobby::Shop>();
+    shop.set_active(false);
+    menu.Shop = &shop;
+
+    Node& friends = image(page, "Firiends", {0, -40}, {1700, 840}, "panel");
+    label(friends, "Title", {0, 370}, {800, 80}, "Друзья", 52);
+    friends.add_component<lobby::FriendsList>();
+    Node& close_friends = button(friends, "Close", {700, 370}, {200, 80}, "Назад", "button_grey", 34);
+    clicks(close_friends).on_click.add(call_on(menu, [](MainScript& m) { m.OpenFriendList(0); }));
+    friends.set_active(false);
+    menu.Friend_Panel = &friends;
+
+    Node& back = button(page, "back", {-720, 330}, {220, 80}, "Назад", "button_grey", 34);
+    clicks(back).on_click.add(call_on(menu, [](MainScript& m) { m.OpentInventory(0); }));
+    back.set_active(false);
+    menu.back = &back;
+    Node& back2 = button(page, "back2", {-720, 330}, {220, 80}, "Назад", "button_grey", 34);
+    clicks(back2).on_click.add(call_on(menu, [](MainScript& m) { m.OpenShop(0); }));
+    back2.set_active(false);
+    menu.back2 = &back2;
+}
+
+void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
+{
+    MainScript& menu = *built.menu;
+    ScrollMainMenu& strip = *built.strip;
+
+    label(page, "RoomsTitle", {-380, 420}, {1000, 80}, "Открытые комнаты", 52);
+
+    // The list: a viewport whose pivot is its bottom edge, so that the list's rest position (0)
+    // puts the first item, at 600, just under the viewport's top.
+    Node& view = image(page, "RoomsView", {-380, -450}, {1100, 730}, "panel");
+    view.set_pivot({0.5f, 0});
+    view.set_local_position({-380, -450, 0});
+    Node& list = group(view, "SrollRooms", {0, 0}, {1100, 100});
+    auto& rooms = list.add_component<ListOfRooms>();
+    view.add_scroll_area().content = &list;
+    rooms.Content = &list;
+    rooms.item_template = &room_item_template(engine);
+    rooms.space = 20;
+    rooms.speed = 0.2f;
+
+    Node& filters_button = button(page, "FilterButton", {-760, 330}, {280, 80}, "Фильтры", "button", 36);
+    clicks(filters_button).on_click.add(call_on(rooms, [](ListOfRooms& r) { r.OpenSet(); }));
+    Node& sorting = image(page, "OFON", {-430, 330}, {320, 80}, "button_grey");
+    clicks(sorting).interactable = false;
+    clicks(sorting).on_click.add(call_on(rooms, [](ListOfRooms& r) { r.OFFSORT(); }));
+    Node& sorting_caption = label(sorting, "FUCKOFF", {0, 0}, {320, 80}, ListOfRooms::kSortingOff, 34);
+    sorting_caption.set_color(kSortingOffColour);
+    rooms.OFON = &sorting;
+    rooms.FUCKOFF = &sorting_caption;
+
+    // The create-room panel: three rule switches, the stake and the seats, the speed switch.
+    Node& create = image(page, "CreatePanel", {560, -40}, {720, 860}, "panel");
+    label(create, "CreateTitle", {0, 370}, {650, 80}, "Новая комната", 48);
+    const char* rule_names[3] = {"Перевод", "Подкидывают все", "Два козыря"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        float y = 250 - 90 * static_cast<float>(k);
+        label(create, std::string("RuleName") + std::to_string(k + 1), {-170, y}, {360, 70}, rule_names[k], 32,
+              platform::TextAlign::MiddleLeft);
+        Node& rule = slider(create, std::to_string(k + 1) + "TYPESlid", {55, y}, {90, 36}, 0, 1, 0);
+        Node& on = button(create, kRuleOnButton[k], {170, y}, {110, 70}, "Вкл", "button", 30);
+        Node& off = button(create, kRuleOffButton[k], {290, y}, {110, 70}, "Выкл", "button", 30);
+        clicks(off).interactable = false;
+        platform::Ref<Node> rule_ref(&rule);
+        clicks(on).on_click.add([rule_ref] {
+            if (Node* r = rule_ref.get())
+                r->slider()->set_value(1);
+        });
+        clicks(off).on_click.add([rule_ref] {
+            if (Node* r = rule_ref.get())
+                r->slider()->set_value(0);
+        });
+        int who = static_cast<int>(k) + 1;
+        rule.slider()->on_value_changed.add(call_on(strip, [who](ScrollMainMenu& s, float) { s.SetType(who); }));
+        strip.types[k] = &rule;
+        strip.Buttypes[2 * k] = &on;
+        strip.Buttypes[2 * k + 1] = &off;
+    }
+    Node& stake_caption = label(create, "InfoAbtCost", {0, -20}, {650, 60}, "Ставка - 0", 38);
+    Node& stake = slider(create, "SliderCost", {0, -80}, {580, 40}, 0, 13, 0);
+    stake.slider()->on_value_changed.add(call_on(strip, [](ScrollMainMenu& s, float) { s.SetType(21); }));
+    Node& seats_caption = label(create, "InfoAbtPlayers", {0, -150}, {650, 60}, "Игроков - 2", 38);
+    Node& seats = slider(create, "SliderPlayers", {0, -210}, {580, 40}, 2, 6, 2);
+    seats.slider()->on_value_changed.add(call_on(strip, [](ScrollMainMenu& s, float) { s.SetType(22); }));
+    strip.CostPlayers = {&stake, &seats};
+    strip.InfoAbt = {&stake_caption, &seats_caption};
+
+    Node& speed = image(create, "YskorIm", {-200, -290}, {90, 90}, menu.Yskor[0]);
+    clicks(speed).on_click.add(call_on(menu, [](MainScript& m) { m.SetScor(); }));
+    label(create, "SpeedText", {60, -290}, {380, 70}, "Быстрая игра", 36, platform::TextAlign::MiddleLeft);
+    menu.YskorIm = &speed;
+    Node& make = button(create, kCreateButton, {0, -375}, {480, 100}, "Создать", "button_green", 44);
+    clicks(make).on_click.add(call_on(menu, [](MainScript& m) { m.CreateRoom(0); }));
+
+    // The filter panel lies over the list while it is open.
+    Node& panel = image(page, "PanelWithRejims", {-380, -40}, {1000, 820}, "panel");
+    label(panel, "Title", {0, 350}, {800, 80}, "Фильтры", 48);
+    Node& cost_text = label(panel, "CostTExt", {0, 260}, {800, 60}, "Ставка >= 0", 38);
+    Node& cost = slider(panel, "CostSl", {0, 200}, {700, 40}, 0, 13, 0);
+    cost.slider()->on_value_changed.add(call_on(rooms, [](ListOfRooms& r, float) { r.SetCost(); }));
+    Node& seats_text = label(panel, "PlarText", {0, 120}, {800, 60}, "Игроков - 2", 38);
+    Node& seats_filter = slider(panel, "PlarSL", {0, 60}, {700, 40}, 2, 6, 2);
+    seats_filter.slider()->on_value_changed.add(call_on(rooms, [](ListOfRooms& r, float) { r.SetPlayers(); }));
+    rooms.CostSl = &cost;
+    rooms.CostTExt = &cost_text;
+    rooms.PlarSL = &seats_filter;
+    rooms.PlarText = &seats_text;
+    const char* rule_captions[6] = {"Без перевода", "Перевод", "Подкидывают соседи", "Подкидывают все", "Два козыря",
+                                    "Один козырь"};
+    // The markers start on the buttons that mean "off": 0, 2 and 5.
+    const bool marked[6] = {true, false, true, false, false, true};
+    for (std::size_t k = 0; k < 6; ++k) {
+        float x = k % 2 == 0 ? -230.0f : 230.0f;
+        float y = -40 - 100 * static_cast<float>(k / 2);
+        Node& rule = marked_button(panel, "Rejim" + std::to_string(k), {x, y}, rule_captions[k], marked[k]);
+        rooms.RejimiTog[k] = &rule;
+        rooms.RejimiTogGam[k] = &rule;
+    }
+    Node& apply = button(panel, "Primenit", {0, -350}, {420, 90}, "Применить", "button_green", 40);
+    clicks(apply).on_click.add(call_on(rooms, [](ListOfRooms& r) { r.Primenit(); }));
+    panel.set_active(false);
+    rooms.PanelWithRejims = &panel;
+
+    Node& hint = image(page, "InfoPanel", {0, 0}, {900, 420}, "panel");
+    label(hint, "Text", {0, 50}, {800, 260},
+          "Здесь открытые комнаты: нажмите на комнату, чтобы сесть за стол, или создайте свою справа.", 40);
+    Node& got_it = button(hint, kHintClose, {0, -150}, {360, 90}, "Понятно", "button_green", 38);
+    clicks(got_it).on_click.add(call_on(strip, [](ScrollMainMenu& s) { s.CloseInfo(); }));
+    hint.set_active(false);
+    strip.InfoPanel = &hint;
+}
+
+void build_overlays(Node& canvas, MainScript& menu)
+{
+    Node& alert = image(canvas, "ALERT_PANEL", {0, 0}, {1000, 560}, "panel");
+    label(alert, "Title", {0, 210}, {900, 80}, "Уведомление", 48);
+    label(alert, "InviteText", {0, 60}, {900, 200}, "", 40);
+    Node& accept = button(alert, "Accept", {-220, -190}, {380, 100}, "Принять", "button_green", 40);
+    clicks(accept).on_click.add(call_on(menu, [](MainScript& m) { m.ApllyInvite(); }));
+    label(alert, "NoticeText", {0, 60}, {900, 200}, "", 40);
+    Node& close = button(alert, kAlertClose, {220, -190}, {380, 100}, "Закрыть", "button_grey", 40);
+    clicks(close).on_click.add(call_on(menu, [](MainScript& m) { m.AlertPanel("CLOSE"); }));
+    alert.set_active(false);
+    menu.ALERT_PANEL = &alert;
+
+    // The deck choice: child 2 is the small deck, which cannot serve more than four players.
+    Node& decks = image(canvas, "ChoseKolods", {0, 0}, {1000, 500}, "panel");
+    const char* sizes[3] = {"52", "36", "24"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        Node& deck = button(decks, sizes[i], {-300.0f + 300.0f * static_cast<float>(i), 0}, {260, 200},
+                            std::string(sizes[i]) + " карт", menu.ButonImag[0], 44);
+        std::string name = sizes[i];
+        clicks(deck).on_click.add(call_on(menu, [name](MainScript& m) { m.ChooseKolods(name); }));
+        menu.ButtonsKoloda[i] = &deck;
+    }
+    Node& cancel = button(decks, "Close", {0, -180}, {320, 90}, "Отмена", "button_grey", 38);
+    clicks(cancel).on_click.add(call_on(menu, [](MainScript& m) { m.CreateRoom(1); }));
+    label(decks, "Title", {0, 180}, {800, 80}, "Колода", 48);
+    decks.set_active(false);
+    menu.ChoseKolods = &decks;
+
+    Node& settings = image(canvas, "Settings", {0, 0}, {1000, 600}, "panel");
+    label(settings, "Title", {0, 230}, {800, 80}, "Настройки", 48);
+    Node& erase = button(settings, "DeleteKey", {0, 0}, {520, 100}, "Сбросить данные", "button_red", 40);
+    clicks(erase).on_click.add(call_on(menu, [](MainScript& m) { m.DeleteKey(); }));
+    Node& done = button(settings, "Close", {0, -200}, {320, 90}, "Закрыть", "button_grey", 38);
+    clicks(done).on_click.add(hide(settings));
+    settings.set_active(false);
+    menu.Settings = &settings;
+
+    Node& loading = image(canvas, "sl", {0, 0}, kReferenceResolution, "", kShade);
+    label(loading, "Text", {0, 120}, {1000, 100}, "Загрузка...", 60);
+    Node& progress = slider(loading, "Slider", {0, 0}, {900, 50}, 0, 1, 0, false);
+    Node& percent = label(loading, "Percent", {0, -90}, {400, 80}, "0%", 48);
+    auto& loader = loading.add_component<startup::LoadingScreen>();
+    loader.slider = &progress;
+    loader.textLoad = &percent;
+    loading.set_active(false);
+    menu.sl = &loading;
+}
+
+void build_persistent(platform::Engine& engine)
+{
+    // The game connection and its monitor come with the first menu and stay for the run; a menu
+    // shown again finds them in place.
+    Node* client = core::GameManager::of(engine).Client.get();
+    if (!client) {
+        client = &engine.create_node("Client");
+        client->add_component<core::ClientSript>();
+    }
+    if (!engine.find("PingMonitor")) {
+        Node& monitor = make_canvas(engine, "PingMonitor");
+        Node& ping = label(monitor, "Ping", {0, 515}, {700, 44}, "", 30);
+        auto& watcher = monitor.add_component<startup::PingText>();
+        watcher.PingrText = &ping;
+        watcher.Client = client;
+    }
+}
+
+} // namespace
+
+void build_menu_scene(platform::Engine& engine)
+{
+    build_persistent(engine);
+
+    Node& camera = engine.create_node("Main Camera");
+    auto& menu = camera.add_component<MainScript>();
+    menu.speedSmoth = 0.1f;
+
+    Node& canvas = make_canvas(engine);
+    image(canvas, "ImageBGBG", {0, 0}, {kReferenceResolution.x + 1000, kReferenceResolution.y}, "", kFelt);
+
+    Node& pages = group(canvas, "Content", {0, 0}, kReferenceResolution);
+    auto& strip = pages.add_component<ScrollMainMenu>();
+    auto& click = pages.add_component<platform::AudioSource>();
+    click.clip = strip.Chponk;
+    strip.Audio = &click;
+    strip.ContebtRect = &pages;
+    strip.speed = 0.2f;
+    menu.Content = &pages;
+    menu.ScrollMenuScript = &strip;
+
+    Built built{&menu, &strip};
+    for (int i = 0; i < 3; ++i) {
+        Node& page = group(pages, "Page" + std::to_string(i), {kPageWidth * static_cast<float>(i), 0}, kReferenceResolution);
+        strip.MainMenuKom.emplace_back(&page);
+    }
+    build_main_page(*strip.MainMenuKom[0], built);
+    build_panels_page(*strip.MainMenuKom[1], built);
+    build_rooms_page(engine, *strip.MainMenuKom[2], built);
+    build_header(canvas, menu);
+    build_overlays(canvas, menu);
+}
+
+} // namespace durak::scenes

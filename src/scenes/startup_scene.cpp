@@ -1,0 +1,116 @@
+#include "scenes/startup_scene.h"
+
+#include "scenes/scene_widgets.h"
+#include "startup/AchivmentsManager.h"
+#include "startup/ClientLoad.h"
+#include "startup/Savee.h"
+#include "startup/handlers.h"
+
+namespace durak::scenes {
+
+using platform::Color;
+using platform::Node;
+using startup::call_on;
+using startup::ClientLoad;
+
+namespace {
+
+constexpr Color kFelt{0.05f, 0.27f, 0.13f, 1};
+constexpr Color kGold{0.95f, 0.75f, 0.2f, 1};
+constexpr Color kDim{0.7f, 0.7f, 0.7f, 1};
+constexpr Color kWarning{1, 0.45f, 0.35f, 1};
+
+// The persistent objects come with the first load of this scene and stay for the run.
+Node& persistent(platform::Engine& engine, std::string_view name, bool& made)
+{
+    made = false;
+    if (Node* existing = engine.find(name))
+        return *existing;
+    made = true;
+    return engine.create_node(name);
+}
+
+} // namespace
+
+void build_startup_scene(platform::Engine& engine)
+{
+    bool made = false;
+    Node& save = persistent(engine, "Save", made);
+    if (made)
+        save.add_component<startup::Savee>();
+
+    Node& canvas = make_canvas(engine);
+    image(canvas, "Background", {0, 0}, kReferenceResolution, "", kFelt);
+
+    // The bar rises behind the lock; two strips of the background's colour hide it outside the
+    // lock's square, so the lock looks filled from below.
+    Node& fill = image(canvas, "Fiil", {0, -240}, {240, 240}, "", kGold);
+    fill.set_raycast_target(false);
+    image(canvas, "FiilCoverBelow", {0, -320}, {1920, 400}, "", kFelt).set_raycast_target(false);
+    image(canvas, "FiilCoverAbove", {0, 320}, {1920, 400}, "", kFelt).set_raycast_target(false);
+    label(canvas, "Title", {0, 400}, {1400, 160}, "ДУРАК ОНЛАЙН", 110).text()->bold = true;
+    Node& lock = image(canvas, "zamok", {0, 0}, {240, 240}, "lock_closed");
+    lock.set_raycast_target(false);
+    Node& info = label(canvas, "info", {0, -220}, {1400, 90}, "", 52);
+    Node& debug = label(canvas, "DebugText", {0, -500}, {1800, 50}, "", 22);
+    debug.set_color(kDim);
+
+    // The name panel: shown when the player has no nickname yet.
+    Node& name_panel = image(canvas, "PnaleWithName", {0, 0}, {1000, 760}, "panel");
+    label(name_panel, "Title", {0, 300}, {900, 80}, "Придумайте себе имя", 52);
+    Node& name_input = text_input(name_panel, "nameInp", {0, 170}, {700, 110}, "Никнейм", 16);
+    label(name_panel, "AvatarTitle", {0, 70}, {900, 60}, "Выберите аватар", 36);
+    Node& male = button(name_panel, "Mavatar", {-150, -70}, {190, 190}, "", "panel_light");
+    image(male, "Picture", {0, 0}, {170, 170}, "1avatarka").set_raycast_target(false);
+    image(male, "Marker", {70, -70}, {60, 60}, "check").set_raycast_target(false);
+    Node& female = button(name_panel, "Javatr", {150, -70}, {190, 190}, "", "panel_light");
+    image(female, "Picture", {0, 0}, {170, 170}, "12avatarka").set_raycast_target(false);
+    image(female, "Marker", {70, -70}, {60, 60}, "check").set_raycast_target(false);
+    female.child(1)->set_active(false);
+    Node& alert_text = label(name_panel, "AlertText", {0, -205}, {900, 60}, "", 36);
+    alert_text.set_color(kWarning);
+    Node& send = button(name_panel, "SendName", {0, -300}, {420, 100}, "Отправить", "button_green");
+    name_panel.set_active(false);
+
+    // The game services' alert: shown when signing in failed.
+    Node& alert = image(canvas, "ALERT", {0, 0}, {1100, 520}, "panel");
+    label(alert, "Message", {0, 100}, {1000, 240},
+          "Не удалось войти в игровые сервисы. Облачное сохранение и достижения недоступны.", 42);
+    Node& go_on = button(alert, "Continue", {-230, -160}, {420, 100}, "Продолжить", "button_green");
+    Node& dismiss = button(alert, "Dismiss", {230, -160}, {420, 100}, "Понятно", "button_grey");
+    alert.set_active(false);
+
+    Node& saves = button(canvas, "OpenUI", {-780, -470}, {300, 80}, "Сохранения", "button_blue", 30);
+    Node& video = button(canvas, "LookReklama", {780, -470}, {300, 80}, "Реклама", "button_blue", 30);
+
+    Node& controller_node = engine.create_node("ClientLoad");
+    auto& load = controller_node.add_component<ClientLoad>();
+    load.info = &info;
+    load.Fiil = &fill;
+    load.zamok = &lock;
+    load.OpZamok = "lock_open";
+    load.PnaleWithName = &name_panel;
+    load.nameInp = &name_input;
+    load.AlertText = &alert_text;
+    load.ALERT = &alert;
+    load.Mavatar = &male;
+    load.Javatr = &female;
+    load.DebugText = &debug;
+    load.Save = &save;
+
+    clicks(send).on_click.add(call_on(load, [](ClientLoad& c) { c.SendName(); }));
+    clicks(male).on_click.add(call_on(load, [](ClientLoad& c) { c.SetAvatar(0); }));
+    clicks(female).on_click.add(call_on(load, [](ClientLoad& c) { c.SetAvatar(1); }));
+    clicks(go_on).on_click.add(call_on(load, [](ClientLoad& c) { c.Close(1); }));
+    clicks(dismiss).on_click.add(call_on(load, [](ClientLoad& c) { c.Close(0); }));
+    clicks(saves).on_click.add(call_on(load, [](ClientLoad& c) { c.OpenUI(); }));
+    clicks(video).on_click.add(call_on(load, [](ClientLoad& c) { c.LookReklama(); }));
+
+    // After the controller, so that its start initialises the game services before the
+    // achievements' start signs in.
+    Node& services = persistent(engine, "GPS.MANEGER", made);
+    if (made)
+        services.add_component<startup::AchivmentsManager>();
+}
+
+} // namespace durak::scenes

@@ -1,0 +1,444 @@
+#include "startup/ClientLoad.h"
+
+#include "core/GameManager.h"
+#include "core/deployment_config.h"
+#include "core/json_records.h"
+#include "core/message_writer.h"
+#include "core/text_fields.h"
+#include "platform/endpoint_factory.h"
+#include "platform/log.h"
+#include "platform/rewarded_video.h"
+#include "startup/GPSManager.h"
+#include "startup/Savee.h"
+#include "startup/handlers.h"
+#include "startup/text_case.h"
+
+namespace durak::startup {
+
+using core::GameManager;
+using platform::Node;
+using platform::log;
+
+namespace {
+
+constexpr int kMenuScene = 1;
+constexpr platform::Color kRed{1, 0, 0, 1};
+constexpr platform::Color kGreen{0, 1, 0, 1};
+constexpr float kRaisePerSecond = 50;
+
+// An absent nickname, or the single space that stands for one.
+bool missing(std::string_view name) { return name.empty() || name == " "; }
+
+void show(const platform::Ref<Node>& node, bool shown)
+{
+    if (Node* n = node.get())
+        n->set_active(shown);
+}
+
+} // namespace
+
+ClientLoad::ClientLoad() = default;
+
+ClientLoad::~ClientLoad() = default;
+
+// ---- Component -----------------------------------------------------------------------------------
+
+void ClientLoad::awake()
+{
+    const auto* config = engine().find_service<core::DeploymentConfig>();
+    core::DeploymentConfig defaults;
+    const core::DeploymentConfig& use = config ? *config : defaults;
+    if (serverIP.empty()) {
+        serverIP = use.entry.host;
+        serverPort = use.entry.port;
+        connection_key = use.entry.key;
+    }
+    if (gameId.empty()) {
+        gameId = use.ads_game_id;
+        testMode = use.ads_test_mode;
+    }
+    if (!Save)
+        Save = engine().find("Save");
+}
+
+void ClientLoad::start() { start_routine(startup_routine()); }
+
+void ClientLoad::update(float dt)
+{
+    if (m_endpoint)
+        m_endpoint->poll();
+    // Every stage reached adds its own speed while the bar is below that stage's mark.
+    Node* bar = Fiil.get();
+    if (!bar)
+        return;
+    platform::Vec3 at = bar->local_position();
+    int raises = (at.y < -125 && o) + (at.y < -60 && t) + (at.y < 105 && h);
+    if (raises == 0)
+        return;
+    at.y += static_cast<float>(raises) * kRaisePerSecond * dt;
+    bar->set_local_position(at);
+}
+
+void ClientLoad::on_destroy()
+{
+    if (m_endpoint)
+        m_endpoint->stop();
+}
+
+// ---- The start-up --------------------------------------------------------------------------------
+
+platform::Routine ClientLoad::startup_routine()
+{
+    if (auto* video = engine().find_service<platform::RewardedVideo>()) {
+        video->initialise(gameId, testMode);
+        video->add_listener(life_token(), {{}, [](std::string_view placement, platform::VideoResult result) {
+                                               log("rewarded video ", placement, ": ", platform::to_string(result));
+                                           }});
+    }
+    Auth();
+    if (!Auth_Google)
+        co_await platform::wait_until([this] { return Auth_Google; });
+
+    open_entry_connection();
+    if (!ITOGI && missing(GameManager::of(engine()).Name))
+        ServerName = true;
+    start_routine(progress_routine());
+    co_await platform::wait_seconds(5);
+    connect();
+}
+
+void ClientLoad::open_entry_connection()
+{
+    (void)m_reader.subscribe<core::info>([this](core::info& reply, platform::PeerId) { on_reply(reply); });
+    m_buffer.clear();
+    m_endpoint = platform::make_endpoint(engine(), *this);
+    if (auto status = m_endpoint->start(); !status) {
+        log("entry connection: the transport did not start: ", status.error());
+        return;
+    }
+    m_endpoint->set_update_interval(platform::kDefaultUpdateInterval);
+}
+
+void ClientLoad::connect()
+{
+    if (!m_endpoint || !m_endpoint->running())
+        return;
+    if (serverPort < 1 || serverPort > 65535) {
+        log("entry connection: port ", serverPort, " refused");
+        return;
+    }
+    auto peer = m_endpoint->connect(serverIP, static_cast<std::uint16_t>(serverPort), connection_key);
+    if (!peer)
+        log("entry connection: connect to ", serverIP, " failed: ", peer.error());
+}
+
+platform::Routine ClientLoad::progress_routine()
+{
+    auto& session = GameManager::of(engine());
+    set_info("Собираем вашу колоду...");
+    o = true;
+    co_await platform::wait_seconds(2);
+    set_info("Тосуем колоду...");
+    t = true;
+    co_await platform::wait_seconds(2);
+    set_info("Раскладываем пасьянс...");
+    h = true;
+    co_await platform::wait_seconds(2.2);
+
+    set_info("Подключаемся к серверу...");
+    if (!(ok && server != platform::kNoPeer && h)) {
+        fail(wht == platform::DisconnectReason::ConnectionRejected ? kRejected : kNoInternet);
+        co_return;
+    }
+    if (missing(session.Name)) {
+        ServerName = true;
+    } else {
+        ServerName = false;
+        send("ChechSesion:" + session.Name);
+        co_await platform::wait_until([this] { return CheckSession; });
+        if (secSess) {
+            fail(kSecondSession);
+            if (m_endpoint && server != platform::kNoPeer)
+                m_endpoint->disconnect(server);
+            co_return;
+        }
+    }
+
+    if (!ServerName) {
+        unlock();
+        set_info("Подключено!");
+        engine().load_scene(kMenuScene);
+        co_return;
+    }
+    show(PnaleWithName, true);
+    set_info("Придумайте себе имя!");
+    co_await platform::wait_until([this] { return !ServerName; });
+    unlock();
+    set_info("Добро пожаловать " + Name + "!");
+    co_await platform::wait_seconds(1);
+    engine().load_scene(kMenuScene);
+}
+
+void ClientLoad::fail(std::string_view text)
+{
+    show(Fiil, false);
+    if (Node* lock = zamok.get())
+        lock->set_color(kRed);
+    set_info(text);
+}
+
+void ClientLoad::unlock()
+{
+    show(Fiil, false);
+    if (Node* lock = zamok.get()) {
+        lock->add_image().sprite = OpZamok;
+        lock->set_color(kGreen);
+    }
+}
+
+void ClientLoad::set_info(std::string_view text)
+{
+    if (Node* n = info.get())
+        n->add_text().text.assign(text);
+}
+
+void ClientLoad::add_debug(std::string_view text)
+{
+    if (Node* n = DebugText.get())
+        n->add_text().text.append(text);
+}
+
+// ---- Game services and the stored nickname -------------------------------------------------------
+
+bool ClientLoad::signed_in() const { return GPSManager::of(engine()).isAuth(); }
+
+void ClientLoad::store_name()
+{
+    Node* save = Save.get();
+    if (auto* storage = save ? save->get_component<Savee>() : nullptr)
+        storage->JustSave();
+    else
+        log("start-up: no \"Save\"; the nickname is not stored on this device");
+}
+
+void ClientLoad::Auth()
+{
+    auto& services = GPSManager::of(engine());
+    services.Initial(false);
+    Node* save = Save.get();
+    auto* storage = save ? save->get_component<Savee>() : nullptr;
+    if (!storage)
+        log("start-up: no \"Save\"; no stored nickname");
+    bool stored = storage && storage->GetName();
+    if (stored) {
+        services.Auth(call_on(*this, [](ClientLoad& self, bool success) { self.on_signed_in_with_name(success); }));
+        Auth_Google = true;
+        ITOGI = true;
+    } else {
+        services.Auth(call_on(*this, [](ClientLoad& self, bool success) { self.on_signed_in_without_name(success); }));
+        ITOGI = Auth_Google;
+    }
+}
+
+void ClientLoad::on_signed_in_without_name(bool success)
+{
+    auto& session = GameManager::of(engine());
+    add_debug(success ? " SUCKSES " : " !SUCKSES ");
+    session.AuthGoogleee = success;
+    if (!success) {
+        Auth_Google = false;
+        ITOGI = false;
+        show(ALERT, true);
+        return;
+    }
+    GPSManager::of(engine()).ReadSave(
+        "Save", call_on(*this, [](ClientLoad& self, platform::SavedGameStatus status, platform::Bytes data) {
+            self.on_cloud_read(status, data);
+        }));
+    Auth_Google = true;
+}
+
+void ClientLoad::on_cloud_read(platform::SavedGameStatus status, const std::vector<std::uint8_t>& data)
+{
+    if (status != platform::SavedGameStatus::Success || data.size() < 2) {
+        add_debug(" NO ");
+        ITOGI = false;
+        return;
+    }
+    add_debug(" YES ");
+    auto save = core::parse_save_google(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (!save) {
+        ITOGI = false;
+        return;  // parse_save_google has logged why
+    }
+    auto& session = GameManager::of(engine());
+    session.Name = save->nick;
+    store_name();
+    add_debug("FF 1- " + nameGogle + "  -   " + session.Name);
+    Auth_Google = true;
+    ITOGI = true;
+}
+
+void ClientLoad::on_signed_in_with_name(bool success)
+{
+    add_debug(success ? " SUCKSES " : " !SUCKSES ");
+    if (!success) {
+        Auth_Google = false;
+        show(ALERT, true);
+        return;
+    }
+    auto& services = GPSManager::of(engine());
+    services.ReadSave("Save", call_on(*this, [](ClientLoad& self, platform::SavedGameStatus status, platform::Bytes data) {
+        // A cloud save that holds nothing yet gets the nickname of this device.
+        if (status != platform::SavedGameStatus::Success || data.size() < 2) {
+            auto& gps = GPSManager::of(self.engine());
+            gps.WriteSave(gps.GetData());
+        }
+    }));
+    Auth_Google = true;
+}
+
+// ---- Bound in the view ---------------------------------------------------------------------------
+
+void ClientLoad::SendName()
+{
+    Node* input = nameInp.get();
+    std::string typed = input && input->text_input() ? input->text_input()->text() : std::string();
+    std::string lowered = lower_case(typed);
+    if (character_count(lowered) < 3) {
+        if (Node* alert = AlertText.get())
+            alert->add_text().text.assign(kTooShort);
+        return;
+    }
+    if (lowered.find(':') != std::string::npos) {
+        if (Node* alert = AlertText.get())
+            alert->add_text().text.assign(kNoColon);
+        return;
+    }
+    m_sent_name = typed;
+    send("Register:" + lowered + ":" + avatar);
+}
+
+void ClientLoad::SetAvatar(int index)
+{
+    avatar = index == 0 ? "1" : "12";
+    auto marker = [](const NodeRef& choice) -> Node* {
+        Node* n = choice.get();
+        return n ? n->child(1) : nullptr;
+    };
+    if (Node* m = marker(Mavatar))
+        m->set_active(index == 0);
+    if (Node* j = marker(Javatr))
+        j->set_active(index != 0);
+}
+
+void ClientLoad::Close(int index)
+{
+    Node* alert = ALERT.get();
+    if (index != 0) {
+        show(ALERT, false);
+        Auth_Google = true;
+        return;
+    }
+    if (!alert)
+        return;
+    if (Node* third = alert->child(2))
+        third->set_active(false);
+    if (Node* second = alert->child(1)) {
+        platform::Vec3 at = second->local_position();
+        second->set_local_position({0, at.y, at.z});
+    }
+}
+
+void ClientLoad::OpenUI()
+{
+    GPSManager::of(engine()).ShowSaveUi(
+        [](platform::SavedGameStatus status, platform::Bytes data) {
+            log("saved game picker: read ", platform::to_string(status), ", ", data.size(), " bytes");
+        },
+        [] { log("s"); });
+}
+
+void ClientLoad::LookReklama()
+{
+    if (auto* video = engine().find_service<platform::RewardedVideo>())
+        video->show(myPlacementId);
+    else
+        log("rewarded video: no service");
+}
+
+// ---- The entry connection ------------------------------------------------------------------------
+
+void ClientLoad::send(std::string_view command)
+{
+    if (!m_endpoint || server == platform::kNoPeer) {
+        log("entry connection: not connected; a command was dropped");
+        return;
+    }
+    if (auto status = core::write_command(m_buffer, command); !status) {
+        log("entry connection: command not sent: ", status.error());
+        return;
+    }
+    if (auto status = m_endpoint->send(server, m_buffer); !status)
+        log("entry connection: send failed: ", status.error());
+}
+
+void ClientLoad::on_reply(const core::info& reply)
+{
+    auto& session = GameManager::of(engine());
+    const std::string& text = reply.infstr;
+    // The three tests are independent: one reply may meet more than one.
+    if (text == "OkIAmRegistedYou") {
+        Name = m_sent_name;
+        session.Name = Name;
+        store_name();
+        show(PnaleWithName, false);
+        ServerName = false;
+        if (signed_in()) {
+            auto& gps = GPSManager::of(engine());
+            gps.WriteSave(gps.GetData());
+        }
+    }
+    if (text == "BadNameBad") {
+        if (Node* input = nameInp.get())
+            input->add_text_input().set_text("");
+        if (Node* alert = AlertText.get())
+            alert->add_text().text.assign(kNameTaken);
+    }
+    if (text.find("ChechSesion") != std::string::npos) {
+        CheckSession = true;
+        auto fields = core::split_fields(text, ':');
+        secSess = !(fields.size() > 1 && fields[1] == "no");
+    }
+}
+
+void ClientLoad::on_peer_connected(platform::PeerId peer)
+{
+    server = peer;
+    ok = true;
+}
+
+void ClientLoad::on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason reason)
+{
+    if (peer != server && server != platform::kNoPeer)
+        return;
+    log("entry connection: disconnected (", platform::to_string(reason), ")");
+    wht = reason;
+    ok = false;
+    server = platform::kNoPeer;
+}
+
+void ClientLoad::on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload)
+{
+    (void)m_reader.read(payload, peer);
+}
+
+void ClientLoad::on_unconnected_message(const platform::NetAddress&, platform::UnconnectedMessageType type)
+{
+    if (type != platform::UnconnectedMessageType::DiscoveryResponse || !m_endpoint || m_endpoint->connected_peers() != 0)
+        return;
+    ok = false;
+    connect();
+}
+
+} // namespace durak::startup

@@ -1,0 +1,92 @@
+// Where the client's servers and keys come from.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "app/client_config.h"
+
+using namespace durak;
+using app::Environment;
+using app::Options;
+
+namespace {
+
+struct TempDir {
+    TempDir()
+    {
+        path = std::filesystem::temp_directory_path() / ("durak-config-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(counter++));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+    static inline int counter = 0;
+};
+
+Environment environment(std::map<std::string, std::string> values)
+{
+    return [values](const char* name) -> std::optional<std::string> {
+        auto it = values.find(name);
+        if (it == values.end())
+            return std::nullopt;
+        return it->second;
+    };
+}
+
+void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+} // namespace
+
+TEST(ClientConfig, DefaultsAreTheLocalGame)
+{
+    TempDir dir;
+    auto config = app::resolve_config(Options{}, dir.path, environment({}));
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_TRUE(config->local_game);
+    EXPECT_EQ(config->game, (core::ServerAddress{"127.0.0.1", 8080, "DurakGame"}));
+    EXPECT_EQ(config->entry, (core::ServerAddress{"127.0.0.1", 8081, "DurakEntry"}));
+}
+
+TEST(ClientConfig, TheFileBesideTheStorageThenFlagsThenTheEnvironment)
+{
+    TempDir dir;
+    write(dir.path / "config.json",
+          R"({"game":{"host":"10.0.0.5","port":9000,"key":"FileKey99"},"entry":{"host":"10.0.0.6"}})");
+    Options options;
+    options.entry = "10.0.0.7:9100";
+    auto config = app::resolve_config(options, dir.path, environment({{"DURAK_ENTRY_KEY", "EnvKey1234"}}));
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_FALSE(config->local_game);
+    EXPECT_EQ(config->game, (core::ServerAddress{"10.0.0.5", 9000, "FileKey99"}));
+    EXPECT_EQ(config->entry, (core::ServerAddress{"10.0.0.7", 9100, "EnvKey1234"}));
+}
+
+TEST(ClientConfig, BadFilesAndFlagsAreRefused)
+{
+    TempDir dir;
+    const struct {
+        std::string file;
+        std::string game_flag;
+        const char* mentions;
+    } cases[] = {
+        {"not json", "", "configuration"},
+        {R"({"game":{"port":70000}})", "", "port"},
+        {R"({"nickname_cipher":{"salt":"short"}})", "", "16 bytes"},
+        {R"({"achievement_ids":["a"]})", "", "7 identifiers"},
+        {"{}", "localhost", "HOST:PORT"},
+        {"{}", "127.0.0.1:0", "port"},
+    };
+    for (const auto& c : cases) {
+        write(dir.path / "config.json", c.file);
+        Options options;
+        options.game = c.game_flag;
+        auto config = app::resolve_config(options, dir.path, environment({}));
+        ASSERT_FALSE(config) << c.file;
+        EXPECT_NE(config.error().find(c.mentions), std::string::npos) << config.error();
+    }
+    Options missing;
+    missing.config = (dir.path / "absent.json").string();
+    EXPECT_FALSE(app::resolve_config(missing, dir.path, environment({})));
+}

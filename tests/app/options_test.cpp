@@ -1,0 +1,62 @@
+// The `durak` program's command line.
+
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+using durak::app::Options;
+using durak::app::parse_options;
+
+TEST(Options, AWholePilotRun)
+{
+    auto options = parse_options({"--headless", "--autoplay", "--name", "pilot1", "--game", "127.0.0.1:9000",
+                                  "--entry", "127.0.0.1:9001", "--games", "3", "--create", "4", "--deck", "24",
+                                  "--rules", "1:0:1", "--time-scale", "8", "--data", "/tmp/p1"});
+    ASSERT_TRUE(options) << options.error();
+    EXPECT_TRUE(options->headless);
+    EXPECT_TRUE(options->autoplay);
+    EXPECT_EQ(options->name, "pilot1");
+    EXPECT_EQ(options->game, "127.0.0.1:9000");
+    EXPECT_EQ(options->entry, "127.0.0.1:9001");
+    EXPECT_EQ(options->games, 3);
+    EXPECT_EQ(options->create_seats, 4);
+    EXPECT_EQ(options->deck, "24");
+    EXPECT_EQ(options->rules, "1:0:1");
+    EXPECT_DOUBLE_EQ(options->time_scale, 8);
+    EXPECT_EQ(options->data_dir, "/tmp/p1");
+}
+
+TEST(Options, BadValuesAreRefusedByName)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--games"}, "--games needs"},
+        {{"--games", "x"}, "--games takes"},
+        {{"--create", "7"}, "--create takes"},
+        {{"--deck", "30"}, "--deck takes"},
+        {{"--rules", "1:0"}, "--rules takes"},
+        {{"--rules", "1:2:0"}, "--rules takes"},
+        {{"--time-scale", "0"}, "--time-scale takes"},
+        {{"--time-scale", "fast"}, "--time-scale takes"},
+        {{"--create", "2", "--join-any"}, "exclude"},
+        {{"--bogus"}, "unknown option --bogus"},
+    };
+    for (const auto& c : cases) {
+        auto options = parse_options(c.args);
+        ASSERT_FALSE(options) << c.mentions;
+        EXPECT_NE(options.error().find(c.mentions), std::string::npos) << options.error();
+    }
+}
+
+TEST(Options, DefaultsPlayOneGame)
+{
+    auto options = parse_options({});
+    ASSERT_TRUE(options);
+    EXPECT_FALSE(options->headless);
+    EXPECT_EQ(options->games, 1);
+    EXPECT_EQ(options->deck, "36");
+    EXPECT_EQ(options->rules, "0:0:0");
+    EXPECT_TRUE(parse_options({"--help"})->help);
+}

@@ -1,0 +1,294 @@
+// The main-menu scene: it builds with the controllers wired to their elements, the room item
+// template holds the ten children the browser fills, the game connection and its monitor are made
+// once, and a finger on the real layout reaches the pages, the create-room panel, the deck choice,
+// the panels and a listed room.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "core/message_reader.h"
+#include "core/records.h"
+#include "lobby/GoPlayRoom.h"
+#include "lobby/ListOfRooms.h"
+#include "lobby/MainScript.h"
+#include "lobby/ScrollMainMenu.h"
+#include "lobby_taps.h"
+#include "platform/endpoint_factory.h"
+#include "platform/engine.h"
+#include "platform/key_value_store.h"
+#include "platform/latency_probe.h"
+#include "scenes/menu_scene.h"
+#include "startup/LoadingScreen.h"
+#include "startup/PingText.h"
+#include "support/scripted_endpoint.h"
+
+using namespace durak;
+using platform::Engine;
+using platform::Node;
+using scenes_test::reachable;
+using scenes_test::tap;
+
+namespace {
+
+std::string command_text(const std::vector<std::uint8_t>& payload)
+{
+    if (payload.size() < 4)
+        return "<short>";
+    return std::string(payload.begin() + 4, payload.end());
+}
+
+class MenuScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(
+            platform::EndpointFactory{[this](platform::EndpointListener& listener) {
+                auto endpoint = std::make_unique<test_support::ScriptedEndpoint>(listener, stops);
+                endpoints.push_back(endpoint.get());
+                return endpoint;
+            }}));
+        engine.set_service<platform::KeyValueStore>(std::make_shared<platform::MemoryKeyValueStore>());
+        engine.set_service<platform::LatencyProbe>(std::make_shared<platform::HeadlessLatencyProbe>());
+        core::GameManager::of(engine).Name = "vasya";
+        core::GameManager::of(engine).InfoPanelRead = 1;
+        engine.register_scene(1, scenes::build_menu_scene);
+        engine.register_scene(2, [](Engine& e) { e.create_node("Main Camera Room"); });
+        engine.load_scene(1);
+        engine.step(0.02);
+        ASSERT_EQ(endpoints.size(), 1u);
+        endpoints[0]->connect_peer(7);
+        engine.step(0.02);
+        menu = engine.find("Main Camera")->get_component<lobby::MainScript>();
+        strip = engine.find("Content")->get_component<lobby::ScrollMainMenu>();
+        rooms = engine.find("SrollRooms")->get_component<lobby::ListOfRooms>();
+    }
+
+    std::vector<std::string> sent()
+    {
+        std::vector<std::string> texts;
+        for (auto& payload : endpoints[0]->sent)
+            texts.push_back(command_text(payload));
+        return texts;
+    }
+    void receive(const core::roomlist& record)
+    {
+        std::vector<std::uint8_t> payload;
+        ASSERT_TRUE(core::append_record(payload, record).ok());
+        endpoints[0]->deliver(payload);
+        engine.step(0.02);
+        engine.step(0.02);
+    }
+    void profile(int coins)
+    {
+        core::Player p;
+        p.Name = "vasya";
+        p.Monets = coins;
+        menu->ApllyOtvet(p);
+    }
+
+    int stops = 0;
+    Engine engine;
+    std::vector<test_support::ScriptedEndpoint*> endpoints;
+    lobby::MainScript* menu = nullptr;
+    lobby::ScrollMainMenu* strip = nullptr;
+    lobby::ListOfRooms* rooms = nullptr;
+};
+
+} // namespace
+
+TEST_F(MenuScene, TheControllersAreWiredToTheirElements)
+{
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(rooms, nullptr);
+    const struct {
+        const char* name;
+        platform::Ref<Node> wired;
+    } elements[] = {
+        {"Content", menu->Content},   {"MainMenu", menu->MainMenu}, {"Prof", menu->Prof},
+        {"Play", menu->Play},         {"Creat", menu->Creat},       {"CloseBut", menu->CloseBut},
+        {"Inventory", menu->Inventory}, {"back", menu->back},       {"Shop", menu->Shop},
+        {"back2", menu->back2},       {"Firiends", menu->Friend_Panel}, {"Settings", menu->Settings},
+        {"DonVal", menu->DonVal},     {"Val", menu->Val},           {"Lvl", menu->Lvl},
+        {"DonVal2", menu->DonVal2},   {"Val2", menu->Val2},         {"Lvl2", menu->Lvl2},
+        {"NameText", menu->NameText}, {"Avatar", menu->Avatar},     {"Ranka", menu->Ranka},
+        {"ALERT_PANEL", menu->ALERT_PANEL}, {"REKLAMA", menu->REKLAMA}, {"REKLAMAmon", menu->REKLAMAmon},
+        {"YskorIm", menu->YskorIm},   {"tratata", menu->tratata},   {"sl", menu->sl},
+        {"ChoseKolods", menu->ChoseKolods}, {"ImageBGBG", menu->BgImage},
+        {"SrollRooms", rooms->Content}, {"CostSl", rooms->CostSl}, {"PlarSL", rooms->PlarSL},
+        {"CostTExt", rooms->CostTExt}, {"PlarText", rooms->PlarText}, {"PanelWithRejims", rooms->PanelWithRejims},
+        {"OFON", rooms->OFON},        {"FUCKOFF", rooms->FUCKOFF},  {"InfoPanel", strip->InfoPanel},
+        {"SliderCost", strip->CostPlayers[0]}, {"SliderPlayers", strip->CostPlayers[1]},
+        {"1TYPESlid", strip->types[0]}, {"2TYPESlid", strip->types[1]}, {"3TYPESlid", strip->types[2]},
+    };
+    Node& canvas = *engine.find("Canvas");
+    for (const auto& e : elements) {
+        ASSERT_TRUE(e.wired) << e.name;
+        EXPECT_EQ(e.wired->name(), e.name);
+        EXPECT_TRUE(e.wired->is_descendant_of(canvas)) << e.name;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(menu->anims[i]) << i;
+        EXPECT_TRUE(menu->anims2[i]) << i;
+        EXPECT_EQ(menu->ButtonsKoloda[i]->name(), (std::array{"52", "36", "24"}[i]));
+        EXPECT_EQ(menu->ChoseKolods->child(i), menu->ButtonsKoloda[i].get());
+    }
+    EXPECT_EQ(menu->Images.size(), 20u) << "the avatars of the inventory's catalogue";
+    EXPECT_EQ(menu->Ranaki.size(), 8u);
+    EXPECT_EQ(strip->MenuPos[2].x, -3840);
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(rooms->RejimiTogGam[k]->child(0)->name(), "Marker");
+    EXPECT_EQ(menu->Lvl2->child(0)->child(3)->name(), "Points");
+    EXPECT_EQ(menu->ALERT_PANEL->child(1)->name(), "InviteText");
+    EXPECT_EQ(menu->ALERT_PANEL->child(3)->name(), "NoticeText");
+    EXPECT_NE(menu->sl->get_component<startup::LoadingScreen>(), nullptr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"MyNameInfo:vasya"}));
+}
+
+TEST_F(MenuScene, TheRoomItemTemplateHoldsWhatTheBrowserFills)
+{
+    const Node* item = rooms->item_template.get();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->is_prefab());
+    ASSERT_EQ(item->child_count(), 2u);
+    const Node& body = *item->child(lobby::room_item::kBody);
+    EXPECT_EQ(body.child_count(), lobby::room_item::kBodyChildren);
+    EXPECT_NE(body.get_component<lobby::GoPlayRoom>(), nullptr);
+    EXPECT_TRUE(body.button());
+    for (std::size_t text : {lobby::room_item::kStake, lobby::room_item::kPlayers, lobby::room_item::kCreator,
+                             lobby::room_item::kDeck})
+        EXPECT_TRUE(body.child(text)->text()) << text;
+    for (std::size_t marker = 3; marker <= 8; ++marker)
+        EXPECT_TRUE(body.child(marker)->image()) << marker;
+}
+
+TEST_F(MenuScene, TheConnectionAndItsMonitorAreMadeOnce)
+{
+    Node* client = engine.find("Client");
+    Node* monitor = engine.find("PingMonitor");
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(core::GameManager::of(engine).Client.get(), client);
+    EXPECT_NE(monitor->find_child("Ping"), nullptr);
+    EXPECT_TRUE(engine.is_persistent(*monitor));
+
+    engine.load_scene(1);
+    engine.advance(2.0, 0.02);
+    EXPECT_EQ(engine.find("Client"), client);
+    EXPECT_EQ(engine.find("PingMonitor"), monitor);
+    EXPECT_EQ(endpoints.size(), 1u) << "one game connection per run";
+    EXPECT_FALSE(engine.quit_requested()) << "the monitor sees the connection";
+    int monitors = 0;
+    for (std::size_t i = 0; i < engine.root_count(); ++i)
+        monitors += engine.root(i)->get_component<startup::PingText>() != nullptr;
+    EXPECT_EQ(monitors, 1);
+}
+
+TEST_F(MenuScene, AFingerCreatesARoomThroughThePanelAndTheDeckChoice)
+{
+    profile(5000);
+    tap(engine, *menu->Creat);
+    EXPECT_FLOAT_EQ(menu->Content->local_position().x, -3840);
+
+    Node& panel = *engine.find("CreatePanel");
+    Node& rule_on = *panel.find_child(scenes::kRuleOnButton[1]);
+    ASSERT_TRUE(reachable(engine, rule_on));
+    tap(engine, rule_on);
+    EXPECT_FLOAT_EQ(strip->types[1]->slider()->value(), 1);
+    EXPECT_FALSE(rule_on.button()->interactable);
+    EXPECT_TRUE(panel.find_child(scenes::kRuleOffButton[1])->button()->interactable);
+
+    strip->CostPlayers[1]->slider()->set_value(5);  // as a drag leaves it
+    EXPECT_EQ(strip->InfoAbt[1]->text()->text, "Игроков - 5");
+    strip->CostPlayers[0]->slider()->set_value(6);
+    EXPECT_EQ(strip->InfoAbt[0]->text()->text, "Ставка - 5000");
+
+    tap(engine, *menu->YskorIm);
+    tap(engine, *panel.find_child(scenes::kCreateButton));
+    ASSERT_TRUE(menu->ChoseKolods->active_self());
+    Node& small = *menu->ChoseKolods->find_child("24");
+    EXPECT_FALSE(small.button()->interactable);
+    tap(engine, small);
+    EXPECT_TRUE(menu->ChoseKolods->active_self()) << "an unavailable deck does nothing";
+    tap(engine, *menu->ChoseKolods->find_child("36"));
+    EXPECT_FALSE(menu->ChoseKolods->active_self());
+
+    core::MessageReader reader;
+    core::modelroom room;
+    (void)reader.subscribe<core::modelroom>([&room](core::modelroom& r, platform::PeerId) { room = r; });
+    reader.read(endpoints[0]->sent.back(), 7);
+    EXPECT_EQ(room.Type, "0:1:0");
+    EXPECT_EQ(room.MaxPLayers, 5);
+    EXPECT_EQ(room.Stol, "5000");
+    EXPECT_EQ(room.max_in_koloda, "36");
+    EXPECT_TRUE(room.GoSpeed);
+}
+
+TEST_F(MenuScene, AFingerJoinsAListedRoom)
+{
+    profile(1000);
+    core::roomlist list;
+    list.arrrooms = {"Комната:anna:0:0:0:2:1:17:36:100", "Комната:boris:1:0:0:2:0:18:52:200"};
+    receive(list);
+    tap(engine, *menu->Play);
+    Node& viewport = *engine.find("RoomsView");
+    Node& items = *rooms->Content;
+    ASSERT_EQ(items.child_count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        Node& body = *items.child(i)->child(lobby::room_item::kBody);
+        platform::Vec2 at = viewport.world_to_local(body.world_position().xy());
+        EXPECT_GT(at.y, 0) << "item " << i << " lies inside the viewport";
+        EXPECT_LT(at.y, viewport.size().y) << "item " << i << " lies inside the viewport";
+        EXPECT_TRUE(reachable(engine, body)) << i;
+    }
+    engine.step(0.02);  // the items start, reading their codes
+    tap(engine, *items.child(1)->child(lobby::room_item::kBody));
+    EXPECT_EQ(sent().back(), "TakeRoom:18:vasya");
+    EXPECT_EQ(core::GameManager::of(engine).MineHowInRoom, 200);
+}
+
+TEST_F(MenuScene, PanelsOpenAndCloseUnderAFinger)
+{
+    struct Case {
+        const char* open;
+        std::function<Node*()> panel;
+        std::function<Node*()> close;
+    };
+    const Case cases[] = {
+        {"InventoryButton", [&] { return menu->Inventory.get(); }, [&] { return menu->back.get(); }},
+        {"ShopButton", [&] { return menu->Shop.get(); }, [&] { return menu->back2.get(); }},
+        {"FriendsButton", [&] { return menu->Friend_Panel.get(); },
+         [&] { return menu->Friend_Panel->find_child("Close"); }},
+        {"SettingsButton", [&] { return menu->Settings.get(); }, [&] { return menu->Settings->find_child("Close"); }},
+    };
+    for (const Case& c : cases) {
+        Node* open = engine.find(c.open);
+        ASSERT_NE(open, nullptr) << c.open;
+        tap(engine, *open);
+        EXPECT_TRUE(c.panel()->active_in_hierarchy()) << c.open;
+        Node* close = c.close();
+        ASSERT_TRUE(close && reachable(engine, *close)) << c.open;
+        tap(engine, *close);
+        EXPECT_FALSE(c.panel()->active_self()) << c.open;
+        EXPECT_FLOAT_EQ(menu->Content->local_position().x, 0) << c.open;
+    }
+}
+
+TEST_F(MenuScene, TheTableAnswerShowsTheOverlayAndLoadsTheRoom)
+{
+    core::info answer{"TakeRoomRespon:OK"};
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(core::append_record(payload, answer).ok());
+    endpoints[0]->deliver(payload);
+    engine.step(0.02);
+    EXPECT_TRUE(menu->sl->active_self());
+    engine.advance(0.5, 0.02);
+    EXPECT_EQ(engine.scene_index(), 2);
+}
