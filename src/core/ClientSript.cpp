@@ -137,6 +137,7 @@ void ClientSript::on_peer_disconnected(platform::PeerId peer, platform::Disconne
         return;
     log("game connection: disconnected (", platform::to_string(reason), ")");
     server = platform::kNoPeer;
+    m_profile_sent = false;
 }
 
 void ClientSript::on_data_received(platform::PeerId, std::span<const std::uint8_t> payload) { receive(payload); }
@@ -222,6 +223,22 @@ platform::Routine ClientSript::GetInfoAboutName(std::string scene_label)
     (void)write_command(buffer, "MyNameInfo:" + GameManager::of(engine()).Name);
     co_await platform::wait_until([this] { return server != platform::kNoPeer; });
     send_buffer(buffer);
+    m_profile_sent = true;
+}
+
+void ClientSript::send_after_profile(std::string text)
+{
+    if (m_profile_sent || server == platform::kNoPeer) {
+        send_command(text);
+        return;
+    }
+    start_routine(send_when_profile_sent(std::move(text)));
+}
+
+platform::Routine ClientSript::send_when_profile_sent(std::string text)
+{
+    co_await platform::wait_until([this] { return m_profile_sent; });
+    send_command(text);
 }
 
 platform::Routine ClientSript::ClearAlert()
@@ -312,13 +329,13 @@ void ClientSript::LookReklama(std::string_view reward)
 
 void ClientSript::AchivmentSuccses(int number)
 {
-    send_command("AchivmentSuccses:" + std::to_string(number) + ":" + GameManager::of(engine()).Name);
+    send_after_profile("AchivmentSuccses:" + std::to_string(number) + ":" + GameManager::of(engine()).Name);
 }
 
 void ClientSript::IncrementAchivmentSuccses(int step, int number)
 {
-    send_command("IncrementAchivmentSuccses:" + std::to_string(step) + ":" + std::to_string(number) + ":" +
-                 GameManager::of(engine()).Name);
+    send_after_profile("IncrementAchivmentSuccses:" + std::to_string(step) + ":" + std::to_string(number) + ":" +
+                       GameManager::of(engine()).Name);
 }
 
 // ---- Typed records ---------------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 // controller of the scene that is showing, and offers one operation per command.
 //
 // Commands issued while there is no server peer are dropped, except the two routines that wait for
-// the connection (GetInfoAboutName and ClearAlert). Text the player typed never goes into a command
+// the connection (GetInfoAboutName and ClearAlert). Achievement reports wait until the profile
+// request has gone out: the server knows who speaks only from then on, and a report can be accepted
+// by the platform before the menu has asked for the profile. Text the player typed never goes into a command
 // when it holds ':' (the command then sends nothing).
 
 #include <cstdint>
@@ -90,6 +92,8 @@ public:
 
 private:
     void send_command(std::string_view text);
+    void send_after_profile(std::string text);
+    platform::Routine send_when_profile_sent(std::string text);
     void send_buffer(const std::vector<std::uint8_t>& payload);
     void on_roomlist(roomlist& record);
     void on_allrooms(allrooms& record);
@@ -107,6 +111,7 @@ private:
     MessageReader m_reader;
     Tables m_empty_table;
     std::vector<std::uint8_t> m_record_buffer;
+    bool m_profile_sent = false;  // "MyNameInfo:" went out on this connection
 };
 
 } // namespace durak::core

@@ -218,6 +218,8 @@ TEST_F(GameConnection, StartsTheEndpointConnectsAndMarksItselfPersistent)
 TEST_F(GameConnection, EveryCommandIsOneWireStringByteForByte)
 {
     go_online();
+    client->start_routine(client->GetInfoAboutName("Main"));
+    engine.step(0.016);
     struct Case {
         std::function<void(ClientSript&)> issue;
         std::string text;
@@ -337,6 +339,21 @@ TEST_F(GameConnection, CommandsWaitOnlyInTheTwoWaitingRoutines)
     go_online();
     engine.step(0.016);
     EXPECT_EQ(sent_texts(), (std::vector<std::string>{"MyNameInfo:vasya", "ClearAlert:later"}));
+}
+
+TEST_F(GameConnection, AchievementReportsWaitForTheProfileRequest)
+{
+    go_online();
+    client->AchivmentSuccses(1);
+    client->IncrementAchivmentSuccses(2, 3);
+    engine.advance(0.1, 0.016);
+    EXPECT_TRUE(endpoint().sent.empty()) << "the server would not know who reports";
+    client->start_routine(client->GetInfoAboutName("Main"));
+    engine.step(0.016);
+    engine.step(0.016);
+    client->AchivmentSuccses(4);
+    EXPECT_EQ(sent_texts(), (std::vector<std::string>{"MyNameInfo:vasya", "AchivmentSuccses:1:vasya",
+                                                      "IncrementAchivmentSuccses:2:3:vasya", "AchivmentSuccses:4:vasya"}));
 }
 
 TEST_F(GameConnection, DisconnectAndDiscovery)

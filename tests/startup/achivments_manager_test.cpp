@@ -58,6 +58,10 @@ protected:
         engine.step(0.016);
         endpoint->connect_peer(7);
         engine.step(0.016);
+        // The menu has asked for the profile, as it does before any report reaches the server.
+        client->start_routine(client->GetInfoAboutName("Main"));
+        engine.step(0.016);
+        endpoint->sent.clear();
         services->calls.clear();
         services->reports.clear();
     }
