@@ -1,0 +1,245 @@
+#include "app/client_app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "app/client_config.h"
+#include "app/pilot/lobby_pilot.h"
+#include "app/pilot/table_pilot.h"
+#include "core/deployment_config.h"
+#include "platform/data_dir.h"
+#include "platform/engine.h"
+#include "platform/key_value_store.h"
+#include "platform/local_game_services.h"
+#include "platform/local_rewarded_video.h"
+#include "platform/log.h"
+#include "render/window.h"
+#include "scenes/scenes.h"
+#include "server/server_app.h"
+#include "startup/app_lifecycle.h"
+
+namespace durak::app {
+
+using platform::log;
+
+namespace {
+
+// The game's own server, inside this process on loopback, on ports the system picks.
+platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(core::DeploymentConfig& config,
+                                                                             const std::filesystem::path& data_dir)
+{
+    server::ServerSettings settings;
+    settings.game = {"127.0.0.1", 0, config.game.key};
+    settings.entry = {"127.0.0.1", 0, config.entry.key};
+    settings.database = data_dir / "local-server" / "accounts.sqlite3";
+    settings.bots = true;
+    std::error_code ec;
+    std::filesystem::create_directories(settings.database.parent_path(), ec);
+    auto embedded = std::make_unique<server::EmbeddedServer>();
+    if (auto status = embedded->start(settings); !status)
+        return platform::Error{"the local server did not start: " + status.error()};
+    config.game.host = "127.0.0.1";
+    config.game.port = embedded->game_port();
+    config.entry.host = "127.0.0.1";
+    config.entry.port = embedded->entry_port();
+    return embedded;
+}
+
+std::string default_nickname()
+{
+    std::random_device device;
+    return "pilot" + std::to_string(std::uniform_int_distribution<int>(1000, 9999)(device));
+}
+
+// FILE's name with the scene index and a counter: shot.png → shot-scene2-007.png.
+std::filesystem::path screenshot_path(const std::filesystem::path& pattern, int scene, int counter)
+{
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-scene%d-%03d", scene, counter);
+    std::filesystem::path path = pattern;
+    std::string extension = path.has_extension() ? path.extension().string() : ".png";
+    path.replace_filename(path.stem().string() + suffix + extension);
+    return path;
+}
+
+// The pilot and its bookkeeping across scenes and games.
+class Autoplay {
+public:
+    Autoplay(platform::Engine& engine, const Options& options)
+        : m_engine(engine), m_games_wanted(options.games),
+          m_lobby(engine, lobby_options(options)), m_table(engine, TablePilotOptions{})
+    {
+        m_table.on_game_end([this](TableOutcome, const TablePilotStats&) { m_game_ended = true; });
+    }
+
+    void tick()
+    {
+        m_lobby.tick();
+        m_table.tick();
+        if (m_table.at_table())
+            m_lobby.seek_table(false);
+        else if (m_engine.scene_index() == scenes::kMenuScene && m_table.stats().games < m_games_wanted)
+            m_lobby.seek_table(true);
+    }
+
+    // A game ended since the last call.
+    bool take_game_end() { return std::exchange(m_game_ended, false); }
+
+    bool finished() const
+    {
+        if (m_games_wanted == 0)
+            return m_lobby.menu_reached_at().has_value();
+        return m_table.stats().games >= m_games_wanted;
+    }
+    bool failed() const { return m_lobby.stage() == LobbyStage::Failed; }
+    std::string failure() const { return m_lobby.failure(); }
+    std::string summary() const { return "autoplay: " + m_table.summary() + " " + m_lobby.summary(); }
+
+private:
+    static LobbyPilotOptions lobby_options(const Options& options)
+    {
+        LobbyPilotOptions lobby;
+        lobby.nickname = options.name.empty() ? default_nickname() : options.name;
+        lobby.create_seats = options.create_seats;
+        lobby.deck = options.deck;
+        lobby.rules = options.rules;
+        return lobby;
+    }
+
+    platform::Engine& m_engine;
+    int m_games_wanted;
+    LobbyPilot m_lobby;
+    TablePilot m_table;
+    bool m_game_ended = false;
+};
+
+void install_devices(platform::Engine& engine, const core::DeploymentConfig& config,
+                     const std::filesystem::path& data_dir, std::unique_ptr<platform::KeyValueStore> store)
+{
+    engine.set_service<core::DeploymentConfig>(std::make_shared<core::DeploymentConfig>(config));
+    engine.set_service<platform::KeyValueStore>(std::shared_ptr<platform::KeyValueStore>(std::move(store)));
+    platform::install_game_services(engine, std::make_shared<platform::LocalGameServices>(engine, data_dir));
+    platform::install_rewarded_video(engine, std::make_shared<platform::LocalRewardedVideo>(engine));
+    engine.set_random(std::make_unique<platform::SeededRandom>(std::random_device{}()));
+    scenes::register_scenes(engine);
+}
+
+} // namespace
+
+int run_client(const Options& options)
+{
+    auto data_dir = platform::open_data_dir(options.data_dir);
+    if (!data_dir) {
+        log("durak: no data directory: ", data_dir.error());
+        return 1;
+    }
+    auto config = resolve_config(options, *data_dir, process_environment());
+    if (!config) {
+        log("durak: ", config.error());
+        return 1;
+    }
+    std::unique_ptr<server::EmbeddedServer> local_server;
+    if (config->local_game) {
+        auto started = start_local_server(*config, *data_dir);
+        if (!started) {
+            log("durak: ", started.error());
+            return 1;
+        }
+        local_server = std::move(*started);
+    }
+    auto store = platform::FileKeyValueStore::open(*data_dir);
+    if (!store) {
+        log("durak: ", store.error());
+        return 1;
+    }
+
+    platform::Engine engine;
+    install_devices(engine, *config, *data_dir, std::move(*store));
+
+    std::optional<render::Window> window;
+    if (!options.headless) {
+        window.emplace();
+        if (auto status = window->open(engine, render::WindowOptions{}); !status) {
+            log("durak: no window (", status.error(), "); try --headless");
+            return 1;
+        }
+    }
+    engine.load_scene(scenes::kStartupScene);
+
+    std::optional<Autoplay> pilot;
+    if (options.autoplay)
+        pilot.emplace(engine, options);
+
+    int shots = 0;
+    int last_scene = -1;
+    // A scene is pictured a moment after it appears, once its first records have filled it.
+    std::optional<double> shot_due;
+    if (!options.screenshot.empty()) {
+        std::error_code ec;
+        std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ec);
+    }
+    auto shoot = [&] {
+        if (window && !options.screenshot.empty())
+            window->request_screenshot(screenshot_path(options.screenshot, engine.scene_index(), ++shots));
+    };
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool running = true;
+    while (running && !engine.quit_requested()) {
+        if (window) {
+            running = window->run_frame(engine);
+        } else {
+            // Headless: the client's own clock runs time_scale times faster than the wall clock;
+            // the short sleep keeps the loop from spinning while the network is quiet.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            auto now = Clock::now();
+            double seconds = std::chrono::duration<double>(now - last).count();
+            last = now;
+            engine.step(std::min(seconds, 0.1) * options.time_scale);
+        }
+        if (!pilot)
+            continue;
+        pilot->tick();
+        if (engine.scene_index() != last_scene) {
+            last_scene = engine.scene_index();
+            shot_due = engine.time() + 1.0;
+        }
+        if (shot_due && engine.time() >= *shot_due) {
+            shot_due.reset();
+            shoot();
+        }
+        if (pilot->take_game_end())
+            shoot();
+        if (pilot->failed() || pilot->finished())
+            running = false;
+    }
+    if (window && !options.screenshot.empty()) {
+        shoot();                    // how the run ended
+        window->run_frame(engine);  // a requested picture is taken at the end of a frame
+    }
+
+    startup::AppLifecycle::of(engine).notify(startup::AppEvent::Quitting);
+    int status = 0;
+    if (pilot) {
+        std::cout << pilot->summary() << std::endl;
+        if (pilot->failed()) {
+            log("durak: the pilot stopped: ", pilot->failure());
+            status = 1;
+        } else if (!pilot->finished()) {
+            status = 1;
+        }
+    } else if (engine.quit_requested() && running) {
+        status = 1;  // the connection was lost
+    }
+    return status;
+}
+
+} // namespace durak::app

@@ -1,0 +1,13 @@
+#pragma once
+// The `durak` program: it prepares the per-device storage and the configuration, starts the game's
+// own server when no servers are configured, builds the engine with its devices and scenes, and
+// runs the frames in a window or headless, with the pilot playing when asked.
+
+#include "app/options.h"
+
+namespace durak::app {
+
+// Runs the client to its end; the process exit status.
+int run_client(const Options& options);
+
+} // namespace durak::app

@@ -1,0 +1,501 @@
+#include "app/pilot/table_pilot.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "scenes/room_scene.h"
+#include "table/BitScript.h"
+#include "table/RoomPlay.h"
+#include "table/Winer.h"
+#include "table/card_model.h"
+#include "table/teststipt.h"
+
+namespace durak::app {
+
+using platform::Node;
+using platform::Vec2;
+using table::RoomPlay;
+
+namespace {
+
+constexpr int kFinger = 0;
+constexpr int kPressFrames = 10;     // frames a pressed card has to come into the hand's grip
+constexpr int kDragFrames = 40;      // frames the zones have to report the held card
+constexpr int kMaxAttackingCards = 6;
+
+struct Face {
+    Node* card = nullptr;
+    table::CardFace face;
+};
+
+std::optional<table::CardFace> face_of(const Node& card)
+{
+    return table::parse_zone_name(table::zone_name(card.name()));
+}
+
+// Cheapest first: cards of other suits than the trump by rank, then trumps by rank.
+bool cheaper(const Face& a, const Face& b, const std::string& trump)
+{
+    bool at = a.face.suit == trump, bt = b.face.suit == trump;
+    if (at != bt)
+        return !at;
+    return a.face.rank < b.face.rank;
+}
+
+bool covered(const Node& attacking)
+{
+    for (std::size_t i = 0; i < attacking.child_count(); ++i)
+        if (!attacking.child(i)->destroy_requested())
+            return true;
+    return false;
+}
+
+int me(platform::Engine& engine) { return core::GameManager::of(engine).yourNumver; }
+
+bool flag_at(const std::vector<bool>& flags, int index)
+{
+    return index >= 0 && index < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+std::string_view to_string(TableOutcome outcome)
+{
+    switch (outcome) {
+    case TableOutcome::Won: return "won";
+    case TableOutcome::Lost: return "lost";
+    case TableOutcome::Draw: return "draw";
+    case TableOutcome::Broken: return "broken";
+    }
+    return "?";
+}
+
+TablePilot::TablePilot(platform::Engine& engine, TablePilotOptions options) : m_engine(engine), m_options(options) {}
+
+std::string TablePilot::summary() const
+{
+    return "games=" + std::to_string(m_stats.games) + " won=" + std::to_string(m_stats.won) +
+           " lost=" + std::to_string(m_stats.lost) + " draw=" + std::to_string(m_stats.draw) +
+           " broken=" + std::to_string(m_stats.broken) + " moves=" + std::to_string(m_stats.moves) +
+           " refused=" + std::to_string(m_stats.refused);
+}
+
+platform::Vec2 TablePilot::screen(Vec2 world) const { return m_engine.camera().world_to_screen(world); }
+
+// ---- The frame ---------------------------------------------------------------------------------------
+
+void TablePilot::tick()
+{
+    Node* controller = m_engine.find("Main Camera Room");
+    RoomPlay* room = controller ? controller->get_component<RoomPlay>() : nullptr;
+    if (!room) {
+        if (m_gesture.step != Step::None)
+            m_engine.pointer_up(kFinger, screen(m_gesture.finger));
+        m_gesture = {};
+        m_room.reset();
+        return;
+    }
+    if (m_room.get() != room)
+        on_new_table(*room);
+    note_outcome(*room);
+    if (m_gesture.step != Step::None) {
+        continue_gesture(*room);
+        return;
+    }
+    if (m_engine.time() < m_next_action || waiting(*room))
+        return;
+    if (room->GameOverStop || room->stopeshka) {
+        if (m_options.skip_results && tap_named(scenes::kSkipButton))
+            m_next_action = m_engine.time() + m_options.think_seconds;
+        return;
+    }
+    Node* ready = room->ReadyBut.get();
+    if (ready && ready->active_in_hierarchy() && tap(*ready)) {
+        wait_for_answer(*room, false);
+        return;
+    }
+    if (ready_to_play(*room))
+        act(*room);
+}
+
+void TablePilot::on_new_table(RoomPlay& room)
+{
+    m_room = &room;
+    m_outcome_noted = false;
+    m_gesture = {};
+    m_refused_keys.clear();
+    m_waiting = false;
+    m_next_action = m_engine.time() + m_options.think_seconds;
+}
+
+void TablePilot::note_outcome(RoomPlay& room)
+{
+    if (m_outcome_noted)
+        return;
+    std::optional<TableOutcome> outcome;
+    const auto& t = room.table;
+    if (room.GameOverStop) {
+        const int self = me(m_engine);
+        if (t.Who_Win == -2)
+            outcome = TableOutcome::Draw;
+        else if (std::find(t.Table_Win.begin(), t.Table_Win.end(), self) != t.Table_Win.end())
+            outcome = TableOutcome::Won;
+        else
+            outcome = TableOutcome::Lost;
+    } else if (room.stopeshka) {
+        outcome = TableOutcome::Broken;
+    }
+    if (!outcome)
+        return;
+    m_outcome_noted = true;
+    ++m_stats.games;
+    switch (*outcome) {
+    case TableOutcome::Won: ++m_stats.won; break;
+    case TableOutcome::Lost: ++m_stats.lost; break;
+    case TableOutcome::Draw: ++m_stats.draw; break;
+    case TableOutcome::Broken: ++m_stats.broken; break;
+    }
+    if (m_on_game_end)
+        m_on_game_end(*outcome, m_stats);
+}
+
+// ---- Reading the table ------------------------------------------------------------------------------------
+
+bool TablePilot::ready_to_play(const RoomPlay& room) const
+{
+    const auto& t = room.table;
+    const int self = me(m_engine);
+    if (!t.nachalo || t.GameOver || t.timerXoda <= 1 || room.takeBool || flag_at(room.bito_plcl, self))
+        return false;
+    if (room.razdacha || room.kladetNaStol || room.AnimKidaet || room.InHand)
+        return false;
+    if (!room.MineStol || !room.MineStol->active_in_hierarchy())
+        return false;
+    for (Node* card : RoomPlay::live(room.mineKoloda))
+        if (auto* behaviour = card->get_component<table::teststipt>(); !behaviour || behaviour->ok)
+            return false;  // a card is still on its way home
+    return true;
+}
+
+std::string TablePilot::position_digest(const RoomPlay& room) const
+{
+    std::string digest = room.MineKoloda + "|" + room.table.carts_onStol + "|" + room.table.bito + "|" +
+                         std::to_string(room.table.cheyxos) + "|" + std::to_string(room.table.Who_Deffense) + "|";
+    for (bool done : room.bito_plcl)
+        digest += done ? '1' : '0';
+    digest += room.takeBool ? "|t" : "|-";
+    digest += room.table.nachalo ? "n" : "w";
+    return digest;
+}
+
+void TablePilot::wait_for_answer(const RoomPlay& room, bool card_move)
+{
+    m_waiting = true;
+    m_waiting_card = card_move;
+    m_digest_before = position_digest(room);
+    m_waiting_since = m_engine.time();
+    m_next_action = m_engine.time() + m_options.think_seconds;
+}
+
+bool TablePilot::waiting(const RoomPlay& room)
+{
+    if (!m_waiting)
+        return false;
+    if (position_digest(room) != m_digest_before) {
+        m_waiting = false;
+        return false;
+    }
+    if (m_engine.time() - m_waiting_since < m_options.answer_seconds)
+        return true;
+    // The table did not change: the server left the move unanswered.
+    m_waiting = false;
+    if (m_waiting_card) {
+        --m_stats.moves;
+        ++m_stats.refused;
+        m_refused_keys.insert(m_waiting_key);
+    }
+    return false;
+}
+
+// ---- Choosing a move -----------------------------------------------------------------------------------------
+
+void TablePilot::act(RoomPlay& room)
+{
+    const int self = me(m_engine);
+    if (room.WhoDef == self)
+        defend(room);
+    else if (room.Xod_Numb == self)
+        attack(room);
+    else
+        throw_in(room);
+}
+
+namespace {
+
+struct View {
+    std::vector<Face> hand;
+    std::vector<Node*> attacking;
+    std::vector<Node*> unbeaten;
+    std::vector<std::string> ranks;  // of every card on the table, attacking and covering
+    int covering = 0;
+    bool open = false;
+    std::string trump;
+};
+
+View read_view(const RoomPlay& room)
+{
+    View v;
+    v.trump = room.mast;
+    for (Node* card : RoomPlay::live(room.mineKoloda))
+        if (auto face = face_of(*card))
+            v.hand.push_back({card, *face});
+    std::sort(v.hand.begin(), v.hand.end(), [&](const Face& a, const Face& b) { return cheaper(a, b, v.trump); });
+    v.attacking = RoomPlay::live(room.CartsOnStol);
+    for (Node* card : v.attacking) {
+        v.ranks.emplace_back(table::rank_text(card->name()));
+        if (covered(*card)) {
+            ++v.covering;
+            for (std::size_t i = 0; i < card->child_count(); ++i)
+                v.ranks.emplace_back(table::rank_text(card->child(i)->name()));
+        } else {
+            v.unbeaten.push_back(card);
+        }
+    }
+    int defender_cards = room.WhoDef >= 0 && room.WhoDef < static_cast<int>(room.cartsOponents.size())
+                             ? room.cartsOponents[static_cast<std::size_t>(room.WhoDef)]
+                             : 0;
+    v.open = defender_cards > static_cast<int>(v.unbeaten.size());
+    return v;
+}
+
+} // namespace
+
+bool TablePilot::play_matching(RoomPlay& room)
+{
+    View v = read_view(room);
+    if (!v.open || v.attacking.empty() || static_cast<int>(v.attacking.size()) >= kMaxAttackingCards)
+        return false;
+    Node* stol = m_engine.find("STOL");
+    if (!stol)
+        return false;
+    std::string digest = position_digest(room);
+    for (const Face& card : v.hand) {
+        if (card.face.suit == v.trump)
+            continue;  // trumps are kept
+        std::string rank = std::to_string(card.face.rank);
+        if (std::find(v.ranks.begin(), v.ranks.end(), rank) == v.ranks.end())
+            continue;
+        if (m_refused_keys.count(card.card->name() + "#play#" + digest))
+            continue;
+        start_gesture(room, *card.card, Kind::Play, *stol);
+        return true;
+    }
+    return false;
+}
+
+bool TablePilot::declare_done(RoomPlay& room)
+{
+    View v = read_view(room);
+    if (!room.heTakee && v.covering == 0)
+        return false;  // nothing would be sent
+    if (!tap_named(scenes::kDoneButton))
+        return false;
+    wait_for_answer(room, false);
+    return true;
+}
+
+void TablePilot::attack(RoomPlay& room)
+{
+    View v = read_view(room);
+    if (!v.open)
+        return;  // the table does not know the defender's cards yet
+    if (v.attacking.empty()) {
+        Node* stol = m_engine.find("STOL");
+        std::string digest = position_digest(room);
+        for (const Face& card : v.hand)
+            if (stol && !m_refused_keys.count(card.card->name() + "#play#" + digest)) {
+                start_gesture(room, *card.card, Kind::Play, *stol);
+                return;
+            }
+        return;
+    }
+    if (!play_matching(room))
+        declare_done(room);
+}
+
+void TablePilot::throw_in(RoomPlay& room)
+{
+    if (!room.CanPodkid)
+        return;  // the attacker is not done yet
+    const int self = me(m_engine);
+    int seats = room.table.MaxPlayersOnTable;
+    bool allowed = room.AllPodkit || seats < 4 || table::is_neighbour(self, room.WhoDef, seats);
+    if (allowed && play_matching(room))
+        return;
+    declare_done(room);
+}
+
+void TablePilot::defend(RoomPlay& room)
+{
+    View v = read_view(room);
+    if (v.unbeaten.empty())
+        return;
+    std::string digest = position_digest(room);
+
+    Node* area = room.PerevodCart.get();
+    if (area && area->active_in_hierarchy() && v.covering == 0) {
+        std::string_view rank = table::rank_text(v.attacking[0]->name());
+        for (const Face& card : v.hand)
+            if (card.face.suit != v.trump && std::to_string(card.face.rank) == rank &&
+                !m_refused_keys.count(card.card->name() + "#transfer#" + digest)) {
+                start_gesture(room, *card.card, Kind::Transfer, *area);
+                return;
+            }
+    }
+
+    Node* target = v.unbeaten.front();
+    auto* zone = target->get_component<table::BitScript>();
+    std::string trump = zone ? zone->mast : v.trump;  // the zone judges with its own copy
+    auto attacked = face_of(*target);
+    if (attacked) {
+        std::vector<Face> beaters;
+        for (const Face& card : v.hand)
+            if (table::beats(card.face, *attacked, trump) &&
+                !m_refused_keys.count(card.card->name() + "#defend#" + digest))
+                beaters.push_back(card);
+        if (!beaters.empty()) {
+            start_gesture(room, *beaters.front().card, Kind::Defend, *target);
+            return;
+        }
+    }
+    if (tap_named(scenes::kTakeButton))
+        wait_for_answer(room, false);
+}
+
+// ---- The finger ------------------------------------------------------------------------------------------------
+
+void TablePilot::start_gesture(RoomPlay& room, Node& card, Kind kind, Node& target)
+{
+    // Press where the card shows: its left strip, which its right neighbour leaves free.
+    Vec2 grip = card.local_to_world({-card.size().x / 2 + 40, card.size().y / 2});
+    if (m_engine.hit_test(grip) != &card) {
+        grip = card.local_to_world({0, card.size().y / 2});
+        if (m_engine.hit_test(grip) != &card) {
+            m_next_action = m_engine.time() + m_options.think_seconds;
+            return;  // covered by something: look again later
+        }
+    }
+    static constexpr const char* kKindNames[] = {"#play#", "#defend#", "#transfer#"};
+    m_gesture = {};
+    m_gesture.step = Step::Pressing;
+    m_gesture.kind = kind;
+    m_gesture.card = &card;
+    m_gesture.target = &target;
+    m_gesture.key = card.name() + kKindNames[static_cast<int>(kind)] + position_digest(room);
+    m_gesture.finger = grip;
+    m_engine.pointer_down(kFinger, screen(grip));
+}
+
+bool TablePilot::held_where_meant(const RoomPlay& room) const
+{
+    switch (m_gesture.kind) {
+    case Kind::Play: return room.OnStol_Bool;
+    case Kind::Defend: return room.DefCart == m_gesture.target.get() && room.AtacCart == m_gesture.card.get();
+    case Kind::Transfer: return room.Perevod && room.OnStol_Bool;
+    }
+    return false;
+}
+
+void TablePilot::continue_gesture(RoomPlay& room)
+{
+    Gesture& g = m_gesture;
+    ++g.frames;
+    Node* card = g.card.get();
+    switch (g.step) {
+    case Step::Pressing: {
+        if (card && room.InHand == card) {
+            Node* target = g.target.get();
+            if (!target || !card->trigger()) {
+                m_engine.pointer_up(kFinger, screen(g.finger));
+                g.step = Step::Releasing;
+                return;
+            }
+            // Bring the held card's rectangle over the middle of the target's.
+            Vec2 reach = card->local_to_world(card->trigger()->offset) - g.finger;
+            Vec2 spot = target->trigger() ? target->local_to_world(target->trigger()->offset)
+                                          : target->world_position().xy();
+            g.finger = spot - reach;
+            m_engine.pointer_move(kFinger, screen(g.finger));
+            g.step = Step::Dragging;
+            g.fixed_mark = m_engine.fixed_step_count();
+            g.frames = 0;
+        } else if (g.frames > kPressFrames) {
+            m_engine.pointer_up(kFinger, screen(g.finger));
+            m_gesture = {};
+            m_next_action = m_engine.time() + m_options.think_seconds;
+        }
+        return;
+    }
+    case Step::Dragging: {
+        bool seen = m_engine.fixed_step_count() >= g.fixed_mark + 2;
+        if (seen && (held_where_meant(room) || g.frames > kDragFrames || !card)) {
+            m_engine.pointer_up(kFinger, screen(g.finger));
+            g.step = Step::Releasing;
+            g.frames = 0;
+        }
+        return;
+    }
+    case Step::Releasing: {
+        if (g.frames < 1)
+            return;
+        auto* behaviour = card ? card->get_component<table::teststipt>() : nullptr;
+        end_gesture(!behaviour || !behaviour->ok);
+        return;
+    }
+    case Step::None: return;
+    }
+}
+
+void TablePilot::end_gesture(bool sent)
+{
+    std::string key = m_gesture.key;
+    m_gesture = {};
+    RoomPlay* room = m_room.get();
+    if (sent) {
+        ++m_stats.moves;
+        if (room) {
+            wait_for_answer(*room, true);
+            m_waiting_key = key;
+        }
+    } else {
+        ++m_stats.refused;
+        m_refused_keys.insert(key);
+        m_next_action = m_engine.time() + m_options.think_seconds;
+    }
+}
+
+bool TablePilot::tap(const Node& control)
+{
+    if (!control.active_in_hierarchy())
+        return false;
+    if (control.button() && !control.button()->interactable)
+        return false;
+    Vec2 at = control.world_position().xy();
+    Node* hit = m_engine.hit_test(at);
+    if (!hit || !hit->is_descendant_of(control))
+        return false;  // something lies over it
+    m_engine.pointer_down(kFinger, screen(at));
+    m_engine.pointer_up(kFinger, screen(at));
+    m_next_action = m_engine.time() + m_options.think_seconds;
+    return true;
+}
+
+bool TablePilot::tap_named(const char* name)
+{
+    Node* control = m_engine.find(name);
+    return control && tap(*control);
+}
+
+} // namespace durak::app

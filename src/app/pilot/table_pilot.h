@@ -1,0 +1,124 @@
+#pragma once
+// The pilot's table part: it plays at the room scene (2) only through what a finger can do. A card
+// is pressed where it shows in the hand, dragged so that it lies over the table, an attacking card
+// or the transfer area, and let go; the ready, take and done buttons are tapped where they show.
+// Moves are chosen from what the table shows: RoomPlay's public fields and the scene's objects
+// (the hand's and the table's cards, the transfer area, the buttons). It never calls a controller.
+//
+//   attacker:  an empty table gets the lowest card (trumps last); then a card of a rank on the table
+//              while the defender can take more; else "done" once something is covered or taken.
+//   defender:  pass the attack on with a card of the same rank when the transfer area shows; else
+//              beat the first unbeaten card with the cheapest card that beats it; else "take".
+//   others:    throw in a card of a rank on the table once throwing in is open and allowed; else
+//              "done" once something is covered or taken.
+//
+// The program owns the engine and the pilot; call tick() after every Engine::step. The pilot keeps
+// only weak references into the scene, so scene loads never leave it dangling. Its waits are on the
+// engine's clock, so a faster client clock makes it play faster.
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace durak::table {
+class RoomPlay;
+}
+
+namespace durak::app {
+
+enum class TableOutcome { Won, Lost, Draw, Broken };
+std::string_view to_string(TableOutcome outcome);  // "won", "lost", "draw", "broken"
+
+struct TablePilotStats {
+    int games = 0;     // games that reached their end (won + lost + draw + broken)
+    int won = 0;       // the own seat came out of the game (a prize place at 4 to 6 seats)
+    int lost = 0;
+    int draw = 0;
+    int broken = 0;    // broken off: a player left
+    int moves = 0;     // cards let go that the table sent to the server
+    int refused = 0;   // cards that came back: refused by the table's rules, or left unanswered
+};
+
+struct TablePilotOptions {
+    double think_seconds = 0.25;   // engine seconds between two actions
+    double answer_seconds = 3.5;   // a sent card whose hand does not change this long was refused
+    bool skip_results = false;     // tap the results screen's skip button instead of waiting
+};
+
+class TablePilot {
+public:
+    explicit TablePilot(platform::Engine& engine, TablePilotOptions options = {});
+
+    // ---- Driving ---------------------------------------------------------------------------------
+    // Looks at the table and does at most one thing a finger does (or goes on with a drag).
+    void tick();
+    // Called once per game when its end shows on the table (results screen or broken-off game).
+    void on_game_end(std::function<void(TableOutcome, const TablePilotStats&)> handler)
+    {
+        m_on_game_end = std::move(handler);
+    }
+
+    // ---- What happened -----------------------------------------------------------------------------
+    const TablePilotStats& stats() const { return m_stats; }
+    bool at_table() const { return static_cast<bool>(m_room); }
+    // "games=N won=W lost=L draw=D broken=B moves=M refused=R", for the program's summary line.
+    std::string summary() const;
+
+private:
+    enum class Kind : std::uint8_t { Play, Defend, Transfer };
+    enum class Step : std::uint8_t { None, Pressing, Dragging, Releasing };
+
+    struct Gesture {
+        Step step = Step::None;
+        Kind kind = Kind::Play;
+        platform::Ref<platform::Node> card;
+        platform::Ref<platform::Node> target;   // the node the held card is brought over
+        std::string key;                        // card and position, to remember a refusal
+        platform::Vec2 finger;                  // where the finger is, in the world
+        int frames = 0;
+        std::uint64_t fixed_mark = 0;
+    };
+
+    void on_new_table(table::RoomPlay& room);
+    void note_outcome(table::RoomPlay& room);
+    bool ready_to_play(const table::RoomPlay& room) const;
+    void act(table::RoomPlay& room);
+    void attack(table::RoomPlay& room);
+    void throw_in(table::RoomPlay& room);
+    void defend(table::RoomPlay& room);
+    bool play_matching(table::RoomPlay& room);
+    bool declare_done(table::RoomPlay& room);
+
+    void start_gesture(table::RoomPlay& room, platform::Node& card, Kind kind, platform::Node& target);
+    void continue_gesture(table::RoomPlay& room);
+    bool held_where_meant(const table::RoomPlay& room) const;
+    void end_gesture(bool sent);
+    bool tap(const platform::Node& control);
+    bool tap_named(const char* name);
+
+    std::string position_digest(const table::RoomPlay& room) const;
+    void wait_for_answer(const table::RoomPlay& room, bool card_move);
+    bool waiting(const table::RoomPlay& room);
+    platform::Vec2 screen(platform::Vec2 world) const;
+
+    platform::Engine& m_engine;
+    TablePilotOptions m_options;
+    TablePilotStats m_stats;
+    std::function<void(TableOutcome, const TablePilotStats&)> m_on_game_end;
+
+    platform::Ref<table::RoomPlay> m_room;  // the table played now
+    bool m_outcome_noted = false;
+    Gesture m_gesture;
+    std::set<std::string> m_refused_keys;   // card and position pairs the table refused
+    double m_next_action = 0;
+    bool m_waiting = false;                 // an action is out; the table has not answered yet
+    bool m_waiting_card = false;
+    std::string m_waiting_key;
+    std::string m_digest_before;
+    double m_waiting_since = 0;
+};
+
+} // namespace durak::app

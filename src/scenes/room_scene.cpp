@@ -1,0 +1,398 @@
+// The room scene's content.
+//
+// The canvas. A root "Canvas" whose local units are a reference screen 3000 units high (16:9 gives
+// 5333 wide), origin at the centre, y up, scaled so that its height fills the height the engine's
+// camera sees. 3000 is chosen so that one world unit is 300 canvas units: the table's cards and
+// the trump are sized in world-sized units (1.3 × 1.7, 1.6 × 2.2 at a scale near 300) while hand
+// cards (364.9 × 481.4) and every position are canvas units, and the hand's fan at y = −350 inside
+// "OurKoloda" (itself at y = −1100) lands where the deal lays the first six cards (y = −1450).
+// Everything that flies is measured in the local units of "Canvas" or "STOL"; "ALL" and "MineStol"
+// are containers at the canvas's origin with no scale, so their children's positions are canvas
+// positions too.
+//
+// Speeds and stop distances. Flights run in fixed steps of 1/50 s at `speed` = 7500 units per
+// second, 150 units a step: below every stop distance the table uses (258 for deals, 158 for the
+// discard, 255.6 for a special throw), so every flight arrives. A hand card flies home at 4000
+// units per second and snaps home within 90 (67 units a frame at 60 frames per second); coins fly
+// at 20 world units per second and arrive within 0.6.
+
+#include "scenes/room_scene.h"
+
+#include <string>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "platform/gestures.h"
+#include "scenes/scene_widgets.h"
+#include "startup/LoadingScreen.h"
+#include "startup/handlers.h"
+#include "table/AnimationScript.h"
+#include "table/BitScript.h"
+#include "table/CartScript.h"
+#include "table/RoomPlay.h"
+#include "table/Winer.h"
+#include "table/card_model.h"
+#include "table/teststipt.h"
+
+namespace durak::scenes {
+
+using platform::Color;
+using platform::Node;
+using platform::Vec2;
+using startup::call_on;
+using table::RoomPlay;
+using table::Winer;
+
+namespace {
+
+// ---- Layout values of this scene ------------------------------------------------------------------
+
+constexpr Vec2 kCardSize{364.9319f, 481.3983f};
+constexpr Vec2 kPileSize{440.8f, 617.3f};    // a back leaving it shrinks to 140.8 × 197.3
+constexpr Vec2 kStolAt{-200, 850};           // "STOL", pivoted at its top centre
+constexpr Vec2 kStolSize{1600, 1350};
+constexpr Vec2 kStolZoneOffset{80, -645};    // the drop zone reaches down over the transfer area
+constexpr Vec2 kStolZoneSize{1360, 1290};
+constexpr Vec2 kHandAt{0, -1100};            // "OurKoloda"
+constexpr Vec2 kPlaceAt[5] = {{-2250, 400}, {-1300, 1150}, {-200, 1200}, {900, 1150}, {1850, 400}};
+constexpr Vec2 kPlaceSize{300, 300};
+constexpr Vec2 kPileAt{-2350, -450};
+constexpr Vec2 kTrumpAt{-2130, -500};
+constexpr Vec2 kDiscardAt{2300, 150};
+constexpr Color kFeltShade{1, 1, 1, 1};
+constexpr Color kCaptionColour{1, 0.601f, 0.322f, 1};
+constexpr Color kPanelText{1, 1, 1, 1};
+
+const char* const kBacks[] = {"def", "ay", "kv", "jk", "pk", "pr"};
+
+// Presses and releases of a button colour its caption, through RoomPlay.Press and RoomPlay.UpBat.
+class CaptionFeedback final : public platform::ComponentOf<CaptionFeedback> {
+public:
+    CaptionFeedback(platform::Ref<RoomPlay> room, int k) : m_room(room), m_k(k) {}
+    void on_pointer_down(const platform::PointerEvent&) override
+    {
+        if (RoomPlay* r = m_room.get())
+            r->Press(m_k);
+    }
+    void on_pointer_up(const platform::PointerEvent&) override
+    {
+        if (RoomPlay* r = m_room.get())
+            r->UpBat(m_k);
+    }
+
+private:
+    platform::Ref<RoomPlay> m_room;
+    int m_k;
+};
+
+Node& make_room_canvas(platform::Engine& engine)
+{
+    const platform::Camera& camera = engine.camera();
+    float aspect = camera.screen_size.y > 0 ? camera.screen_size.x / camera.screen_size.y : 16.0f / 9.0f;
+    float scale = camera.half_height * 2 / kRoomReferenceHeight;
+    Node& canvas = engine.create_node("Canvas");
+    canvas.set_size({kRoomReferenceHeight * aspect, kRoomReferenceHeight});
+    canvas.set_scale({scale, scale});
+    canvas.set_local_position({camera.center, 0});
+    return canvas;
+}
+
+Node& decor(Node& parent, std::string_view name, Vec2 at, Vec2 size, std::string_view sprite, Color colour = platform::kWhite)
+{
+    // Pictures behind the cards never catch the finger.
+    Node& node = image(parent, name, at, size, sprite, colour);
+    node.set_raycast_target(false);
+    return node;
+}
+
+Node& caption(Node& button_node) { return *button_node.child(0); }
+
+// ---- The card templates ------------------------------------------------------------------------------
+
+void make_card_templates(platform::Engine& engine, RoomPlay& room)
+{
+    for (int position = 0; position < table::kFullDeck; ++position) {
+        std::string name = table::card_template_name(position);
+        Node& card = engine.create_prefab(name);
+        card.set_size(kCardSize);
+        card.set_pivot({0.5f, 0});
+        card.add_image().sprite = name;
+        // At rest a card's rectangle is its face; picked up, it takes the held rectangle.
+        auto& area = card.add_trigger();
+        area.offset = {0, kCardSize.y / 2};
+        area.size = kCardSize;
+        card.add_component<table::teststipt>();
+        card.add_component<table::CartScript>().set_enabled(false);
+        card.add_component<platform::Selectable>();
+        card.add_component<platform::DragTranslate>();
+        room.Koloda52[static_cast<std::size_t>(position)] = &card;
+        room.sprites[static_cast<std::size_t>(position)] = name;
+    }
+}
+
+// ---- Opponent places -----------------------------------------------------------------------------------
+
+Node& make_place(Node& parent, RoomPlay& room, int index)
+{
+    Node& place = image(parent, kPlaceName[index], kPlaceAt[index], kPlaceSize, "panel", {1, 1, 1, 0.4627451f});
+    place.set_raycast_target(false);
+    // The children in the order the table reads them: fan, avatar, status, frame, name, marker.
+    Node& fan = group(place, "Fan", {260, 120}, {10, 10});
+    (void)fan;
+    Node& avatar = image(place, "Avatar", {0, 20}, {220, 220}, "1avatarka");
+    avatar.add_button().on_click.add(call_on(room, [name = std::string(kPlaceName[index])](RoomPlay& r) {
+        r.GetInfoAboutPeople(0);
+        r.AboutPeople(name);
+    }));
+    Node& status = label(place, "Status", {0, -40}, {300, 80}, "", 56);
+    status.set_color({1, 0.85f, 0.2f, 1});
+    status.set_active(false);
+    Node& frame = decor(place, "Frame", {0, 20}, {220, 220}, "1ramka");
+    frame.set_active(false);
+    label(place, "Name", {0, -130}, {360, 60}, "", 40).set_active(false);
+    decor(place, "Marker", {0, 20}, {160, 160}, "coin").set_active(false);
+    place.set_active(false);
+    return place;
+}
+
+// ---- The results screen ---------------------------------------------------------------------------------
+
+void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& loading)
+{
+    Node& holder = group(canvas, "GameOver", {0, 0}, {10, 10});
+    auto& results = holder.add_component<Winer>();
+    Node& panel = image(holder, "Panel", {0, 0}, {2600, 2000}, "panel");
+    results.panel = &panel;
+    for (int i = 0; i < 3; ++i) {
+        Node& star = image(panel, "Star" + std::to_string(i), {-360.0f + 360.0f * static_cast<float>(i), 700}, {300, 300},
+                           "star_on");
+        star.set_active(false);
+        results.Stars[static_cast<std::size_t>(i)] = &star;
+    }
+    results.WhatWrong = &label(panel, "WhatWrong", {0, 420}, {2400, 140}, "", 90);
+    results.WhatLose = &label(panel, "WhatLose", {0, 260}, {2400, 110}, "", 70);
+    Node& info = group(panel, "InfoPanel", {0, -50}, {2000, 400});
+    decor(info, "CoinIcon", {-700, 80}, {120, 120}, "coin");
+    results.Monets = &label(info, "Monets", {-200, 80}, {800, 110}, "", 70, platform::TextAlign::MiddleLeft);
+    decor(info, "BadgeIcon", {-700, -80}, {120, 120}, "level_badge");
+    results.Oput = &label(info, "Oput", {-200, -80}, {800, 110}, "", 70, platform::TextAlign::MiddleLeft);
+    info.set_active(false);
+    results.InfoPanel = &info;
+    Node& badge = group(panel, "LVL", {800, -50}, {300, 300});
+    decor(badge, "Burst", {0, 0}, {300, 300}, "burst").set_active(false);
+    Node& level = image(badge, "Level", {0, 0}, {200, 200}, "level_badge");
+    level.add_text().font_size = 80;
+    level.add_component<platform::Animator>();
+    badge.set_active(false);
+    results.LVL = &badge;
+    Node& offer = button(panel, "OfferBut", {-600, -600}, {900, 200}, " ", "button_green", 56);
+    results.ButText = offer.child(0);
+    Node& home = button(panel, kHomeButton, {600, -600}, {900, 200}, "В МЕНЮ", "button", 56);
+    clicks(home).on_click.add(call_on(results, [](Winer& w) { w.GoToHome(); }));
+    Node& skip = button(panel, kSkipButton, {1100, 850}, {300, 140}, "ДАЛЕЕ", "button_grey", 44);
+    clicks(skip).on_click.add(call_on(results, [](Winer& w) { w.StopCorotines(); }));
+    results.ButtonStop = &skip;
+    panel.set_active(false);
+
+    Node& coin = engine.create_prefab("Coin");
+    coin.add_image().sprite = "coin";
+    coin.set_scale({180, 180});  // 0.5 × 0.5 as the shower sizes it: 90 units
+    results.coin = &coin;
+    results.avatar = &avatar;
+    results.sl = &loading;
+    auto& effects = holder.add_component<platform::AudioSource>();
+    auto& music = holder.add_component<platform::AudioSource>();
+    results.Audio = &effects;
+    results.AudioMus = &music;
+    results.MonetkaTake = "coin";
+    results.Fereverk = "firework";
+    results.MusWin = "win";
+    results.speed = 24;
+    results.distanc = 0.6f;
+}
+
+// ---- The loading screen -------------------------------------------------------------------------------------
+
+Node& make_loading(Node& canvas)
+{
+    Node& loading = image(canvas, "LoadScreen", {0, 0}, canvas.size(), "", {0.05f, 0.05f, 0.08f, 1});
+    Node& progress = slider(loading, "Slider", {0, -300}, {2400, 80}, 0, 1, 0, false);
+    Node& percent = label(loading, "TextLoad", {0, -150}, {800, 120}, "0%", 80);
+    auto& loader = loading.add_component<startup::LoadingScreen>();
+    loader.slider = &progress;
+    loader.textLoad = &percent;
+    loading.set_active(false);
+    return loading;
+}
+
+} // namespace
+
+void build_room_scene(platform::Engine& engine)
+{
+    if (!core::GameManager::of(engine).Client) {
+        Node& client = engine.create_node("Client");
+        client.add_component<core::ClientSript>();
+    }
+
+    Node& controller = engine.create_node("Main Camera Room");
+    auto& room = controller.add_component<RoomPlay>();
+    auto& shows = controller.add_component<table::AnimationScript>();
+    (void)shows;
+    auto& ticking = controller.add_component<platform::AudioSource>();
+    room.Mus = &ticking;
+    room.Timer = "Timer";
+    room.speed = 7500;
+    room.card_scale_on_table = kRoomUnitsPerWorld;
+
+    Node& canvas = make_room_canvas(engine);
+    Node& all = group(canvas, "ALL", {0, 0}, canvas.size());
+    all.add_component<platform::Animator>();
+    room.ALL = &all;
+
+    // ---- The table ----------------------------------------------------------------------------------
+    room.StolImg = &decor(all, "StolImg", {0, 100}, {4600, 2600}, "stol1", kFeltShade);
+    room.Ramka = &decor(all, "RamkaStola", {0, 100}, {4800, 2760}, "ramkastol1");
+    Node& stol = group(all, "STOL", kStolAt, kStolSize);
+    stol.set_pivot({0.5f, 1});
+    stol.set_local_position({kStolAt, 0});
+    auto& table_zone = stol.add_trigger();
+    table_zone.offset = kStolZoneOffset;
+    table_zone.size = kStolZoneSize;
+    stol.add_component<table::BitScript>();
+    room.Stol = &group(stol, "Stol", {150, -323}, {10, 10});
+    Node& transfer = image(stol, "Perevod", {0, -1050}, {326, 431.7f}, "panel_light", {0.6f, 1, 0.6f, 0.8f});
+    transfer.set_raycast_target(false);
+    transfer.add_trigger().size = {326, 431.7f};
+    transfer.add_component<table::BitScript>();
+    transfer.set_active(false);
+    room.PerevodCart = &transfer;
+
+    // ---- Places, stock, trump, discard ----------------------------------------------------------------------
+    for (int p = 0; p < table::kPlaces; ++p)
+        room.Avatars[static_cast<std::size_t>(p)] = &make_place(all, room, p);
+    group(all, "Oponent", {-200, 1300}, {10, 10});
+    Node& pile = decor(all, "Rybaxa", kPileAt, kPileSize, "def");
+    room.rybaxa = &pile;
+    room.Rybashxa = &pile;
+    room.KolvoCart = &label(all, "KolvoCart", {kPileAt.x, kPileAt.y - 400}, {400, 100}, "", 70);
+    Node& trump = decor(all, "Kozur", kTrumpAt, {1.6f, 2.2f}, "");
+    trump.set_rotation(-90);
+    trump.set_active(false);
+    room.Kozur = &trump;
+    Node& suit = decor(all, "GameMast", {kPileAt.x, kPileAt.y + 420}, {200, 200}, "suit_p");
+    suit.set_active(false);
+    room.GameMast = &suit;
+    room.BITOSTOL = &group(all, "BITOSTOL", kDiscardAt, {300, 420});
+
+    // ---- Texts -----------------------------------------------------------------------------------------------
+    room.cheyxod = &label(all, "cheyxod", {1450, -720}, {1200, 100}, "", 64);
+    room.timer = &label(all, "timer", {1450, -830}, {400, 100}, "", 64);
+    room.KolvoPlayersText = &label(all, "KolvoPlayersText", {-200, -300}, {2000, 100}, "", 64);
+    Node& info = label(all, "InFoText", {-200, 300}, {1600, 220}, "", 150);
+    info.set_color({1, 0.85f, 0.2f, 1});
+    info.set_active(false);
+    room.InFoText = &info;
+    const char* marker_texts[6] = {"Подкидной", "Переводной", "Подкидывают соседи", "Подкидывают все", "Один козырь",
+                                   "Два козыря"};
+    for (int i = 0; i < 6; ++i) {
+        Node& marker = label(all, "Type" + std::to_string(i), {-2250, 1150.0f - 90.0f * static_cast<float>(i / 2)},
+                             {700, 80}, marker_texts[i], 44, platform::TextAlign::MiddleLeft);
+        marker.set_active(false);
+        room.types[static_cast<std::size_t>(i)] = &marker;
+    }
+
+    // ---- The hand ------------------------------------------------------------------------------------------------
+    Node& hand_area = group(all, "MineStol", {0, 0}, canvas.size());
+    room.MineStol = &hand_area;
+    Node& hand = group(hand_area, "OurKoloda", kHandAt, {10, 10});
+    group(hand, "TookMe", {0, 0}, {10, 10});  // the hand's first child; the cards follow it
+    Node& mine = image(all, "MyAvatar", {-2350, -1200}, {260, 260}, "1avatarka");
+    mine.set_raycast_target(false);
+    decor(mine, "Frame", {0, 0}, {260, 260}, "1ramka").set_active(false);
+    room.MyAvatar = &mine;
+
+    // ---- Buttons -------------------------------------------------------------------------------------------------
+    Node& ready = button(all, kReadyButton, {-200, 150}, {700, 200}, "ГОТОВ", "button_green", 70);
+    clicks(ready).on_click.add(call_on(room, [](RoomPlay& r) { r.ReadyOrNot(true); }));
+    ready.set_active(false);
+    room.ReadyBut = &ready;
+    Node& invite = button(all, "ButtonInvioteFriend", {-200, -80}, {700, 160}, "ПРИГЛАСИТЬ", "button_blue", 56);
+    clicks(invite).on_click.add(call_on(room, [](RoomPlay& r) { r.InviteFriend(); }));
+    room.ButtonInvioteFriend = &invite;
+    Node& take = button(all, kTakeButton, {2250, -1050}, {560, 190}, "ВЗЯТЬ", "button", 64);
+    clicks(take).on_click.add(call_on(room, [](RoomPlay& r) { r.TAKE(); }));
+    Node& done = button(all, kDoneButton, {2250, -1300}, {560, 190}, "БИТО", "button", 64);
+    clicks(done).on_click.add(call_on(room, [](RoomPlay& r) { r.BitoRed(); }));
+    room.ButBit = &done;
+    Node& leave = button(all, kLeaveButton, {-2350, 1380}, {440, 150}, "ВЫЙТИ", "button_red", 56);
+    clicks(leave).on_click.add(call_on(room, [](RoomPlay& r) { r.LiveRoom(); }));
+    room.CloseRoom = &leave;
+    Node& give_skill = button(all, "SkillGive", {1650, -1050}, {480, 190}, "КИНУТЬ", "button_grey", 52);
+    clicks(give_skill).on_click.add(call_on(room, [](RoomPlay& r) { r.OpenKidSkill(0); }));
+    room.SkillGive = &give_skill;
+    Node& take_skill = button(all, "SkillTake", {1650, -1300}, {480, 190}, "ЗАБРАТЬ", "button_grey", 52);
+    clicks(take_skill).on_click.add(call_on(room, [](RoomPlay& r) { r.SkillButTake(); }));
+    room.SkillTake = &take_skill;
+    Node* captioned[4] = {&ready, &take, &done, &leave};
+    platform::Ref<RoomPlay> room_ref(&room);
+    for (int k = 0; k < 4; ++k) {
+        Node& text = caption(*captioned[k]);
+        text.set_color(kCaptionColour);
+        room.butText[static_cast<std::size_t>(k)] = &text;
+        captioned[k]->add_component<CaptionFeedback>(room_ref, k);
+    }
+
+    // ---- Panels --------------------------------------------------------------------------------------------------
+    Node& wrong_panel = image(all, "SomeWrongPanel", {0, 0}, {2600, 1000}, "panel");
+    wrong_panel.set_active(false);
+    room.SomeWrongPanel = &wrong_panel;
+    Node& wrong_text = label(all, "SomeWrongText", {0, 0}, {2400, 800}, "", 64);
+    wrong_text.set_color(kPanelText);
+    room.SomeWrongText = &wrong_text;
+
+    Node& about = image(all, "PanelAbout", {0, 0}, {1500, 1100}, "panel");
+    Node& picture = image(about, "Avatar", {-400, 150}, {380, 380}, "1avatarka");
+    decor(picture, "Frame", {0, 0}, {380, 380}, "1ramka").set_active(false);
+    Node& level_badge = decor(about, "Level", {-400, -230}, {200, 200}, "level_badge");
+    label(level_badge, "Text", {0, 0}, {200, 200}, "", 70);
+    Node& befriend = button(about, "AddFriend", {300, -250}, {700, 170}, "В ДРУЗЬЯ", "button_green", 52);
+    clicks(befriend).on_click.add(call_on(room, [](RoomPlay& r) { r.AddToFriend(); }));
+    label(about, "Name", {300, 150}, {800, 120}, "", 70);
+    Node& close_about = button(about, "Close", {650, 470}, {140, 140}, "X", "button_red", 60);
+    clicks(close_about).on_click.add(call_on(room, [](RoomPlay& r) { r.CloseInfo(); }));
+    about.set_active(false);
+    room.PanelAbout = &about;
+
+    Node& friends = image(all, "ListFriendPanel", {0, 0}, {1500, 1800}, "panel");
+    friends.set_active(false);
+    room.ListFriendPanel = &friends;
+    Node& coins = decor(all, "ParticleMonets", {0, 0}, {200, 200}, "coin");
+    coins.set_active(false);
+    room.ParticleMonets = &coins;
+    Node& pusher = group(all, "Tolkach", {0, 0}, {10, 10});
+    pusher.set_active(false);
+    room.Tolkach = &pusher;
+
+    // ---- Sprite sets ---------------------------------------------------------------------------------------------
+    for (const char* back : kBacks)
+        room.Rybashki.emplace_back(back);
+    for (int i = 1; i <= 20; ++i)
+        room.Avatarki.push_back(std::to_string(i) + "avatarka");
+    for (int i = 1; i <= 8; ++i)
+        room.Ramki.push_back(std::to_string(i) + "ramka");
+    for (int i = 1; i <= 6; ++i) {
+        room.BGStola.push_back("stol" + std::to_string(i));
+        room.RamkiStola.push_back("ramkastol" + std::to_string(i));
+    }
+    room.Rybashka = "def";
+    room.Masti = {"suit_p", "suit_h", "suit_b", "suit_k"};
+    make_card_templates(engine, room);
+
+    // ---- Results and loading, over the table ----------------------------------------------------------------------
+    Node& loading = make_loading(canvas);
+    make_results(engine, canvas, mine, loading);
+    loading.set_as_last_sibling();
+    room.LoadScreen = &loading;
+}
+
+} // namespace durak::scenes

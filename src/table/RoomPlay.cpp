@@ -1,0 +1,177 @@
+#include "table/RoomPlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "platform/log.h"
+#include "startup/LoadingScreen.h"
+#include "table/AnimationScript.h"
+#include "table/Winer.h"
+#include "table/card_model.h"
+
+namespace durak::table {
+
+using platform::log;
+
+RoomPlay::RoomPlay()
+{
+    // The scene fills the 52 templates and their faces; the smaller decks are cut from them awake.
+    Koloda52.resize(kFullDeck);
+    Koloda52def.resize(kFullDeck);
+    Koloda36.resize(36);
+    Koloda24.resize(24);
+    sprites.resize(kFullDeck);
+    mineKoloda.resize(6);
+}
+
+RoomPlay::~RoomPlay() = default;
+
+// ---- Component -------------------------------------------------------------------------------------
+
+void RoomPlay::awake()
+{
+    Koloda52def = Koloda52;
+    Koloda36 = derive_deck(Koloda52def, 36);
+    Koloda24 = derive_deck(Koloda52def, 24);
+    // A face the scene did not name is the template's own picture.
+    for (std::size_t i = 0; i < sprites.size() && i < Koloda52.size(); ++i)
+        if (sprites[i].empty())
+            if (Node* card = Koloda52[i].get(); card && card->image())
+                sprites[i] = card->image()->sprite;
+    m_sprites52 = sprites;
+    Client = engine().find("Client");
+}
+
+void RoomPlay::start()
+{
+    auto& session = core::GameManager::of(engine());
+    session.Scene = "room";
+    if (Node* pile = BITOSTOL.get())
+        PosBito = pile->local_position();
+    if (Node* stol = scene_object("STOL")) {
+        float radians = stol->rotation() * 3.14159265358979323846f / 180.0f;
+        stolSizeRG = {std::cos(radians), std::sin(radians)};
+    }
+    Client = engine().find("Client");
+    if (auto* client = connection())
+        client->AboutStol(session.room);
+}
+
+void RoomPlay::fixed_update(float) { table_step(); }
+
+// ---- Shared helpers ----------------------------------------------------------------------------------
+
+core::ClientSript* RoomPlay::connection() const
+{
+    Node* client = Client.get();
+    return client ? client->get_component<core::ClientSript>() : nullptr;
+}
+
+int RoomPlay::me() const { return core::GameManager::of(engine()).yourNumver; }
+
+std::vector<Node*> RoomPlay::live(const std::vector<Ref<Node>>& objects)
+{
+    std::vector<Node*> out;
+    out.reserve(objects.size());
+    for (const auto& ref : objects)
+        if (Node* n = ref.get(); n && !n->destroy_requested())
+            out.push_back(n);
+    return out;
+}
+
+const Node* RoomPlay::card_template(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(Koloda52.size()))
+        return nullptr;
+    return Koloda52[static_cast<std::size_t>(index)].get();
+}
+
+int RoomPlay::index_of_name(std::string_view object_name) const
+{
+    std::string_view name = card_name_of(object_name);
+    for (std::size_t i = 0; i < Koloda52.size(); ++i)
+        if (const Node* card = Koloda52[i].get(); card && card->name() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+platform::Routine RoomPlay::SortCarts() { co_await platform::next_frame(); }
+
+void RoomPlay::run_sort() { start_routine(SortCarts()); }
+
+Node* RoomPlay::scene_object(std::string_view name) const { return engine().find(name); }
+
+Node& RoomPlay::copy_card(int index, Node& parent) { return engine().instantiate(*card_template(index), &parent); }
+
+Node& RoomPlay::copy_back(Node& parent) { return engine().instantiate(*rybaxa, &parent); }
+
+Node* RoomPlay::place_of(int seat) const
+{
+    if (seat < 0 || seat >= static_cast<int>(Posleds.size()))
+        return nullptr;
+    return Posleds[static_cast<std::size_t>(seat)].get();
+}
+
+Node* RoomPlay::place_child(int seat, std::size_t child) const
+{
+    Node* place = place_of(seat);
+    return place ? place->child(child) : nullptr;
+}
+
+void RoomPlay::destroy_all(std::vector<Ref<Node>>& objects)
+{
+    for (auto& ref : objects)
+        if (Node* n = ref.get())
+            engine().destroy(*n);
+    objects.clear();
+}
+
+void RoomPlay::load_with_progress(int scene)
+{
+    Node* screen = LoadScreen.get();
+    auto* loader = screen ? screen->get_component<startup::LoadingScreen>() : nullptr;
+    if (!loader) {
+        log("table: no loading screen; scene ", scene, " loads without progress");
+        engine().load_scene(scene);
+        return;
+    }
+    screen->set_active(true);
+    loader->start_routine(loader->LoadScreen(scene));
+}
+
+void RoomPlay::note_bad_input(std::string_view what, std::string_view text)
+{
+    // The server repeats its snapshot many times a second; one line per distinct fault is enough.
+    std::string key = std::string(what) + "|" + std::string(text);
+    if (key == m_last_bad_input)
+        return;
+    m_last_bad_input = std::move(key);
+    log("table: ", what, " not understood: \"", text, "\"");
+}
+
+std::string RoomPlay::sprite_in(const SpriteSet& set, std::string_view name, bool* found) const
+{
+    bool hit = std::find(set.begin(), set.end(), name) != set.end();
+    if (found)
+        *found = hit;
+    return hit ? std::string(name) : std::string();
+}
+
+Winer* RoomPlay::results_screen() const
+{
+    Node* screen = engine().find("GameOver");
+    return screen ? screen->get_component<Winer>() : nullptr;
+}
+
+AnimationScript* RoomPlay::animations() const { return node().get_component<AnimationScript>(); }
+
+void RoomPlay::set_animator(std::string_view parameter, int value)
+{
+    if (Node* all = ALL.get())
+        if (auto* animator = all->get_component<platform::Animator>())
+            animator->set_integer(parameter, value);
+}
+
+} // namespace durak::table

@@ -1,0 +1,288 @@
+#pragma once
+// RoomPlay: the controller of the room scene, on the scene object "Main Camera Room". It shows the
+// table of the last snapshot (synchronisation), checks the player's own moves before it sends them
+// (move rules), runs the table's per-step work (table loop) and reacts to the table's notifications
+// (table events). The game connection "Client" calls it through core::RoomPlayCalls; the hand
+// interaction (teststipt, BitScript) writes the fields of the move in progress.
+//
+// Its fields are public under the game's own names, because the hand interaction, the results
+// screen and the scene read and write them. Ownership: RoomPlay creates and destroys every card
+// object it lists (table cards, covering cards, hand cards, flying backs); the scene owns every
+// other object it references. All references are weak: an object that is gone reads as empty.
+//
+// The operations live in four files by concern: RoomPlay_sync.cpp (snapshots, players, design),
+// RoomPlay_rules.cpp (moves and buttons), RoomPlay_loop.cpp (the table step) and
+// RoomPlay_events.cpp (notifications, creation and leaving); RoomPlay.cpp holds the shared helpers.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/connection_targets.h"
+#include "core/json_records.h"
+#include "core/records.h"
+#include "platform/devices.h"
+#include "platform/engine.h"
+
+namespace durak::core {
+class ClientSript;
+}
+
+namespace durak::table {
+
+class Winer;
+class AnimationScript;
+
+using platform::Node;
+using platform::Ref;
+using platform::Vec3;
+
+// A set of sprites by name (card backs, avatars, frames, table designs).
+using SpriteSet = std::vector<std::string>;
+
+class RoomPlay final : public platform::ComponentOf<RoomPlay>, public core::RoomPlayCalls {
+public:
+    RoomPlay();
+    RoomPlay(const RoomPlay&) = delete;
+    ~RoomPlay() override;
+
+    // ==== Fields ==================================================================================
+
+    // ---- Game state taken from the server ------------------------------------------------------
+    core::Tables table;                 // the last snapshot
+    int WhoDef = 0;                     // defender's seat
+    int Xod_Numb = 0;                   // attacker's seat
+    int NextDefender = 0;               // who would defend after a transfer
+    int kolvoInKoloda = 0;              // face-down cards left in the stock
+    bool Perevodnoi = false;            // rule flags
+    bool AllPodkit = false;
+    bool Jylik = false;
+    bool CanPodkid = false;             // throwing in is open
+    std::vector<bool> bito_plcl;        // per seat: declared done, as the view shows it
+    std::vector<int> cartsOponents;     // per seat: cards shown in each opponent's fan
+    std::string MineKoloda;             // the hand as last shown (indices joined by ':')
+    std::vector<std::string> CartsOnTable;  // the attacking cards' indices as last shown
+    std::string bito;                   // the covered pairs as last shown
+    std::vector<std::string> kolods;    // set when the opening deal starts
+    std::string mast;                   // trump suit in force (one letter)
+    std::string kozrstr = "  ";         // trump suit letters (two characters)
+
+    // ---- Move in progress -----------------------------------------------------------------------
+    Ref<Node> InHand;                   // the hand card being held
+    bool OnStol_Bool = false;           // the held card is over the table
+    Ref<Node> DefCart;                  // the attacking card under the held card (defender)
+    Ref<Node> AtacCart;                 // the held card when it beats DefCart
+    bool Perevod = false;               // the held card is over the transfer area
+    bool PerevoitMojno = true;          // transfer is possible
+    Ref<Node> CartaInHand;              // the card held in the pointer-driven form
+    Ref<Node> PreDelete;                // the held card taken away by a special throw
+    std::vector<std::string> bitoOnStol;  // rank texts of the covering cards, per move check
+    bool takeBool = false;              // the local defender asked to take
+    bool heTakee = false;               // another player announced a take
+    int WhoTkeCarts = 0;                // who announced it
+    bool SKILL_KINUT = false;           // the skill throw is armed
+    int kolvoKin = 0;                   // skill throws used in this scene
+    int kolvoTake = 0;                  // skill takes used in this scene
+
+    // ---- Views of cards (created and destroyed here) ----------------------------------------------
+    std::vector<Ref<Node>> CartsOnStol;   // attacking cards, children of "STOL"
+    std::vector<Ref<Node>> BitoCarts;     // covering cards, each a child of the card it covers
+    std::vector<Ref<Node>> mineKoloda;    // the hand, left to right
+    std::vector<Ref<Node>> lareka;        // backs flying in a deal or hand-out
+    std::vector<Ref<Node>> BitoCartsIn;   // backs flying to the discard pile
+    Ref<Node> KartaNaStol;                // another player's card in flight
+    Ref<Node> KartaAnimKinut;             // the card of a special throw in flight
+
+    // ---- Animation and flow ------------------------------------------------------------------
+    bool razdacha = false;              // opening deal running
+    int pos = 0;
+    int psoi = 0;
+    int next = 0;
+    bool razdachaCarts = false;         // hand-out running
+    std::vector<std::string> razracha;  // hand-out entries, seat "!" count
+    int razWho = -1;
+    int razKol = 0;
+    int whowho = 0;
+    bool razdachastop = false;
+    bool otadCarts = false;             // take: cards turned face down
+    bool konecOtdat = false;
+    bool bitobool = false;              // discard running
+    bool konbitobol = false;
+    int schet = 0;
+    bool kladetNaStol = false;          // another player's card in flight
+    int whoKladet = 0;
+    Vec3 PositionDlyaKIdka;             // target of a card that covers an attacking card
+    bool AnimKidaet = false;            // a special throw's card in flight
+    int animwhokinul = 0;
+    std::string ffas;                   // the special throw's card index
+    float distalarek = 0;               // distance measured in the last step
+    std::array<Vec3, 2> Pos{};          // the hand's position; the current flight target
+    Vec3 PosBito;                       // the discard pile's position
+    Vec3 LastPos;                       // the last attacking card's position
+    platform::Vec2 stolSizeRG{1, 0};    // right-hand axis of "STOL", kept through rebuilds
+    bool GameOverStop = false;          // the results screen has started: snapshots are ignored
+    bool OVerStop = false;
+    bool stopeshka = false;
+    bool TakePosled = false;            // places assigned
+    bool PressedRead = false;           // ready pressed
+
+    // ---- Decks (the scene fills Koloda52 and sprites with the 52 cards) -------------------------
+    std::vector<Ref<Node>> Koloda52;    // the active deck's templates
+    std::vector<Ref<Node>> Koloda52def;
+    std::vector<Ref<Node>> Koloda36;
+    std::vector<Ref<Node>> Koloda24;
+    std::vector<std::string> sprites;   // the active deck's face sprites
+
+    // ---- Places and people ---------------------------------------------------------------------
+    std::array<Ref<Node>, 5> Avatars;   // the five opponent places
+    std::vector<Ref<Node>> Posleds;     // place object per seat; the local seat's is empty
+    std::vector<core::Friend> ListPlayersOStol;       // people at the table, one per seat
+    // The parsed record. The game names it with a leading underscore, which C++ reserves before a
+    // capital letter, so here it goes without.
+    core::Info_About_People_OnTable About_People_OnTable;
+    core::Player NotMineInfo;
+
+    // ---- View elements (scene references) ------------------------------------------------------
+    Ref<Node> KolvoCart, timer, cheyxod, SomeWrongText;           // texts
+    std::array<Ref<Node>, 4> butText;                             // button captions
+    Ref<Node> ReadyBut, ButtonInvioteFriend, KolvoPlayersText, CloseRoom, SomeWrongPanel, LoadScreen,
+        InFoText, PanelAbout, ListFriendPanel, MineStol, Stol, rybaxa, Kozur, KozurInGame1, KozurInGame2,
+        GameMast, PerevodCart, BITOSTOL, ButBit, ParticleMonets, Tolkach, ALL, Client;
+    Ref<Node> SkillGive, SkillTake;                               // buttons
+    Ref<Node> StolImg, Ramka, Rybashxa, MyAvatar;                 // images
+    std::array<Ref<Node>, 6> types;                               // rule markers
+    Ref<platform::AudioSource> Mus;
+    std::string Timer;                                            // the ticking clip
+    SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;
+    std::string Rybashka;                                         // back shown on taken cards
+    std::array<std::string, 4> Masti;                             // suit icons "p", "h", "b", "k"
+
+    // ---- Scene settings ------------------------------------------------------------------------
+    float speed = 7500;                 // flight speed, units per second
+    // The scale of a card template copied onto "STOL": its size there is given in world-sized
+    // units (1.3 × 1.7), so it is drawn this many local units per unit.
+    float card_scale_on_table = 300;
+
+    // ==== Synchronisation (RoomPlay_sync.cpp) ======================================================
+    void SynsStol(core::Tables& at) override;                      // the whole update
+    void SynsTableCart();                                          // attacking cards from CartsOnTable
+    void Syns_Bito(std::string what);                              // lay the covering cards
+    void SynsInHand(std::string hel);                              // the hand from MineKoloda
+    void Posledovat(int maxPlr);                                   // opponents to places
+    void SynsKartsAvatrs(int max, int who, int karts, std::string strokaKAts);  // one opponent's fan
+    void SynsListPlayers(const std::string& v) override;           // people at the table
+    void DesignStol(const core::TablesV2& tv) override;            // backs and table design
+    void setTextKolvoPl(const std::string& kl, const std::string& mx) override;  // seated count
+    void normCart(Node& cart);                                     // trigger size of a covering card
+    platform::Routine SortCarts();                                 // waits one frame
+
+    // ==== Move rules (RoomPlay_rules.cpp) ==========================================================
+    bool SendKart(int kart);                                       // true when a command was sent
+    void TAKE();                                                   // the take button
+    void BitoRed();                                                // the done button
+    void ReadyOrNot(bool what);                                    // the ready button
+    void Press(int k);                                             // caption k pressed
+    void UpBat(int k);                                             // caption k released
+    void OnStol(bool what);                                        // a card is over the table
+    void Choose(std::string name);                                 // does nothing
+    void TakeUs();                                                 // does nothing
+
+    // ==== Table loop (RoomPlay_loop.cpp) ===========================================================
+    void table_step();                                             // one fixed step, concerns 1 to 14
+    void PokazKolod();                                             // show the six dealt cards
+    void ITakeCarts();                                             // table cards face down for a take
+    void OpenCarts();                                              // spread or close the dealt cards
+
+    // ==== Table events (RoomPlay_events.cpp) =======================================================
+    platform::Routine SomeTakeCarts(int id) override;              // another player takes
+    platform::Routine Info(std::string wha) override;              // the short info text
+    void BitoCart() override;                                      // the table is discarded
+    void VudachaCarts(const std::vector<std::string>& what) override;  // hand-out after a bout
+    void WhoKinulCarts(int who, int cart, const std::string& kyda) override;  // another's card
+    platform::Routine PicachuAnimationsTake(int who, std::string anim) override;  // special take
+    platform::Routine AnimationKinut(int who, int kart, std::string anim) override;  // special throw
+    void GoAway() override;                                        // sent away to the main menu
+    platform::Routine SomeWrong(int i) override;                   // leaving the room scene
+    void ApllyOtvet(core::Player& sv) override;                    // the own profile
+    void OpenKidSkill(int i);                                      // the skill throw button
+    void SkillButTake();                                           // the skill take button
+    void LiveRoom();                                               // the leave button
+    void GetInfoAboutPeople(int pos);                              // ask for the own profile
+    void AboutPeople(std::string names);                           // the players' panel
+    void CloseInfo();
+    void AddToFriend();
+    // Invitations: hooks for the invite list, which comes with its own issue.
+    void InviteFriend();
+    void CloseInvite();
+    platform::Routine Disable_Invite();
+
+    // ==== Component ================================================================================
+    void awake() override;                                         // derives the decks, finds "Client"
+    void start() override;                                         // marks the scene, asks for the table
+    void fixed_update(float dt) override;                          // table_step()
+
+    // ---- For the scene, the pilot and tests ----------------------------------------------------
+    core::ClientSript* connection() const;                         // on "Client", if it exists
+    int me() const;                                                // GameManager.yourNumver
+    // The card objects of a list that still exist and are not going.
+    static std::vector<Node*> live(const std::vector<Ref<Node>>& objects);
+    // The template of a card index of the active deck; nullptr outside the deck.
+    const Node* card_template(int index) const;
+    // The index in the active deck of a card object's name; -1 when it is not in the deck.
+    int index_of_name(std::string_view object_name) const;
+
+private:
+    // Shared helpers (RoomPlay.cpp).
+    void run_sort();
+    Node* scene_object(std::string_view name) const;
+    Node& copy_card(int index, Node& parent);
+    Node& copy_back(Node& parent);
+    Node* place_of(int seat) const;
+    Node* place_child(int seat, std::size_t child) const;
+    void destroy_all(std::vector<Ref<Node>>& objects);
+    void load_with_progress(int scene);
+    void note_bad_input(std::string_view what, std::string_view text);
+    std::string sprite_in(const SpriteSet& set, std::string_view name, bool* found = nullptr) const;
+    Winer* results_screen() const;
+    AnimationScript* animations() const;
+    void set_animator(std::string_view parameter, int value);
+
+    // Table loop concerns (RoomPlay_loop.cpp).
+    void loop_throw_in();
+    void loop_waiting_room();
+    void loop_broken_game();
+    void loop_game_over();
+    void loop_skill_buttons();
+    void loop_transfer_area();
+    void loop_deal();
+    void loop_tints();
+    void loop_stock_and_trump();
+    void loop_hand_out();
+    void loop_take();
+    void loop_discard();
+    void loop_flights();
+    bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
+    std::optional<Vec3> opponent_target(int seat) const;
+
+    // Synchronisation steps (RoomPlay_sync.cpp).
+    void sync_status_labels(const core::Tables& at);
+    void sync_ready_button(const core::Tables& at);
+    void sync_deck(const core::Tables& at);
+    void sync_opening_deal(const core::Tables& at);
+    void sync_trump(const core::Tables& at);
+    void sync_turn_texts(const core::Tables& at);
+    void sync_ticking(const core::Tables& at);
+    void sync_fans(const core::Tables& at);
+    void clear_table_cards();
+
+    // Move rules (RoomPlay_rules.cpp).
+    bool reject();
+    bool sent();
+
+    std::vector<std::string> m_sprites52;     // the 52 face sprites, kept for deck switches
+    std::string m_last_bad_input;             // the last bad text logged, so it is logged once
+    bool m_results_started = false;           // Winer.FuckOff was started in this scene
+};
+
+} // namespace durak::table

@@ -1,0 +1,409 @@
+// RoomPlay: what other players do at the table (takes, discards, hand-outs, thrown cards, special
+// throws and takes), the short info text, the skill buttons, leaving the room scene, the own
+// profile and the players' panel.
+
+#include <algorithm>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "core/text_fields.h"
+#include "platform/log.h"
+#include "startup/text_case.h"
+#include "table/AnimationScript.h"
+#include "table/BitScript.h"
+#include "table/RoomPlay.h"
+#include "table/Winer.h"
+#include "table/card_model.h"
+#include "table/view.h"
+
+namespace durak::table {
+
+using platform::Vec2;
+
+namespace {
+
+constexpr platform::Color kAskDone{0, 1, 0.3215686f, 1};
+constexpr Vec2 kBackShrink{300, 420};
+constexpr Vec2 kThrowStartOffset{-0.25f, -0.7f};     // world units from the thrower's place
+constexpr Vec3 kSpecialThrowStart{4, 428, 0};       // under "ALL"
+
+bool has_throw_card(std::string_view code)
+{
+    return code == "pk" || code == "pr" || code == "jk" || code == "kv" || code == "ay";
+}
+
+} // namespace
+
+// ---- Somebody takes ------------------------------------------------------------------------------
+
+platform::Routine RoomPlay::SomeTakeCarts(int id)
+{
+    heTakee = true;
+    WhoTkeCarts = id;
+    view::set_color(view::caption_of(ButBit.get()), kAskDone);
+    if (Node* label = place_child(id, 2)) {
+        view::set_text(label, "БЕРУ");
+        label->set_active(true);
+    }
+    co_await platform::wait_seconds(1.2);
+    if (Node* label = place_child(id, 2)) {
+        view::set_text(label, "");
+        label->set_active(false);
+    }
+}
+
+platform::Routine RoomPlay::Info(std::string wha)
+{
+    view::set_text(InFoText.get(), wha);
+    view::show(InFoText.get(), true);
+    co_await platform::wait_seconds(1.3);
+    view::show(InFoText.get(), false);
+}
+
+// ---- The table is discarded --------------------------------------------------------------------------
+
+void RoomPlay::BitoCart()
+{
+    Node* stol = scene_object("STOL");
+    if (!stol || !rybaxa)
+        return;
+    BitoCartsIn.clear();
+    for (Node* card : live(CartsOnStol)) {
+        Node& back = copy_back(*stol);
+        back.set_anchors(card->anchor_min(), card->anchor_max());
+        back.set_pivot(card->pivot());
+        back.set_scale(card->scale());
+        back.set_local_position(card->local_position());
+        back.set_size(card->size());
+        BitoCartsIn.emplace_back(&back);
+    }
+    bitobool = true;
+}
+
+// ---- Cards handed out after a bout ---------------------------------------------------------------------
+
+void RoomPlay::VudachaCarts(const std::vector<std::string>& what)
+{
+    razracha = what;
+    int total = 0;
+    for (const auto& entry : what) {
+        auto parts = core::split_fields(entry, '!');
+        auto count = parts.size() == 2 ? core::parse_decimal(parts[1]) : std::nullopt;
+        if (!count || *count < 0) {
+            note_bad_input("hand-out", entry);
+            continue;
+        }
+        total += *count;
+    }
+    Node* canvas = scene_object("Canvas");
+    Node* stock = scene_object("Rybaxa");
+    lareka.clear();
+    if (canvas && rybaxa) {
+        Vec2 from = stock ? stock->local_position().xy() : rybaxa->local_position().xy();
+        for (int i = 0; i < total; ++i) {
+            Node& back = copy_back(*canvas);
+            back.set_local_position({from, 0});
+            back.set_size(back.size() - kBackShrink);
+            lareka.emplace_back(&back);
+        }
+    }
+    pos = 0;
+    razKol = total;
+    whowho = 0;
+    razdachaCarts = true;
+}
+
+// ---- Another player's card ------------------------------------------------------------------------------
+
+void RoomPlay::WhoKinulCarts(int who, int cart, const std::string& kyda)
+{
+    Node* place = place_of(who);
+    if (!kladetNaStol && place) {
+        Node* canvas = scene_object("Canvas");
+        Node* stol = scene_object("STOL");
+        if (cart < 0 || cart >= static_cast<int>(sprites.size())) {
+            note_bad_input("thrown card", std::to_string(cart));
+        } else if (canvas && stol && rybaxa) {
+            whoKladet = who;
+            Node& card = copy_back(*canvas);
+            card.set_rotation(0);
+            card.add_image().sprite = sprites[static_cast<std::size_t>(cart)];
+            Vec3 from = place->world_position();
+            card.set_world_position({from.x + kThrowStartOffset.x, from.y + kThrowStartOffset.y, from.z});
+            card.set_size(card.size() - kBackShrink);
+            card.set_parent(stol, platform::KeepWorld::Yes);
+            card.set_active(true);
+            KartaNaStol = &card;
+            kladetNaStol = true;
+        }
+    }
+    if (kyda != "no") {
+        for (Node* card : live(CartsOnStol))
+            if (card->name() + std::string(kCloneSuffix) == kyda) {
+                PositionDlyaKIdka = {card->local_position().x, card->local_position().y, 0};
+                break;
+            }
+    }
+}
+
+// ---- Special take ---------------------------------------------------------------------------------------
+
+platform::Routine RoomPlay::PicachuAnimationsTake(int who, std::string anim)
+{
+    const int self = me();
+    auto everybody_else_done = [this] {
+        for (int s = 0; s < static_cast<int>(bito_plcl.size()); ++s)
+            if (s != WhoDef && !bito_plcl[static_cast<std::size_t>(s)])
+                return false;
+        return true;
+    };
+    do {
+        co_await platform::wait_seconds(0.1);
+        if (who != self && table.timerXoda < 4)
+            BitoRed();
+    } while (!everybody_else_done());
+
+    InHand.reset();
+    view::show(MineStol.get(), false);
+    if (AnimationScript* shows = animations()) {
+        if (anim == "pk") {
+            view::show(shows->Pokemon[1].get(), true);
+            shows->start_routine(shows->PikaTake());
+        } else if (anim == "pr") {
+            shows->start_routine(shows->DragonTake(who));
+        } else if (anim == "jk") {
+            shows->start_routine(shows->JockerTake(who));
+        } else if (anim == "kv") {
+            shows->start_routine(shows->Revolver());
+        } else if (anim == "ay") {
+            shows->start_routine(shows->BITA(who == self ? 0.0f : -180.0f));
+        }
+    }
+    co_await platform::wait_seconds(1);
+
+    if (anim == "pk") {
+        set_animator("What", 0);
+        view::show(Tolkach.get(), true);
+    }
+    co_await platform::wait_seconds(0.85);
+
+    for (Node* card : live(CartsOnStol))
+        if (auto* zone = card->get_component<BitScript>())
+            zone->delete_();
+    if (anim == "pk") {
+        if (AnimationScript* shows = animations())
+            view::show(shows->Pokemon[1].get(), false);
+        view::show(Tolkach.get(), false);
+    }
+    if (who == self)
+        TAKE();
+    else
+        BitoRed();
+    co_await platform::wait_seconds(0.5);
+
+    set_animator("What", -1);
+    view::show(MineStol.get(), true);
+}
+
+// ---- Special throw --------------------------------------------------------------------------------------
+
+platform::Routine RoomPlay::AnimationKinut(int who, int kart, std::string anim)
+{
+    const int self = me();
+    if (InHand) {
+        PreDelete = InHand;
+        InHand.reset();
+    }
+    view::show(MineStol.get(), false);
+    ffas = std::to_string(kart);
+    animwhokinul = who;
+    float rotate = who == self ? 0.0f : -180.0f;
+    if (AnimationScript* shows = animations()) {
+        if (anim == "pk") {
+            view::show(shows->Pokemon[0].get(), true);
+            shows->start_routine(shows->PikaBall());
+            set_animator("What", 1);
+        } else if (anim == "pr") {
+            shows->start_routine(shows->Arbalet(rotate));
+        } else if (anim == "jk") {
+            shows->start_routine(shows->JockerKinut(rotate));
+        } else if (anim == "kv") {
+            shows->start_routine(shows->NOJ());
+        } else if (anim == "ay") {
+            shows->start_routine(shows->SIGARET());
+        }
+    }
+    co_await platform::wait_seconds(1.3);
+
+    if (has_throw_card(anim)) {
+        if (!KartaAnimKinut) {
+            Node* canvas = scene_object("Canvas");
+            Node* all = ALL.get();
+            Node* stol = scene_object("STOL");
+            if (kart < 0 || kart >= static_cast<int>(sprites.size())) {
+                note_bad_input("special throw card", ffas);
+            } else if (canvas && all && stol && rybaxa) {
+                Node& card = copy_back(*canvas);
+                card.set_parent(all, platform::KeepWorld::Yes);
+                card.set_rotation(0);
+                card.add_image().sprite = sprites[static_cast<std::size_t>(kart)];
+                card.set_local_position(kSpecialThrowStart);
+                card.set_size(card.size() - kBackShrink);
+                card.set_parent(stol, platform::KeepWorld::Yes);
+                card.set_active(true);
+                KartaAnimKinut = &card;
+            }
+        }
+        AnimKidaet = true;
+        if (AnimationScript* shows = animations()) {
+            if (anim == "pk")
+                view::show(shows->Pokemon[0].get(), false);
+            else if (anim == "pr")
+                view::show(shows->GameOfPrestol[1].get(), false);
+        }
+    }
+    co_await platform::wait_seconds(0.3);
+
+    set_animator("What", -1);
+    view::show(MineStol.get(), true);
+}
+
+// ---- Skill buttons --------------------------------------------------------------------------------------
+
+void RoomPlay::OpenKidSkill(int)
+{
+    SKILL_KINUT = kolvoKin <= 0 ? !SKILL_KINUT : false;
+}
+
+void RoomPlay::SkillButTake()
+{
+    if (kolvoTake > 0 || WhoDef != me())
+        return;
+    std::size_t attacking = live(CartsOnStol).size();
+    if (attacking >= 1 && live(BitoCarts).size() < attacking) {
+        if (auto* client = connection())
+            client->AnimationVzyat(core::GameManager::of(engine()).anim);
+        ++kolvoTake;
+    }
+}
+
+// ---- Leaving --------------------------------------------------------------------------------------------
+
+void RoomPlay::GoAway()
+{
+    load_with_progress(1);
+}
+
+platform::Routine RoomPlay::SomeWrong(int i)
+{
+    Ref<Winer> screen = results_screen();
+    co_await platform::wait_seconds(3);
+    // Waiting for a results screen that never opened would keep the player here for good.
+    if (GameOverStop && m_results_started) {
+        // NOTE: a plain loop, not wait_until with a capturing lambda: g++ 12 destroys the captures of
+        // a temporary awaited in a coroutine twice.
+        while (screen && !screen->Konmec)
+            co_await platform::next_frame();
+        engine().load_scene(2);
+    } else if (i == 1) {
+        platform::log("ЗАТО ДВА");
+        engine().load_scene(2);
+    } else {
+        load_with_progress(1);
+    }
+}
+
+void RoomPlay::LiveRoom()
+{
+    if (table.nachalo)
+        return;  // refused while a game runs
+    if (auto* client = connection())
+        client->LivedRoom();
+    load_with_progress(1);
+}
+
+// ---- The own profile -------------------------------------------------------------------------------------
+
+void RoomPlay::ApllyOtvet(core::Player& sv)
+{
+    auto& session = core::GameManager::of(engine());
+    session.anim = sv.Koloda;
+    session.Monets = sv.Monets;
+    const int self = me();
+    if (!ListPlayersOStol.empty() && self >= 0 && self < static_cast<int>(ListPlayersOStol.size()))
+        ListPlayersOStol[static_cast<std::size_t>(self)].Friends = sv.Friends;
+}
+
+// ---- Players' panel -----------------------------------------------------------------------------------------
+
+void RoomPlay::GetInfoAboutPeople(int)
+{
+    if (auto* client = connection())
+        client->start_routine(client->GetInfoAboutName("Room"));
+}
+
+void RoomPlay::AboutPeople(std::string names)
+{
+    int seat = 0;
+    for (int s = 0; s < static_cast<int>(Posleds.size()); ++s)
+        if (Node* place = place_of(s); place && place->name() == names) {
+            seat = s;
+            break;
+        }
+    Node* panel = PanelAbout.get();
+    if (!panel)
+        return;
+    panel->set_active(false);
+    if (seat >= static_cast<int>(ListPlayersOStol.size()))
+        return;  // the players list has not arrived yet
+    const core::Friend& person = ListPlayersOStol[static_cast<std::size_t>(seat)];
+    bool found = false;
+    if (Node* picture = panel->child(0)) {
+        if (std::string avatar = sprite_in(Avatarki, person.Avatar + "avatarka", &found); found)
+            view::set_sprite(picture, avatar);
+        if (!person.Ramka.empty() && person.Ramka != " ")
+            if (Node* border = picture->child(0)) {
+                if (std::string frame = sprite_in(Ramki, person.Ramka + "ramka", &found); found)
+                    view::set_sprite(border, frame);
+                border->set_active(true);
+            }
+    }
+    if (Node* level = panel->child(1))
+        view::set_text(level->child(0), std::to_string(person.Llv));
+    view::set_text(panel->child(3), person.Name);
+
+    const int self = me();
+    if (self >= 0 && self < static_cast<int>(ListPlayersOStol.size())) {
+        std::string_view friends = trim_colons(ListPlayersOStol[static_cast<std::size_t>(self)].Friends);
+        for (std::string_view entry : core::split_fields(friends, ':'))
+            if (startup::lower_case(entry) == person.Name) {
+                if (Node* add = panel->child(2)) {
+                    add->add_button().interactable = false;
+                    view::set_text(add->child(0), "Уже в друзьях");
+                }
+                break;
+            }
+    }
+    panel->set_active(true);
+}
+
+void RoomPlay::CloseInfo() { view::show(PanelAbout.get(), false); }
+
+void RoomPlay::AddToFriend()
+{
+    Node* panel = PanelAbout.get();
+    if (!panel)
+        return;
+    if (auto* client = connection())
+        client->AddToFriend(view::text_of(panel->child(3)));
+}
+
+// ---- Invitations (hooks) ------------------------------------------------------------------------------------
+
+void RoomPlay::InviteFriend() {}
+
+void RoomPlay::CloseInvite() {}
+
+platform::Routine RoomPlay::Disable_Invite() { co_return; }
+
+} // namespace durak::table

@@ -1,0 +1,567 @@
+// RoomPlay: the table step, once per fixed step. It derives the rule state the move rules need
+// between snapshots, shows what depends on it, finishes a take, opens the results screen or the
+// leaving sequence, and moves every card that flies across the table. The concerns run in a fixed
+// order; each is one function below.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "core/text_fields.h"
+#include "platform/log.h"
+#include "table/RoomPlay.h"
+#include "table/Winer.h"
+#include "table/card_model.h"
+#include "table/view.h"
+
+namespace durak::table {
+
+using platform::Color;
+using platform::Vec2;
+
+namespace {
+
+constexpr Color kGrey{0.3301887f, 0.3301887f, 0.3301887f, 0.3301887f};
+constexpr Color kOrange{1, 0.601f, 0.322f, 1};
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kDefenderTint{1, 0, 0, 0.8588235f};
+constexpr Color kAttackerTint{0, 1, 0, 0.8588235f};
+constexpr Color kOtherTint{1, 1, 1, 0.4627451f};
+
+constexpr float kDealStop = 258;
+constexpr float kDiscardStop = 158;
+constexpr float kThrowStop = 5255.603f;     // another player's card: it lands almost at once
+constexpr float kSpecialThrowStop = 255.603f;
+constexpr float kTransferBelowLast = 927.52f;
+constexpr float kOpponentRaise = 400;
+
+constexpr std::string_view kLeftText =
+    "Нас покинул игрок. игрок теряет свою ставку, ставки остальных игроков возвращены.";
+
+bool at(const std::vector<bool>& flags, int index)
+{
+    return index >= 0 && index < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(index)];
+}
+
+// Moves `from` toward `to` by at most `step`, never past it.
+Vec3 step_toward(Vec3 from, Vec3 to, float step)
+{
+    Vec3 way = to - from;
+    float left = way.length();
+    if (left <= step || left <= 0)
+        return to;
+    return from + way * (step / left);
+}
+
+struct HandOut {
+    int seat = 0;
+    int count = 0;
+};
+
+HandOut read_hand_out(std::string_view entry)
+{
+    auto parts = core::split_fields(entry, '!');
+    HandOut out;
+    if (parts.size() == 2) {
+        out.seat = core::parse_decimal(parts[0]).value_or(0);
+        out.count = std::max(0, core::parse_decimal(parts[1]).value_or(0));
+    }
+    return out;
+}
+
+} // namespace
+
+void RoomPlay::table_step()
+{
+    loop_throw_in();
+    loop_waiting_room();
+    loop_broken_game();
+    if (GameOverStop)
+        view::show(ReadyBut.get(), false);
+    loop_game_over();
+    loop_skill_buttons();
+    loop_transfer_area();
+    loop_deal();
+    loop_tints();
+    loop_stock_and_trump();
+    loop_hand_out();
+    loop_take();
+    loop_discard();
+    loop_flights();
+}
+
+bool RoomPlay::fly(Node& object, Vec3 target, float flight_speed, float stop_distance)
+{
+    Vec3 now = object.local_position();
+    distalarek = platform::distance(now, target);
+    if (distalarek <= stop_distance)
+        return true;
+    object.set_local_position(step_toward(now, target, flight_speed * engine().fixed_delta_time()));
+    return false;
+}
+
+std::optional<Vec3> RoomPlay::opponent_target(int seat) const
+{
+    Node* place = place_of(seat);
+    if (!place)
+        return std::nullopt;
+    Vec3 at = place->local_position();
+    return Vec3{at.x, at.y + kOpponentRaise, 0};
+}
+
+// ---- 1. Throwing in --------------------------------------------------------------------------------
+
+void RoomPlay::loop_throw_in()
+{
+    int attacker = table.cheyxos;
+    CanPodkid = attacker == -1 || attacker == me() || at(table.bito_pl, attacker);
+}
+
+// ---- 2. Waiting room ------------------------------------------------------------------------------
+
+void RoomPlay::loop_waiting_room()
+{
+    if (table.nachalo) {
+        view::show(KolvoPlayersText.get(), false);
+        view::show(CloseRoom.get(), false);
+        return;
+    }
+    if (table.GameOver || table.SomeWrong || GameOverStop)
+        return;
+    for (auto& marker : types)
+        view::show(marker.get(), false);
+    view::show(CloseRoom.get(), true);
+    view::show(KolvoPlayersText.get(), true);
+}
+
+// ---- 3. Broken-off game ------------------------------------------------------------------------------
+
+void RoomPlay::loop_broken_game()
+{
+    if (stopeshka || !table.SomeWrong || table.InfoAboutWinner.find("GAMEOVER!") != std::string::npos)
+        return;
+    auto parts = core::split_fields(table.InfoAboutWinner, ':');
+    std::string_view flag = parts.size() > 1 ? parts[1] : std::string_view();
+    auto seat = parts.size() > 2 ? core::parse_decimal(parts[2]) : std::nullopt;
+    if (flag == "yes") {
+        view::set_text(SomeWrongText.get(), parts[0]);
+        view::show(KolvoPlayersText.get(), false);
+        view::show(CloseRoom.get(), false);
+    } else {
+        view::set_text(SomeWrongText.get(), kLeftText);
+    }
+    if (table.nachalo) {
+        Node* place = seat && *seat != me() ? place_of(*seat) : nullptr;
+        if (place) {
+            view::show(place->child(5), true);
+            if (Node* coins = ParticleMonets.get()) {
+                coins->set_parent(place, platform::KeepWorld::No);
+                coins->set_local_position({0, 0, 0});
+                coins->set_active(true);
+            }
+        }
+    } else {
+        view::set_text(SomeWrongText.get(), table.InfoAboutWinner);
+        view::show(SomeWrongPanel.get(), true);
+    }
+    start_routine(SomeWrong(0));
+    stopeshka = true;
+}
+
+// ---- 5. End of game ------------------------------------------------------------------------------------
+
+void RoomPlay::loop_game_over()
+{
+    if (OVerStop || !table.GameOver)
+        return;
+    GameOverStop = true;
+    OVerStop = true;
+    const int self = me();
+    const auto& finishers = table.Table_Win;
+    bool draw = table.Who_Win == -2;
+    if (finishers.empty() && !draw)
+        return;  // nobody to name: nothing is started
+    Winer* screen = results_screen();
+    if (!screen) {
+        platform::log("table: the game is over but there is no results screen");
+        return;
+    }
+    Ref<Node> first;
+    if (!finishers.empty() && finishers[0] != self)
+        first = place_of(finishers[0]);
+    std::string stake = std::to_string(core::GameManager::of(engine()).MineHowInRoom);
+    int seats = table.MaxPlayersOnTable;
+    auto mine = std::find(finishers.begin(), finishers.end(), self);
+    platform::RoutineId started = platform::kNoRoutine;
+    if (draw)
+        started = screen->start_routine(screen->FuckOff(first, -1, stake, seats, false, true));
+    else if (mine != finishers.end())
+        started = screen->start_routine(
+            screen->FuckOff(first, static_cast<int>(mine - finishers.begin()), stake, seats, true, false));
+    else
+        started = screen->start_routine(screen->FuckOff(first, -1, stake, seats, false, false));
+    m_results_started = started != platform::kNoRoutine;
+}
+
+// ---- 6. Skill buttons -----------------------------------------------------------------------------------
+
+void RoomPlay::loop_skill_buttons()
+{
+    auto set = [](Node* button, bool interactable, const Color* caption) {
+        if (!button)
+            return;
+        button->add_button().interactable = interactable;
+        if (caption)
+            view::set_color(view::caption_of(button), *caption);
+    };
+    Node* give = SkillGive.get();
+    Node* take = SkillTake.get();
+    if (core::GameManager::of(engine()).anim == "def") {
+        set(give, false, nullptr);
+        set(take, false, nullptr);
+        return;
+    }
+    const int self = me();
+    if (table.Who_Deffense == self && kolvoTake < 1) {
+        set(give, false, &kGrey);
+        set(take, true, &kOrange);
+    } else if (Xod_Numb == self && kolvoKin < 1) {
+        set(take, false, &kGrey);
+        if (!live(CartsOnStol).empty())
+            set(give, false, &kGrey);
+        else
+            set(give, true, SKILL_KINUT ? &kGreen : &kOrange);
+    } else {
+        set(give, false, &kGrey);
+        set(take, false, &kGrey);
+    }
+}
+
+// ---- 7. Transfer area ----------------------------------------------------------------------------------
+
+void RoomPlay::loop_transfer_area()
+{
+    NextDefender = next_defender(table.cheyxos, table.MaxPlayersOnTable, NextDefender);
+    Node* area = PerevodCart.get();
+    if (!area)
+        return;
+    auto attacking = live(CartsOnStol);
+    int next_cards = NextDefender >= 0 && NextDefender < static_cast<int>(cartsOponents.size())
+                         ? cartsOponents[static_cast<std::size_t>(NextDefender)]
+                         : 0;
+    bool offered = PerevoitMojno && WhoDef == me() && Perevodnoi && !attacking.empty() && live(BitoCarts).empty() &&
+                   static_cast<int>(attacking.size()) < next_cards;
+    if (!offered) {
+        area->set_active(false);
+        return;
+    }
+    LastPos = attacking.back()->local_position();
+    if (area->local_position() != LastPos)
+        area->set_local_position({LastPos.x, LastPos.y - kTransferBelowLast, area->local_position().z});
+    if (attacking.size() == 1) {
+        area->set_active(true);
+    } else if (attacking.size() <= 3) {
+        std::string_view first = rank_text(attacking[0]->name());
+        bool same = std::all_of(attacking.begin(), attacking.end(),
+                                [&](const Node* card) { return rank_text(card->name()) == first; });
+        area->set_active(same);
+    }
+}
+
+// ---- 8. Opening deal --------------------------------------------------------------------------------------
+
+void RoomPlay::loop_deal()
+{
+    if (!razdacha)
+        return;
+    int seats = table.MaxPlayersOnTable;
+    if (next >= 1 && next % 6 == 0) {
+        psoi = std::min(psoi + 1, std::max(seats - 1, 0));
+        ++next;
+    } else {
+        auto target = psoi == me() ? std::optional<Vec3>(Pos[0]) : opponent_target(psoi);
+        if (target)
+            Pos[1] = *target;
+        Node* back = pos >= 1 && pos - 1 < static_cast<int>(lareka.size()) ? lareka[static_cast<std::size_t>(pos - 1)].get()
+                                                                              : nullptr;
+        // A back that is missing, or bound for a seat without a place, counts as arrived, so the
+        // deal always ends.
+        if (!back || !target || fly(*back, *target, speed, kDealStop)) {
+            ++next;
+            pos = std::max(pos - 1, 0);
+        }
+    }
+    if (next >= 7 * seats) {
+        PokazKolod();
+        razdacha = false;
+    }
+}
+
+void RoomPlay::PokazKolod()
+{
+    destroy_all(lareka);
+    Node* canvas = scene_object("Canvas");
+    Node* took_me = scene_object("TookMe");
+    Node* hand = took_me ? took_me->parent() : nullptr;
+    if (!canvas || !hand)
+        return;
+    std::vector<int> indices = card_indices(MineKoloda);
+    if (mineKoloda.size() < 6)
+        mineKoloda.resize(6);
+    for (std::size_t i = 0; i < 6 && i < indices.size(); ++i) {
+        if (!card_template(indices[i]))
+            continue;
+        // A hand built while the deal ran is replaced, not left under the new cards.
+        if (Node* old = mineKoloda[i].get())
+            engine().destroy(*old);
+        Node& card = copy_card(indices[i], *canvas);
+        card.set_local_position({-300.0f + 100.0f * static_cast<float>(i), -1450, 0});
+        card.set_rotation(0);
+        card.set_parent(hand, platform::KeepWorld::Yes);
+        mineKoloda[i] = &card;
+    }
+}
+
+void RoomPlay::OpenCarts()
+{
+    Node* first = !mineKoloda.empty() ? mineKoloda[0].get() : nullptr;
+    if (!first)
+        return;
+    bool spread = first->local_position().y != -1550.0f;
+    for (std::size_t i = 0; i < 6 && i < mineKoloda.size(); ++i)
+        if (Node* card = mineKoloda[i].get()) {
+            float k = static_cast<float>(i);
+            card->set_local_position(spread ? Vec3{-100 + 60 * k, -1550, 0} : Vec3{-100 + 10 * k, -1950, 0});
+        }
+}
+
+// ---- 9. Turn tints ------------------------------------------------------------------------------------------
+
+void RoomPlay::loop_tints()
+{
+    const int self = me();
+    for (int s = 0; s < static_cast<int>(Posleds.size()); ++s) {
+        Node* place = s == self ? nullptr : place_of(s);
+        if (!place)
+            continue;
+        place->set_color(s == WhoDef ? kDefenderTint : s == Xod_Numb ? kAttackerTint : kOtherTint);
+    }
+}
+
+// ---- 10. Stock and trump -------------------------------------------------------------------------------------
+
+void RoomPlay::loop_stock_and_trump()
+{
+    auto suit_icon = [this] {
+        int icon = suit_icon_index(mast.empty() ? '\0' : mast[0]);
+        if (Node* badge = GameMast.get()) {
+            if (icon >= 0)
+                view::set_sprite(badge, Masti[static_cast<std::size_t>(icon)]);
+            badge->set_active(true);
+        }
+    };
+    auto letter = [this](std::size_t i) { return i < kozrstr.size() ? kozrstr.substr(i, 1) : std::string(); };
+    Node* pile = rybaxa.get();
+    if (!Jylik) {
+        view::show(pile, kolvoInKoloda >= 1);
+        // The ordinary game has one trump suit for the whole game; it holds even when the stock was
+        // empty from the deal on.
+        mast = letter(0);
+        if (kolvoInKoloda < 0) {
+            view::show(KozurInGame1.get(), false);
+            suit_icon();
+        }
+        return;
+    }
+    if (kolvoInKoloda >= 2) {
+        view::show(pile, true);
+        view::show(KozurInGame1.get(), true);
+        mast = letter(0);
+    } else if (kolvoInKoloda == 1) {
+        view::show(pile, false);
+        view::show(KozurInGame1.get(), true);
+        mast = letter(0);
+    } else if (kolvoInKoloda == 0) {
+        view::show(pile, false);
+        view::show(KozurInGame1.get(), false);
+        view::show(KozurInGame2.get(), true);
+        mast = letter(1);
+    } else {
+        view::show(KozurInGame1.get(), false);
+        view::show(KozurInGame2.get(), false);
+        mast = letter(1);
+        suit_icon();
+    }
+}
+
+// ---- 11. Hand-out after a bout ---------------------------------------------------------------------------------
+
+void RoomPlay::loop_hand_out()
+{
+    if (razdachaCarts) {
+        std::vector<HandOut> entries;
+        for (const auto& entry : razracha)
+            entries.push_back(read_hand_out(entry));
+        auto end_hand_out = [this] {
+            razdachaCarts = false;
+            razdachastop = true;
+        };
+        if (whowho >= static_cast<int>(entries.size()) || pos == razKol) {
+            end_hand_out();
+        } else {
+            const HandOut& entry = entries[static_cast<std::size_t>(whowho)];
+            razWho = entry.seat;
+            auto target = razWho == me() ? std::optional<Vec3>(Pos[0]) : opponent_target(razWho);
+            int before = 0;
+            for (int i = 0; i < whowho; ++i)
+                before += entries[static_cast<std::size_t>(i)].count;
+            int slot = pos + before;
+            Node* back = entry.count > 0 && slot < static_cast<int>(lareka.size()) ? lareka[static_cast<std::size_t>(slot)].get()
+                                                                                   : nullptr;
+            if (!back || !target || fly(*back, *target, speed, kDealStop)) {
+                if (pos + 1 >= entry.count) {
+                    if (whowho + 1 < static_cast<int>(entries.size())) {
+                        ++whowho;
+                        pos = 0;
+                    } else {
+                        end_hand_out();
+                    }
+                } else {
+                    ++pos;
+                }
+            }
+        }
+    }
+    if (razdachastop) {
+        destroy_all(lareka);
+        razWho = -1;
+        razKol = 0;
+        whowho = 0;
+        razdachastop = false;
+    }
+}
+
+// ---- 12. Take -------------------------------------------------------------------------------------------------
+
+void RoomPlay::loop_take()
+{
+    if (!takeBool)
+        return;
+    const int self = me();
+    int seats = std::max(table.MaxPlayersOnTable, static_cast<int>(bito_plcl.size()));
+    for (int s = 0; s < seats; ++s) {
+        if (s == self)
+            continue;
+        Node* label = place_child(s, 2);
+        if (!at(bito_plcl, s)) {
+            view::show(label, false);
+            return;  // the take waits for this seat
+        }
+        view::set_text(label, "БИТО");
+        view::show(label, true);
+    }
+    if (!otadCarts) {
+        ITakeCarts();
+        return;
+    }
+    Node* stol = scene_object("STOL");
+    Node* hand = scene_object("OurKoloda");
+    if (stol && hand) {
+        Vec2 goal = stol->world_to_local(hand->world_position().xy());
+        for (Node* card : live(CartsOnStol))
+            fly(*card, {goal, 0}, speed - 10, kDealStop);
+    }
+    konecOtdat = true;
+    if (auto* client = connection())
+        client->TakeCarts();
+    view::set_color(view::caption_of(ButBit.get()), kOrange);
+    otadCarts = false;
+    konecOtdat = false;
+    takeBool = false;
+}
+
+void RoomPlay::ITakeCarts()
+{
+    for (Node* card : live(CartsOnStol)) {
+        view::set_sprite(card, Rybashka);
+        card->set_local_position({0, 0, 0});
+        for (std::size_t i = 0; i < card->child_count(); ++i) {
+            Node* cover = card->child(i);
+            view::set_sprite(cover, Rybashka);
+            cover->set_local_position({0, 0, 0});
+        }
+    }
+    otadCarts = true;
+}
+
+// ---- 13. Discard ------------------------------------------------------------------------------------------------
+
+void RoomPlay::loop_discard()
+{
+    if (bitobool) {
+        Node* canvas = scene_object("Canvas");
+        auto arrived = [this] {
+            ++schet;
+            if (schet >= static_cast<int>(BitoCartsIn.size())) {
+                bitobool = false;
+                konbitobol = true;
+            }
+        };
+        if (schet >= static_cast<int>(BitoCartsIn.size())) {
+            bitobool = false;
+            konbitobol = true;
+        } else if (Node* back = BitoCartsIn[static_cast<std::size_t>(schet)].get(); back && canvas) {
+            if (back->parent() != canvas)
+                back->set_parent(canvas, platform::KeepWorld::Yes);
+            if (fly(*back, PosBito, speed - 4, kDiscardStop))
+                arrived();
+        } else {
+            arrived();
+        }
+    }
+    if (konbitobol) {
+        schet = 0;
+        konbitobol = false;
+    }
+}
+
+// ---- 14. Cards thrown by others, and the special throw ------------------------------------------------------------
+
+void RoomPlay::loop_flights()
+{
+    Vec2 stol_at = Stol ? Stol->local_position().xy() : Vec2{};
+    if (auto slot = throw_target(static_cast<int>(live(CartsOnStol).size()), stol_at))
+        Pos[1] = {slot->x, slot->y, 0};
+    float step = engine().fixed_delta_time();
+
+    if (kladetNaStol) {
+        Node* card = KartaNaStol.get();
+        Vec3 target = PositionDlyaKIdka.x != 0 ? PositionDlyaKIdka : Pos[1];
+        if (card && platform::distance(card->local_position(), target) > kThrowStop) {
+            card->set_local_position(step_toward(card->local_position(), target, (speed + 220) * step));
+            card->set_size(card->size() + Vec2{10, 10});
+        } else {
+            PositionDlyaKIdka = {};
+            kladetNaStol = false;
+        }
+    }
+
+    if (AnimKidaet) {
+        Node* card = KartaAnimKinut.get();
+        if (card && platform::distance(card->local_position(), Pos[1]) > kSpecialThrowStop) {
+            card->set_local_position(step_toward(card->local_position(), Pos[1], (speed - 20) * step));
+            card->set_size(card->size() + Vec2{35, 35});
+        } else {
+            if (card && animwhokinul == me())
+                if (auto index = core::parse_decimal(ffas))
+                    if (auto* client = connection())
+                        client->Send_ServerKart(*index, "0");
+            if (card)
+                engine().destroy(*card);
+            AnimKidaet = false;
+        }
+    }
+}
+
+} // namespace durak::table

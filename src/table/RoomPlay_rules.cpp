@@ -1,0 +1,200 @@
+// RoomPlay: the moves the client checks before it sends them, and the table's buttons. The server
+// stays the judge: a sent move shows only in the next snapshot.
+
+#include <algorithm>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "core/text_fields.h"
+#include "platform/log.h"
+#include "table/RoomPlay.h"
+#include "table/card_model.h"
+#include "table/view.h"
+
+namespace durak::table {
+
+namespace {
+
+constexpr platform::Color kCaptionPressed{1, 0.4521213f, 0.07075471f, 1};
+constexpr platform::Color kCaptionNormal{1, 0.601f, 0.322f, 1};
+
+} // namespace
+
+bool RoomPlay::reject()
+{
+    run_sort();
+    InHand.reset();
+    OnStol_Bool = false;
+    return false;
+}
+
+bool RoomPlay::sent()
+{
+    InHand.reset();
+    OnStol_Bool = false;
+    return true;
+}
+
+// ---- Playing a card ---------------------------------------------------------------------------------
+
+bool RoomPlay::SendKart(int kart)
+{
+    const int self = me();
+    auto* client = connection();
+    bool done_already = self >= 0 && self < static_cast<int>(bito_plcl.size()) && bito_plcl[static_cast<std::size_t>(self)];
+    if (table.GameOver || table.timerXoda <= 1 || takeBool || done_already)
+        return false;  // ignored: the card flies back and stays the one held
+
+    auto on_table = live(CartsOnStol);
+    auto covering = live(BitoCarts);
+    Node* held = InHand.get();
+    bool over_table = held && OnStol_Bool;
+
+    if (SKILL_KINUT) {
+        if (kolvoKin >= 1) {
+            SKILL_KINUT = false;
+            return reject();
+        }
+        if (!over_table || !on_table.empty())
+            return false;
+        int index = index_of_name(held->name());
+        InHand.reset();
+        view::show(MineStol.get(), false);
+        SKILL_KINUT = false;
+        if (client)
+            client->AnimKinut(core::GameManager::of(engine()).anim, index);
+        ++kolvoKin;
+        return true;
+    }
+
+    if (!over_table) {
+        if (kart == -1)
+            return reject();
+        if (client)
+            client->Send_ServerKart(kart, "1");
+        return true;
+    }
+
+    int index = index_of_name(held->name());
+    if (index < 0) {
+        platform::log("table: the held card \"", held->name(), "\" is not in the deck");
+        return reject();
+    }
+    std::string_view rank = rank_text(held->name());
+
+    std::vector<std::string_view> table_ranks;
+    for (std::size_t i = 0; i < on_table.size() && i < CartsOnTable.size(); ++i) {
+        auto entry = core::parse_decimal(CartsOnTable[i]);
+        if (const Node* card = entry ? card_template(*entry) : nullptr)
+            table_ranks.push_back(rank_text(card->name()));
+    }
+    bitoOnStol.clear();
+    for (const Node* card : covering)
+        bitoOnStol.emplace_back(rank_text(card->name()));
+
+    int defender_cards = WhoDef >= 0 && WhoDef < static_cast<int>(cartsOponents.size())
+                             ? cartsOponents[static_cast<std::size_t>(WhoDef)]
+                             : 0;
+    bool open = defender_cards > static_cast<int>(on_table.size()) - static_cast<int>(covering.size());
+    bool fits = std::find(table_ranks.begin(), table_ranks.end(), rank) != table_ranks.end() ||
+                std::find(bitoOnStol.begin(), bitoOnStol.end(), rank) != bitoOnStol.end();
+
+    auto play = [&] {
+        if (client)
+            client->Send_ServerKart(index, "1");
+        return sent();
+    };
+
+    if (WhoDef == self) {
+        if (Perevod) {
+            bool same_rank = std::all_of(on_table.begin(), on_table.end(),
+                                         [&](const Node* card) { return rank_text(card->name()) == rank; });
+            if (on_table.size() >= 1 && on_table.size() <= 3 && same_rank) {
+                if (client)
+                    client->Perervod_Carts(index);
+                return sent();
+            }
+            // Refused without a new layout of the hand: the card flies home by itself.
+            InHand.reset();
+            OnStol_Bool = false;
+            return false;
+        }
+        if (Node* target = DefCart.get(); target && AtacCart) {
+            std::string entry = std::string(card_name_of(target->name())) + "!" + std::to_string(index);
+            if (client)
+                client->BitCarts(entry);
+            return sent();
+        }
+        return reject();
+    }
+
+    if (Xod_Numb == self)
+        return open && (on_table.empty() || fits) ? play() : reject();
+
+    if (!open)
+        return reject();
+    if (!CanPodkid)
+        return false;  // the attacker has not declared done yet
+    int seats = table.MaxPlayersOnTable;
+    if (AllPodkit || seats < 4)
+        return fits ? play() : reject();
+    if (is_neighbour(self, WhoDef, seats) && fits)
+        return play();
+    return reject();
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------------
+
+void RoomPlay::TAKE()
+{
+    std::size_t attacking = live(CartsOnStol).size();
+    std::size_t covered = live(BitoCarts).size();
+    if (WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool) {
+        takeBool = true;
+        if (auto* client = connection())
+            client->TakeCartsMB();
+        return;
+    }
+    platform::log("Нечего брать в руку");
+}
+
+void RoomPlay::BitoRed()
+{
+    if (!heTakee && live(BitoCarts).empty())
+        return;
+    const int self = me();
+    bool done_already = self >= 0 && self < static_cast<int>(bito_plcl.size()) && bito_plcl[static_cast<std::size_t>(self)];
+    if (WhoDef == self || done_already)
+        return;
+    if (auto* client = connection())
+        client->BitoCle();
+    heTakee = false;
+}
+
+void RoomPlay::ReadyOrNot(bool what)
+{
+    if (auto* client = connection())
+        client->ReadyOrNot(what);
+    PressedRead = true;
+    view::show(ReadyBut.get(), false);
+}
+
+void RoomPlay::Press(int k)
+{
+    if (k >= 0 && k < static_cast<int>(butText.size()))
+        view::set_color(butText[static_cast<std::size_t>(k)].get(), kCaptionPressed);
+}
+
+void RoomPlay::UpBat(int k)
+{
+    if (k >= 0 && k < static_cast<int>(butText.size()))
+        view::set_color(butText[static_cast<std::size_t>(k)].get(), kCaptionNormal);
+}
+
+void RoomPlay::OnStol(bool what) { OnStol_Bool = what && InHand; }
+
+void RoomPlay::Choose(std::string) {}
+
+void RoomPlay::TakeUs() {}
+
+} // namespace durak::table

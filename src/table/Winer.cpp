@@ -1,0 +1,288 @@
+#include "table/Winer.h"
+
+#include <algorithm>
+
+#include "core/GameManager.h"
+#include "core/deployment_config.h"
+#include "startup/LoadingScreen.h"
+#include "table/view.h"
+
+namespace durak::table {
+
+using platform::Node;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+constexpr double kStarGap = 0.2;
+constexpr double kCountTick = 0.03;
+constexpr double kPause = 2;
+constexpr int kCoins = 15;
+constexpr Vec2 kCoinSize{0.5f, 0.5f};
+
+bool large_table(int seats) { return seats >= 4 && seats <= 6; }
+
+} // namespace
+
+// ---- Arithmetic ---------------------------------------------------------------------------------------
+
+int game_experience(int seats)
+{
+    switch (seats) {
+    case 2: return 100;
+    case 3: return 70;
+    case 4:
+    case 5: return 60;
+    case 6: return 30;
+    default: return 0;
+    }
+}
+
+int game_prize(int seats, int place, int stake)
+{
+    if (seats == 2 || seats == 3)
+        return 2 * stake;
+    if (seats == 4) {
+        switch (place) {
+        case 0: return 2 * stake;
+        case 1: return (3 * stake + 1) / 2;  // 1.5 × stake, rounded up
+        case 2: return stake;
+        default: return 0;
+        }
+    }
+    if (seats == 5 || seats == 6) {
+        switch (place) {
+        case 0: return 3 * stake;
+        case 1: return 2 * stake;
+        case 2: return stake;
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+int next_level_threshold(int threshold) { return (5 * threshold + 1) / 2; }
+
+int count_step(int distance)
+{
+    // A large stake would otherwise count one coin per tick for hours.
+    return std::max(1, (distance + kCountSteps - 1) / kCountSteps);
+}
+
+// ---- Helpers ----------------------------------------------------------------------------------------------
+
+void Winer::play(platform::Ref<platform::AudioSource>& source, const std::string& clip, float volume)
+{
+    if (platform::AudioSource* s = source.get()) {
+        s->volume = volume;
+        s->play_one_shot(clip);
+    }
+}
+
+void Winer::set_text(platform::Ref<Node>& node, const std::string& text) { view::set_text(node.get(), text); }
+
+void Winer::load_through_loader(int scene)
+{
+    Node* screen = sl.get();
+    auto* loader = screen ? screen->get_component<startup::LoadingScreen>() : nullptr;
+    if (!loader) {
+        engine().load_scene(scene);
+        return;
+    }
+    screen->set_active(true);
+    loader->start_routine(loader->LoadScreen(scene));
+}
+
+// ---- Component -----------------------------------------------------------------------------------------------
+
+void Winer::start()
+{
+    auto* video = engine().find_service<platform::RewardedVideo>();
+    if (!video)
+        return;  // no advertising on this device
+    const auto* config = engine().find_service<core::DeploymentConfig>();
+    core::DeploymentConfig defaults;
+    video->initialise(config ? config->ads_game_id : defaults.ads_game_id, false);
+}
+
+// ---- Opening --------------------------------------------------------------------------------------------------
+
+platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string how, int maxPlayers, bool win,
+                                 bool nichya)
+{
+    view::show(panel.get(), true);
+    maxPlayerds = maxPlayers;
+    Places = place;
+    nichysaa = nichya;
+    bool large = large_table(maxPlayers);
+    if (nichya) {
+        set_text(WhatWrong, "НИЧЬЯ");
+        set_text(ButText, "");
+        set_text(WhatLose, "");
+    } else if (win) {
+        pobedil = true;
+        set_text(WhatWrong, large ? "ВЫ ЗАНЯЛИ ОДНО ИЗ ПРИЗОВЫХ МЕСТ! ПОЗДРАВЛЯЕМ!" : "ВЫ ВЫИГРАЛИ");
+        set_text(ButText, "УДВОИТЬ СУММУ");
+        set_text(WhatLose, "ВЫ ЗАРАБОТАЛИ " + how + " МОНЕТ");
+    } else {
+        set_text(WhatWrong, large ? "ВЫ НЕ ЗАНЯЛИ НЕ ОДНО ИЗ ПРИЗОВЫХ МЕСТ!" : "ВЫ ПРОИГРАЛИ");
+        set_text(ButText, "ВЕРНУТЬ СТАВКУ");
+        set_text(WhatLose, "ВЫ ПОТЕРЯЛИ " + how + " МОНЕТ");
+    }
+    if (platform::AudioSource* effects = Audio.get())
+        effects->volume = 1;
+    if (platform::AudioSource* music = AudioMus.get()) {
+        music->clip = MusWin;
+        music->play();
+    }
+    play(Audio, Fereverk, 1);
+    view::show(Stars[1].get(), true);
+    co_await platform::wait_seconds(kStarGap);
+    play(Audio, Fereverk, 1);
+    view::show(Stars[0].get(), true);
+    co_await platform::wait_seconds(kStarGap);
+    play(Audio, Fereverk, 1);
+    view::show(Stars[2].get(), true);
+    Winner(who);
+}
+
+// ---- Coin shower ----------------------------------------------------------------------------------------------
+
+void Winer::Winner(platform::Ref<Node> who)
+{
+    Node* canvas = engine().find("Canvas");
+    Vec2 area = canvas ? canvas->size() : Vec2{};
+    Node* target = who ? who.get() : avatar.get();
+    pos = target ? target->world_position() : Vec3{};
+    Node* holder = panel ? panel.get() : &node();
+    auto& random = engine().random();
+    for (int i = 0; i < kCoins; ++i) {
+        prefbs[static_cast<std::size_t>(i)].reset();
+        if (!coin)
+            continue;
+        Node& piece = engine().instantiate(*coin, holder);
+        piece.set_local_position({random.range(-area.x / 2, area.x / 2), random.range(-area.y / 2, area.y / 2), 0});
+        piece.set_size(kCoinSize);
+        piece.set_active(true);
+        prefbs[static_cast<std::size_t>(i)] = &piece;
+    }
+    ff = 0;
+    over = true;
+}
+
+void Winer::update(float dt)
+{
+    if (!over)
+        return;
+    Node* piece = ff < kCoins ? prefbs[static_cast<std::size_t>(ff)].get() : nullptr;
+    if (piece) {
+        Vec3 at = piece->world_position();
+        Vec3 to{pos.x, pos.y, at.z};
+        float left = platform::distance(at, to);
+        if (left > distanc) {
+            float step = std::min((speed - 4) * dt, left);
+            piece->set_world_position(at + (to - at).normalized() * step);
+            return;
+        }
+    }
+    if (platform::AudioSource* effects = Audio.get())
+        effects->volume = 0.5f;
+    play(Audio, MonetkaTake, 0.5f);
+    if (piece)
+        engine().destroy(*piece);
+    if (ff >= kCoins - 1) {
+        view::show(InfoPanel.get(), true);
+        over = false;
+        start_routine(Denga());
+    } else {
+        ++ff;
+    }
+}
+
+// ---- Count-up -------------------------------------------------------------------------------------------------
+
+platform::Routine Winer::Denga()
+{
+    auto& session = core::GameManager::of(engine());
+    const int stake = session.MineHowInRoom;
+    const int points = game_experience(maxPlayerds);
+
+    if (pobedil) {
+        int prize = game_prize(maxPlayerds, Places, stake);
+        session.Monets -= stake;
+        set_text(Monets, std::to_string(session.Monets));
+        int target = session.Monets + prize - stake;
+        if (platform::AudioSource* effects = Audio.get())
+            effects->volume = 0.2f;
+        int step = count_step(target - session.Monets);
+        while (session.Monets < target) {
+            co_await platform::wait_seconds(kCountTick);
+            session.Monets = std::min(target, session.Monets + step);
+            set_text(Monets, std::to_string(session.Monets) + "/" + std::to_string(target));
+            play(Audio, MonetkaTake, 0.2f);
+        }
+        co_await platform::wait_seconds(kPause);
+    } else if (nichysaa) {
+        session.Monets -= stake;
+        set_text(Monets, std::to_string(session.Monets));
+        if (platform::AudioSource* effects = Audio.get())
+            effects->volume = 0.2f;
+    }
+
+    int target = session.NowPoints + points;
+    auto show_points = [&] {
+        set_text(Oput, std::to_string(session.NowPoints) + "/" + std::to_string(session.ToNextLvl));
+    };
+    show_points();
+    int step = count_step(target - session.NowPoints);
+    while (session.NowPoints < target) {
+        co_await platform::wait_seconds(kCountTick);
+        session.NowPoints = std::min(target, session.NowPoints + step);
+        show_points();
+        play(Audio, MonetkaTake, 0.2f);
+    }
+    co_await platform::wait_seconds(kPause);
+
+    const int reached = session.NowPoints;
+    const int threshold = session.ToNextLvl;
+    const int level = session.lvl;
+    if (reached >= threshold) {
+        set_text(Oput, std::to_string(reached - threshold) + "/" + std::to_string(next_level_threshold(threshold)));
+        Node* badge = LVL.get();
+        Node* burst = badge ? badge->child(0) : nullptr;
+        Node* level_text = badge ? badge->child(1) : nullptr;
+        view::set_text(level_text, std::to_string(level));
+        view::show(badge, true);
+        co_await platform::wait_seconds(kPause);
+        if (level_text)
+            if (auto* animation = level_text->get_component<platform::Animator>())
+                animation->set_bool("Play", true);
+        play(Audio, Fereverk, 1);
+        view::show(burst, true);
+        co_await platform::wait_seconds(0.1);
+        view::set_text(level_text, std::to_string(level + 1));
+        co_await platform::wait_seconds(kPause);
+    }
+
+    view::show(ButtonStop.get(), false);
+    co_await platform::wait_seconds(kPause);
+    Konmec = true;
+}
+
+// ---- Leaving ----------------------------------------------------------------------------------------------------
+
+void Winer::StopCorotines()
+{
+    // NOTE: the advert that could stand in for the end here is drawn from a range that never
+    // yields it, so it is left out.
+    stop_all_routines();
+    over = false;
+    Konmec = true;
+}
+
+void Winer::GoToHome() { load_through_loader(1); }
+
+void Winer::ShowResulwt(platform::VideoResult) { load_through_loader(2); }
+
+} // namespace durak::table

@@ -1,0 +1,90 @@
+#pragma once
+// Winer: the results screen, on the scene object "GameOver". When a game ends the table loop opens
+// it with the outcome; it names the outcome by table size, lights three stars, lets fifteen coins
+// fly to the first prize winner's place (or the own avatar), counts the coins and the experience
+// up, shows a level-up when the points reach the next level, and finally sets `Konmec`, which the
+// table events wait for before they load the table scene afresh.
+//
+// The count-up changes only the session's display copies GameManager.Monets and
+// GameManager.NowPoints; the next profile from the server overwrites them.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/engine.h"
+#include "platform/rewarded_video.h"
+
+namespace durak::table {
+
+// ---- The results' arithmetic ----------------------------------------------------------------------
+
+// Experience points of one game by table size: 100, 70, 60, 60, 30 for 2 to 6 seats; 0 otherwise.
+int game_experience(int seats);
+// The prize of a winner by table size, place among the winners (0 = first) and stake.
+int game_prize(int seats, int place, int stake);
+// The points needed for the level after the next one: the threshold × 2.5, rounded up.
+int next_level_threshold(int threshold);
+// How much one count-up step adds so that a count over `distance` takes at most kCountSteps steps.
+inline constexpr int kCountSteps = 300;
+int count_step(int distance);
+
+// ---- The component ---------------------------------------------------------------------------------
+
+class Winer final : public platform::ComponentOf<Winer> {
+public:
+    Winer() = default;
+    Winer(const Winer&) = delete;
+
+    // ---- View elements (scene references) ----------------------------------------------------------
+    platform::Ref<platform::Node> panel;                  // what the screen shows; shown when it opens
+    std::array<platform::Ref<platform::Node>, 3> Stars;
+    platform::Ref<platform::Node> coin;                   // the coin template
+    std::array<platform::Ref<platform::Node>, 15> prefbs; // the coins of the shower
+    platform::Ref<platform::Node> InfoPanel;              // coin and point counters
+    platform::Ref<platform::AudioSource> Audio;           // effects
+    platform::Ref<platform::AudioSource> AudioMus;        // music
+    std::string MonetkaTake = "MonetkaTake";              // clips
+    std::string Fereverk = "Fereverk";
+    std::string MusWin = "MusWin";
+    platform::Ref<platform::Node> WhatWrong, WhatLose, ButText, Monets, Oput;  // texts
+    platform::Ref<platform::Node> sl;                     // the loading screen
+    platform::Ref<platform::Node> avatar;                 // the own avatar
+    platform::Ref<platform::Node> LVL;                    // level-up badge: burst, level text
+    platform::Ref<platform::Node> ButtonStop;             // the skip button
+
+    // ---- State ---------------------------------------------------------------------------------------
+    bool over = false;              // the coin shower is running
+    int ff = 0;                     // the coin that flies now
+    platform::Vec3 pos;             // world position the coins fly to
+    float speed = 24;               // coins move at speed − 4 world units per second
+    float distanc = 0.6f;           // a coin this close has arrived
+    int maxPlayerds = 0;
+    int Places = -1;
+    bool pobedil = false;
+    bool nichysaa = false;
+    bool Konmec = false;            // the display has finished
+
+    // ---- Operations ----------------------------------------------------------------------------------
+    // Opens the results: the first winner's place (none for the own seat), the own place among the
+    // winners (-1 when absent), the stake as text, the table size, win and draw.
+    platform::Routine FuckOff(platform::Ref<platform::Node> who, int place, std::string how, int maxPlayers,
+                              bool win, bool nichya);
+    void Winner(platform::Ref<platform::Node> who);       // starts the coin shower toward `who`
+    platform::Routine Denga();                            // the count-up and the level-up
+    void StopCorotines();                                 // ends the display at once
+    void GoToHome();                                      // to the main menu through the loader
+    void ShowResulwt(platform::VideoResult result);       // into the table scene through the loader
+
+    // ---- Component -----------------------------------------------------------------------------------
+    void start() override;                                // initialises the advertising service
+    void update(float dt) override;                       // the coin flight
+
+private:
+    void play(platform::Ref<platform::AudioSource>& source, const std::string& clip, float volume);
+    void set_text(platform::Ref<platform::Node>& node, const std::string& text);
+    void load_through_loader(int scene);
+};
+
+} // namespace durak::table

@@ -1,0 +1,227 @@
+#include "table/card_model.h"
+
+#include "core/text_fields.h"
+
+namespace durak::table {
+
+namespace {
+
+bool is_suit(char c) { return kSuitLetters.find(c) != std::string_view::npos; }
+
+std::vector<int> positions_keeping(int first, int last)
+{
+    std::vector<int> positions;
+    for (int block = 0; block < 4; ++block)
+        for (int p = first; p <= last; ++p)
+            positions.push_back(13 * block + p);
+    return positions;
+}
+
+} // namespace
+
+// ---- Card names ----------------------------------------------------------------------------------
+
+std::string card_template_name(int position)
+{
+    if (position < 0 || position >= kFullDeck)
+        return {};
+    return std::to_string(2 + position % 13) + kSuitLetters[static_cast<std::size_t>(position / 13)];
+}
+
+std::string_view card_name_of(std::string_view object_name)
+{
+    return object_name.substr(0, object_name.find('('));
+}
+
+char suit_letter(std::string_view object_name)
+{
+    for (char c : card_name_of(object_name))
+        if (is_suit(c))
+            return c;
+    return '\0';
+}
+
+std::string_view rank_text(std::string_view object_name)
+{
+    std::string_view name = card_name_of(object_name);
+    while (!name.empty() && is_suit(name.back()))
+        name.remove_suffix(1);
+    return name;
+}
+
+std::string zone_name(std::string_view object_name)
+{
+    std::string out;
+    for (char c : object_name) {
+        if (c == '(')
+            break;
+        if (is_suit(c))
+            out += ':';
+        out += c;
+    }
+    return out;
+}
+
+std::optional<CardFace> parse_zone_name(std::string_view zone_text)
+{
+    auto parts = core::split_fields(zone_text, ':');
+    if (parts.size() < 2 || parts[1].empty())
+        return std::nullopt;
+    auto rank = core::parse_decimal(parts[0]);
+    if (!rank)
+        return std::nullopt;
+    return CardFace{*rank, std::string(parts[1])};
+}
+
+bool beats(const CardFace& held, const CardFace& attacking, std::string_view trump)
+{
+    if (held.suit == attacking.suit)
+        return attacking.rank < held.rank;
+    return held.suit == trump && attacking.suit != trump;
+}
+
+// ---- Decks ---------------------------------------------------------------------------------------
+
+const std::vector<int>& deck_positions(int deck_size)
+{
+    static const std::vector<int> full = positions_keeping(0, 12);
+    static const std::vector<int> from_six = positions_keeping(4, 12);
+    static const std::vector<int> from_nine = positions_keeping(7, 12);
+    static const std::vector<int> none;
+    switch (deck_size) {
+    case 52: return full;
+    case 36: return from_six;
+    case 24: return from_nine;
+    default: return none;
+    }
+}
+
+int suit_icon_index(char letter)
+{
+    auto at = kSuitLetters.find(letter);
+    return letter != '\0' && at != std::string_view::npos ? static_cast<int>(at) : -1;
+}
+
+// ---- Seats and places ----------------------------------------------------------------------------
+
+const std::vector<int>& used_places(int seats)
+{
+    static const std::array<std::vector<int>, 7> by_seats{{{}, {}, {2}, {1, 3}, {0, 2, 4}, {0, 1, 3, 4}, {0, 1, 2, 3, 4}}};
+    static const std::vector<int> none;
+    return seats >= 2 && seats <= 6 ? by_seats[static_cast<std::size_t>(seats)] : none;
+}
+
+int place_order(int seat, int me, int seats)
+{
+    if (seats <= 0)
+        return 0;
+    return ((seat - me - 1) % seats + seats) % seats;
+}
+
+bool is_neighbour(int me, int defender, int seats)
+{
+    if (seats <= 0)
+        return false;
+    int after = (me + 1) % seats;
+    int before = ((me - 1) % seats + seats) % seats;
+    return defender == after || defender == before;
+}
+
+int next_defender(int attacker, int seats, int previous)
+{
+    if (seats < 2 || seats > 6 || attacker < 0 || attacker >= seats)
+        return previous;
+    return (attacker + 2) % seats;
+}
+
+// ---- Rule flags ----------------------------------------------------------------------------------
+
+RuleFlags parse_rule_flags(std::string_view type_text)
+{
+    auto parts = core::split_fields(type_text, ':');
+    RuleFlags flags;
+    flags.complete = parts.size() >= 3;
+    auto on = [&](std::size_t k) { return k < parts.size() && parts[k] != "0"; };
+    flags.Perevodnoi = on(0);
+    flags.AllPodkit = on(1);
+    flags.Jylik = on(2);
+    return flags;
+}
+
+// ---- Text fields ---------------------------------------------------------------------------------
+
+std::string_view trim_colons(std::string_view text)
+{
+    while (!text.empty() && text.front() == ':')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ':')
+        text.remove_suffix(1);
+    return text;
+}
+
+bool is_empty_hand(std::string_view text) { return text.empty() || text == " "; }
+
+int hand_part_count(std::string_view text)
+{
+    return static_cast<int>(core::split_fields(trim_colons(text), ':').size());
+}
+
+std::vector<int> card_indices(std::string_view text, bool* bad)
+{
+    std::vector<int> indices;
+    std::string_view trimmed = trim_colons(text);
+    if (is_empty_hand(trimmed))
+        return indices;
+    for (std::string_view piece : core::split_fields(trimmed, ':')) {
+        if (auto index = core::parse_decimal(piece))
+            indices.push_back(*index);
+        else if (bad)
+            *bad = true;
+    }
+    return indices;
+}
+
+// ---- Layouts -------------------------------------------------------------------------------------
+
+Fan fan_layout(int cards)
+{
+    if (cards <= 7)
+        return {-300, 100};
+    if (cards <= 9)
+        return {-320, 90};
+    if (cards <= 12)
+        return {-380, 80};
+    return {-430, 70};
+}
+
+const std::vector<platform::Vec2>& table_layout(int cards)
+{
+    using platform::Vec2;
+    static const std::array<std::vector<Vec2>, 7> layouts{{
+        {},
+        {{0, -123}},
+        {{-261, -123}, {261, -123}},
+        {{-335.61f, -123}, {82, -123}, {498, -123}},
+        {{-335.61f, -123}, {82, -123}, {498, -123}, {82, -619.6f}},
+        {{-335.61f, -123}, {82, -123}, {498, -123}, {-335.61f, -619.6f}, {83.29996f, -619.6f}},
+        {{-335.61f, -123}, {82, -123}, {498, -123}, {-335.61f, -619.6f}, {83.29996f, -619.6f}, {498.0001f, -619.6f}},
+    }};
+    static const std::vector<Vec2> none;
+    return cards >= 1 && cards <= 6 ? layouts[static_cast<std::size_t>(cards)] : none;
+}
+
+std::optional<platform::Vec2> throw_target(int attacking_cards, platform::Vec2 stol)
+{
+    using platform::Vec2;
+    switch (attacking_cards) {
+    case 0: return stol + Vec2{-150, 200};
+    case 1: return Vec2{241, -73};
+    case 2: return Vec2{478, -73};
+    case 3: return Vec2{62, -579.6f};
+    case 4: return Vec2{63.29996f, -579.6f};
+    case 5: return Vec2{478.0001f, -579.6f};
+    default: return std::nullopt;
+    }
+}
+
+} // namespace durak::table

@@ -1,0 +1,258 @@
+// The room scene: it builds every object the table's controllers find by name, the places with
+// their children in order and the 52 card templates; the controllers are wired to their elements;
+// a finger on the real layout reaches the buttons and plays a card; and the scene's speeds and
+// distances let every flight and the results screen come to their end.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "core/records.h"
+#include "lobby_taps.h"
+#include "platform/endpoint_factory.h"
+#include "platform/engine.h"
+#include "scenes/room_scene.h"
+#include "support/scripted_endpoint.h"
+#include "table/BitScript.h"
+#include "table/RoomPlay.h"
+#include "table/Winer.h"
+#include "table/card_model.h"
+#include "table/teststipt.h"
+
+using namespace durak;
+using platform::Engine;
+using platform::Node;
+using platform::Vec2;
+using scenes_test::reachable;
+using scenes_test::tap;
+using table::RoomPlay;
+
+namespace {
+
+std::string command_text(const std::vector<std::uint8_t>& payload)
+{
+    return payload.size() < 4 ? "<short>" : std::string(payload.begin() + 4, payload.end());
+}
+
+class RoomScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(
+            platform::EndpointFactory{[this](platform::EndpointListener& listener) {
+                auto endpoint = std::make_unique<test_support::ScriptedEndpoint>(listener, stops);
+                endpoints.push_back(endpoint.get());
+                return endpoint;
+            }}));
+        engine.register_scene(1, [](Engine& e) { e.create_node("menu"); });
+        engine.register_scene(2, scenes::build_room_scene);
+        session().Name = "vasya";
+        session().room = 17;
+        session().anim = "def";
+        engine.load_scene(2);
+        engine.step(0.02);
+        endpoints.at(0)->connect_peer(7);
+        engine.step(0.02);
+        room = engine.find("Main Camera Room")->get_component<RoomPlay>();
+    }
+
+    core::GameManager& session() { return core::GameManager::of(engine); }
+    std::vector<std::string> sent()
+    {
+        std::vector<std::string> out;
+        for (auto& payload : endpoints.at(0)->sent)
+            out.push_back(command_text(payload));
+        return out;
+    }
+
+    // A running 2-seat game; the local seat attacks and holds `hand` (36-card indices).
+    core::Tables game(std::string hand)
+    {
+        core::Tables t;
+        t.max_in_koloda = "36";
+        t.MaxPlayersOnTable = 2;
+        t.PlayersNow = 2;
+        t.Type = "0:0:0";
+        t.Who_Deffense = 1;
+        t.cheyxos = 0;
+        t.playerKarts = {std::move(hand), "10:11:12:13:14:15"};
+        t.bito_pl = {false, false};
+        t.kolvoVKolode = 20;
+        t.timerXoda = 25;
+        t.nachalo = true;
+        return t;
+    }
+    void show(core::Tables t)
+    {
+        snapshot = std::move(t);
+        room->SynsStol(snapshot);
+        engine.step(0.02);
+    }
+
+    Engine engine;
+    int stops = 0;
+    std::vector<test_support::ScriptedEndpoint*> endpoints;
+    RoomPlay* room = nullptr;
+    core::Tables snapshot;
+};
+
+} // namespace
+
+TEST_F(RoomScene, EveryNamedObjectIsThere)
+{
+    for (const char* name : {"Main Camera Room", "Canvas", "ALL", "STOL", "OurKoloda", "TookMe", "Oponent", "GameOver",
+                             "BITOSTOL", "MineStol", "CloseRoom", "ButBit", "TakeBut", "Client"})
+        EXPECT_TRUE(engine.find(name)) << name;
+    EXPECT_EQ(room->rybaxa->name(), "Rybaxa") << "the stock, hidden while it is empty";
+    Node* stol = engine.find("STOL");
+    ASSERT_TRUE(stol->find_child("Perevod"));
+    EXPECT_TRUE(stol->get_component<table::BitScript>());
+    EXPECT_TRUE(stol->find_child("Perevod")->get_component<table::BitScript>());
+    EXPECT_EQ(engine.find("TookMe")->parent(), engine.find("OurKoloda"));
+    EXPECT_EQ(engine.find("OurKoloda")->child(0)->name(), "TookMe") << "the hand's first child is no card";
+    EXPECT_EQ(session().Scene, "room");
+    EXPECT_EQ(sent(), (std::vector<std::string>{})) << "not connected when the scene started";
+}
+
+TEST_F(RoomScene, ThePlacesHoldTheirSixChildrenInOrder)
+{
+    for (std::size_t p = 0; p < 5; ++p) {
+        Node* place = room->Avatars[p].get();
+        ASSERT_TRUE(place) << p;
+        EXPECT_EQ(place->name(), scenes::kPlaceName[p]);
+        ASSERT_EQ(place->child_count(), 6u) << p;
+        EXPECT_TRUE(place->child(1)->image());
+        EXPECT_TRUE(place->child(2)->text());
+        EXPECT_TRUE(place->child(3)->image());
+        EXPECT_TRUE(place->child(4)->text());
+        EXPECT_FALSE(place->active_self()) << "shown when the table is full";
+    }
+}
+
+TEST_F(RoomScene, TheDeckIsTheFiftyTwoTemplatesInTheServersOrder)
+{
+    ASSERT_EQ(room->Koloda52def.size(), 52u);
+    for (int i = 0; i < 52; ++i) {
+        const Node* card = room->Koloda52def[static_cast<std::size_t>(i)].get();
+        ASSERT_TRUE(card) << i;
+        EXPECT_EQ(card->name(), table::card_template_name(i));
+        EXPECT_EQ(card->image()->sprite, card->name());
+        EXPECT_TRUE(card->is_prefab());
+        EXPECT_TRUE(card->get_component<table::teststipt>());
+        EXPECT_TRUE(card->get_component<platform::Selectable>());
+    }
+    EXPECT_EQ(room->Koloda52def[0]->name(), "2p");
+    EXPECT_EQ(room->Koloda52def[51]->name(), "14k");
+    EXPECT_EQ(room->Koloda36.size(), 36u);
+    EXPECT_EQ(room->Koloda24[23]->name(), "14k");
+}
+
+TEST_F(RoomScene, TheControllersAreWired)
+{
+    for (const auto* ref : {&room->KolvoCart, &room->timer, &room->cheyxod, &room->SomeWrongText, &room->ReadyBut,
+                            &room->ButtonInvioteFriend, &room->KolvoPlayersText, &room->CloseRoom, &room->SomeWrongPanel,
+                            &room->LoadScreen, &room->InFoText, &room->PanelAbout, &room->ListFriendPanel,
+                            &room->MineStol, &room->Stol, &room->rybaxa, &room->Kozur, &room->GameMast,
+                            &room->PerevodCart, &room->BITOSTOL, &room->ButBit, &room->ParticleMonets, &room->Tolkach,
+                            &room->ALL, &room->Client, &room->SkillGive, &room->SkillTake, &room->StolImg, &room->Ramka,
+                            &room->Rybashxa, &room->MyAvatar})
+        EXPECT_TRUE(*ref);
+    for (auto& caption : room->butText)
+        EXPECT_TRUE(caption && caption->text());
+    for (auto& marker : room->types)
+        EXPECT_TRUE(marker);
+    EXPECT_TRUE(room->Mus);
+    EXPECT_EQ(room->Rybashki.size(), 6u);
+    EXPECT_EQ(room->Masti[3], "suit_k");
+    auto* results = engine.find("GameOver")->get_component<table::Winer>();
+    ASSERT_TRUE(results);
+    EXPECT_TRUE(results->panel && results->WhatWrong && results->Monets && results->Oput && results->coin &&
+                results->LVL && results->InfoPanel && results->sl && results->avatar && results->Audio);
+    EXPECT_GT(results->distanc, (results->speed - 4) / 60) << "a coin cannot step over its arrival distance";
+}
+
+TEST_F(RoomScene, TheCanvasFillsTheCamerasHeight)
+{
+    Node* canvas = engine.find("Canvas");
+    float world_height = canvas->size().y * canvas->scale().y;
+    EXPECT_NEAR(world_height, engine.camera().half_height * 2, 1e-4);
+    EXPECT_NEAR(1 / canvas->scale().y, scenes::kRoomUnitsPerWorld, 1e-2);
+}
+
+TEST_F(RoomScene, AFingerReachesTheButtonsAndPlaysACard)
+{
+    core::Tables t = game("");
+    t.nachalo = false;
+    show(t);
+    Node* ready = engine.find(scenes::kReadyButton);
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(reachable(engine, *ready));
+    tap(engine, *ready);
+    EXPECT_EQ(sent().back(), "IAmReady:true:17:0");
+
+    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya"}]})");
+    show(game("0:1:2:3:4:5"));
+    for (const char* name : {scenes::kTakeButton, scenes::kDoneButton})
+        EXPECT_TRUE(reachable(engine, *engine.find(name))) << name;
+    auto hand = RoomPlay::live(room->mineKoloda);
+    ASSERT_EQ(hand.size(), 6u);
+    for (Node* card : hand) {
+        Vec2 grip = card->local_to_world({-card->size().x / 2 + 40, card->size().y / 2});
+        EXPECT_EQ(engine.hit_test(grip), card) << card->name() << " can be picked up where it shows";
+    }
+
+    Node* card = hand[2];
+    Vec2 grip = card->local_to_world({-card->size().x / 2 + 40, card->size().y / 2});
+    auto screen = [&](Vec2 world) { return engine.camera().world_to_screen(world); };
+    engine.pointer_down(0, screen(grip));
+    engine.step(0.01);
+    ASSERT_EQ(room->InHand.get(), card);
+    Vec2 reach = card->local_to_world(card->trigger()->offset) - grip;
+    Node* stol = engine.find("STOL");
+    Vec2 over = stol->local_to_world(stol->trigger()->offset) - reach;
+    engine.pointer_move(0, screen(over));
+    engine.step(0.01);
+    engine.step(0.02);
+    EXPECT_TRUE(room->OnStol_Bool);
+    engine.pointer_up(0, screen(over));
+    engine.step(0.01);
+    EXPECT_EQ(sent().back(), "AddKartInRoom:2:17:0:1");
+}
+
+TEST_F(RoomScene, TheOpeningDealOfSixSeatsArrives)
+{
+    core::Tables t = game("0:1:2:3:4:5");
+    t.MaxPlayersOnTable = t.PlayersNow = 6;
+    t.playerKarts.resize(6, "6:7:8:9:10:11");
+    t.bito_pl.resize(6, false);
+    t.Can_Play = true;
+    show(t);
+    ASSERT_TRUE(room->razdacha);
+    for (int i = 0; i < 50 * 60 && room->razdacha; ++i)
+        engine.step(0.02);
+    EXPECT_FALSE(room->razdacha) << "every back of the deal arrives";
+    EXPECT_EQ(RoomPlay::live(room->mineKoloda).size(), 6u);
+}
+
+TEST_F(RoomScene, TheResultsScreenComesToItsEnd)
+{
+    session().Monets = 1000;
+    session().MineHowInRoom = 100;
+    session().ToNextLvl = 1000;
+    core::Tables t = game("0");
+    show(t);
+    t.GameOver = true;
+    t.Table_Win = {0};
+    show(t);
+    auto* results = engine.find("GameOver")->get_component<table::Winer>();
+    EXPECT_TRUE(results->panel->active_self());
+    for (int i = 0; i < 60 * 120 && !results->Konmec; ++i)
+        engine.step(1.0 / 60);
+    EXPECT_TRUE(results->Konmec);
+    EXPECT_EQ(session().Monets, 1000);
+    EXPECT_EQ(session().NowPoints, 100);
+}

@@ -1,0 +1,185 @@
+// The results screen: the outcome's texts by table size, the prize and experience arithmetic, the
+// coin shower, the count-up of coins and points on the session's display copies, the level-up and
+// the end mark the table waits for.
+
+#include "table_fixture.h"
+
+#include <algorithm>
+
+using namespace durak;
+using namespace durak::table;
+using namespace durak::table::test;
+
+namespace {
+
+class Results : public TableFixture {
+protected:
+    void open(int seats, int place, bool win, bool draw, int stake = 100)
+    {
+        session().MineHowInRoom = stake;
+        winer->start_routine(winer->FuckOff({}, place, std::to_string(stake), seats, win, draw));
+    }
+    std::string text(const platform::Ref<Node>& n) { return n->text() ? n->text()->text : ""; }
+    // Runs until the display ends, noting every text the coin counter showed.
+    std::vector<std::string> run_to_end(const platform::Ref<Node>& counter, double seconds = 120)
+    {
+        std::vector<std::string> seen;
+        for (double t = 0; t < seconds && !winer->Konmec; t += 1.0 / 60) {
+            engine.step(1.0 / 60);
+            std::string now = text(counter);
+            if (seen.empty() || seen.back() != now)
+                seen.push_back(now);
+        }
+        return seen;
+    }
+};
+
+} // namespace
+
+TEST(ResultsArithmetic, PrizesAndPointsByTableSizeAndPlace)
+{
+    struct Case {
+        int seats, place, stake, prize;
+    };
+    for (const Case& c : {Case{2, 0, 100, 200}, Case{3, 1, 100, 200}, Case{4, 0, 15, 30}, Case{4, 1, 15, 23},
+                          Case{4, 2, 15, 15}, Case{4, 3, 15, 0}, Case{6, 0, 100, 300}, Case{5, 1, 100, 200},
+                          Case{6, 2, 100, 100}, Case{6, 4, 100, 0}})
+        EXPECT_EQ(game_prize(c.seats, c.place, c.stake), c.prize) << c.seats << " seats, place " << c.place;
+    EXPECT_EQ(game_experience(2), 100);
+    EXPECT_EQ(game_experience(3), 70);
+    EXPECT_EQ(game_experience(5), 60);
+    EXPECT_EQ(game_experience(6), 30);
+    EXPECT_EQ(game_experience(7), 0);
+    EXPECT_EQ(next_level_threshold(1000), 2500);
+    EXPECT_EQ(next_level_threshold(15), 38) << "37.5 rounded up";
+    EXPECT_EQ(count_step(300), 1);
+    EXPECT_EQ(count_step(301), 2) << "a long count takes bigger steps";
+}
+
+TEST_F(Results, TheHeadlinesFollowTheOutcomeAndTheTableSize)
+{
+    struct Case {
+        int seats;
+        bool win, draw;
+        const char* headline;
+        const char* button;
+        const char* money;
+    };
+    for (const Case& c : {Case{2, false, true, "НИЧЬЯ", "", ""},
+                          Case{3, true, false, "ВЫ ВЫИГРАЛИ", "УДВОИТЬ СУММУ", "ВЫ ЗАРАБОТАЛИ 100 МОНЕТ"},
+                          Case{4, true, false, "ВЫ ЗАНЯЛИ ОДНО ИЗ ПРИЗОВЫХ МЕСТ! ПОЗДРАВЛЯЕМ!", "УДВОИТЬ СУММУ",
+                               "ВЫ ЗАРАБОТАЛИ 100 МОНЕТ"},
+                          Case{2, false, false, "ВЫ ПРОИГРАЛИ", "ВЕРНУТЬ СТАВКУ", "ВЫ ПОТЕРЯЛИ 100 МОНЕТ"},
+                          Case{6, false, false, "ВЫ НЕ ЗАНЯЛИ НЕ ОДНО ИЗ ПРИЗОВЫХ МЕСТ!", "ВЕРНУТЬ СТАВКУ",
+                               "ВЫ ПОТЕРЯЛИ 100 МОНЕТ"}}) {
+        fresh_room();
+        open(c.seats, c.win ? 0 : -1, c.win, c.draw);
+        EXPECT_EQ(text(winer->WhatWrong), c.headline) << c.seats;
+        EXPECT_EQ(text(winer->ButText), c.button) << c.seats;
+        EXPECT_EQ(text(winer->WhatLose), c.money) << c.seats;
+        EXPECT_TRUE(winer->Stars[1]->active_self()) << "the middle star first";
+        EXPECT_FALSE(winer->Stars[0]->active_self());
+        engine.advance(0.45, 1.0 / 60);
+        EXPECT_TRUE(winer->Stars[0]->active_self() && winer->Stars[2]->active_self());
+        EXPECT_TRUE(winer->over) << "the coin shower follows the stars";
+    }
+}
+
+TEST_F(Results, FifteenCoinsFlyToTheAvatarOneAtATimeThenTheCountersShow)
+{
+    session().ToNextLvl = 1000;
+    open(2, -1, false, false);
+    engine.advance(0.45, 1.0 / 60);
+    ASSERT_TRUE(winer->over);
+    int live = 0;
+    for (auto& coin : winer->prefbs)
+        live += coin ? 1 : 0;
+    EXPECT_EQ(live, 15);
+    Vec3 target = winer->avatar->world_position();
+    EXPECT_EQ(winer->pos, target);
+    for (int i = 0; i < 60 * 60 && winer->over; ++i)
+        engine.step(1.0 / 60);
+    EXPECT_FALSE(winer->over);
+    EXPECT_TRUE(winer->InfoPanel->active_self());
+    auto& played = static_cast<platform::HeadlessAudio&>(engine.audio()).played;
+    EXPECT_EQ(std::count(played.begin(), played.end(), "MonetkaTake"), 15);
+}
+
+TEST_F(Results, AWinCountsTheCoinsUpFromTheStakeTakenOff)
+{
+    struct Case {
+        int seats, place;
+        const char* first;
+        const char* last;
+    };
+    for (const Case& c : {Case{2, 0, "900", "1000/1000"}, Case{6, 0, "900", "1100/1100"}}) {
+        fresh_room();
+        session().Monets = 1000;
+        session().NowPoints = 0;
+        session().ToNextLvl = 5000;
+        open(c.seats, c.place, true, false);
+        auto seen = run_to_end(winer->Monets);
+        ASSERT_GE(seen.size(), 3u);
+        EXPECT_EQ(seen[1], c.first) << c.seats;
+        EXPECT_EQ(seen.back(), c.last) << c.seats;
+        EXPECT_EQ(seen[2], "901/" + std::string(c.last).substr(5)) << "one coin a tick";
+        EXPECT_TRUE(winer->Konmec);
+    }
+}
+
+TEST_F(Results, ADrawTakesTheStakeWithoutCountingAndALossChangesNoCoins)
+{
+    session().Monets = 1000;
+    session().ToNextLvl = 5000;
+    open(2, -1, false, true);
+    auto seen = run_to_end(winer->Monets);
+    EXPECT_EQ(seen.back(), "900");
+    EXPECT_EQ(session().Monets, 900);
+
+    fresh_room();
+    session().Monets = 1000;
+    session().NowPoints = 10;
+    open(3, -1, false, false);
+    run_to_end(winer->Monets);
+    EXPECT_EQ(session().Monets, 1000);
+    EXPECT_EQ(session().NowPoints, 80) << "experience counts in every outcome";
+    EXPECT_EQ(text(winer->Oput), "80/5000");
+}
+
+TEST_F(Results, PointsThatReachTheNextLevelShowTheLevelUp)
+{
+    struct Case {
+        int points;
+        const char* shown;
+    };
+    for (const Case& c : {Case{950, "50/2500"}, Case{900, "0/2500"}}) {
+        fresh_room();
+        session().NowPoints = c.points;
+        session().ToNextLvl = 1000;
+        session().lvl = 4;
+        open(2, -1, false, false);
+        Node* level = winer->LVL->child(1);
+        std::vector<std::string> levels;
+        for (double t = 0; t < 120 && !winer->Konmec; t += 1.0 / 60) {
+            engine.step(1.0 / 60);
+            if (winer->LVL->active_self() && (levels.empty() || levels.back() != level->text()->text))
+                levels.push_back(level->text()->text);
+        }
+        EXPECT_EQ(text(winer->Oput), c.shown) << c.points;
+        EXPECT_EQ(levels, (std::vector<std::string>{"4", "5"})) << c.points;
+        EXPECT_TRUE(winer->LVL->child(0)->active_self()) << "the burst";
+        EXPECT_FALSE(winer->ButtonStop->active_self());
+    }
+}
+
+TEST_F(Results, SkippingEndsTheDisplayAtOnce)
+{
+    open(2, 0, true, false);
+    engine.advance(1, 1.0 / 60);
+    winer->StopCorotines();
+    EXPECT_TRUE(winer->Konmec);
+    EXPECT_FALSE(winer->over);
+    winer->GoToHome();
+    engine.advance(0.2, 1.0 / 60);
+    EXPECT_EQ(engine.scene_index(), 1);
+}

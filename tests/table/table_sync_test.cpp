@@ -1,0 +1,397 @@
+// Table synchronisation: what one snapshot rebuilds and what it leaves, fed with snapshots made in
+// code, and the three notifications that fill in the people and the look of the table.
+
+#include "table_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+using namespace durak;
+using namespace durak::table;
+using namespace durak::table::test;
+
+namespace {
+
+class Sync : public TableFixture {
+protected:
+    // A running 2-seat game with `cards` on the table (36-card indices) and the local hand.
+    core::Tables with_table(std::string cards, std::string hand = "0:1:2", std::string bito_text = "")
+    {
+        core::Tables t = running_table();
+        t.carts_onStol = std::move(cards);
+        t.playerKarts = {std::move(hand), "3:4:5:6"};
+        t.bito = std::move(bito_text);
+        return t;
+    }
+    // The waiting room's snapshot, which switches to the 36-card deck before any card is shown
+    // (a snapshot lays its table cards before it switches the deck).
+    void prime() { sync(with_table("", "")); }
+    platform::HeadlessAudio& audio() { return static_cast<platform::HeadlessAudio&>(engine.audio()); }
+    std::string text(const platform::Ref<Node>& n) { return n && n->text() ? n->text()->text : "<none>"; }
+};
+
+} // namespace
+
+TEST_F(Sync, TableCardsAreRebuiltOnlyWhenTheirCountChanges)
+{
+    prime();
+    sync(with_table("9:18"));
+    ASSERT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9), name36(18)}));
+    Node* first = room->CartsOnStol[0].get();
+    EXPECT_EQ(first->parent()->name(), "STOL");
+    EXPECT_EQ(first->anchored_position(), (Vec2{-261, -123}));
+    EXPECT_TRUE(first->get_component<BitScript>()) << "an attacking card is a drop zone";
+    EXPECT_EQ(first->get_component<teststipt>(), nullptr) << "and no hand card any more";
+    EXPECT_EQ(first->tag(), "Untagged");
+
+    sync(with_table("9:18", "0:1"));
+    EXPECT_EQ(room->CartsOnStol[0].get(), first) << "same count: the cards stay";
+
+    sync(with_table("9:18:27"));
+    ASSERT_EQ(room->CartsOnStol.size(), 3u);
+    EXPECT_NE(room->CartsOnStol[0].get(), first);
+    EXPECT_EQ(room->CartsOnStol[2]->anchored_position(), (Vec2{498, -123}));
+}
+
+TEST_F(Sync, AnEmptyTableRemovesEveryCardAndTheRestOfTheSnapshotStillApplies)
+{
+    prime();
+    sync(with_table("9:18:27", "0:1:2", name36(9) + "!10"));
+    ASSERT_EQ(room->CartsOnStol.size(), 3u);
+    ASSERT_EQ(room->BitoCarts.size(), 1u);
+    engine.step(0.01);
+
+    core::Tables t = with_table("", "0:1:2:3", "");
+    t.timerXoda = 12.7f;
+    t.cheyxos = 1;
+    t.Who_Deffense = 0;
+    sync(t);
+    engine.step(0.01);
+    EXPECT_TRUE(RoomPlay::live(room->CartsOnStol).empty());
+    EXPECT_TRUE(RoomPlay::live(room->BitoCarts).empty());
+    EXPECT_EQ(room->CartsOnTable, (std::vector<std::string>{""}));
+    EXPECT_EQ(names(room->mineKoloda).size(), 4u);
+    EXPECT_EQ(text(room->timer), "12");
+    EXPECT_EQ(text(room->cheyxod), "Ты защищаешься!");
+}
+
+TEST_F(Sync, ASnapshotDuringAnotherPlayersFlightWaitsForTheNextOne)
+{
+    prime();
+    sync(with_table("9"));
+    room->kladetNaStol = true;
+    sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
+    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9)})) << "the table stays as it was";
+    EXPECT_TRUE(room->BitoCarts.empty());
+    EXPECT_EQ(room->bito, "") << "so that the next snapshot lays the covering cards";
+
+    room->kladetNaStol = false;
+    sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
+    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9), name36(18)}));
+    ASSERT_EQ(room->BitoCarts.size(), 1u);
+    EXPECT_EQ(card_name_of(room->BitoCarts[0]->name()), name36(10));
+}
+
+TEST_F(Sync, CoveringCardsLieOnTheCardTheyCover)
+{
+    prime();
+    sync(with_table("9:18", "0:1:2", name36(9) + "!10:" + name36(18) + "!27"));
+    ASSERT_EQ(room->BitoCarts.size(), 2u);
+    Node* cover = room->BitoCarts[1].get();
+    EXPECT_EQ(cover->parent(), room->CartsOnStol[1].get());
+    EXPECT_EQ(cover->local_position(), (Vec3{0, -1.7f, 0}));
+    EXPECT_FLOAT_EQ(cover->rotation(), -8.76f);
+    EXPECT_FALSE(cover->get_component<platform::Selectable>()->enabled()) << "a covering card is not picked up";
+
+    sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
+    engine.step(0.01);
+    EXPECT_EQ(RoomPlay::live(room->BitoCarts).size(), 1u);
+    EXPECT_EQ(room->CartsOnStol[1]->child_count(), 0u) << "each pair shows one covering card";
+
+    sync(with_table("9:18", "0:1:2", "x"));
+    EXPECT_TRUE(room->BitoCarts.empty()) << "a text of one character lays nothing";
+    sync(with_table("9:18", "0:1:2", "4h!10"));
+    EXPECT_TRUE(room->BitoCarts.empty()) << "a pair whose card is not on the table is skipped";
+}
+
+TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
+{
+    sync(with_table("", "0:1:2:3:4:5:6:7:8"));
+    std::vector<float> xs;
+    for (Node* card : RoomPlay::live(room->mineKoloda)) {
+        xs.push_back(card->local_position().x);
+        EXPECT_FLOAT_EQ(card->local_position().y, -350);
+        EXPECT_EQ(card->tag(), "Cart");
+        EXPECT_EQ(card->parent()->name(), "OurKoloda");
+    }
+    EXPECT_EQ(xs, (std::vector<float>{-320, -230, -140, -50, 40, 130, 220, 310, 400}));
+
+    Node* first = room->mineKoloda[0].get();
+    sync(with_table("", ":0:1:2:3:4:5:6:7:8:"));
+    EXPECT_EQ(room->mineKoloda[0].get(), first) << "leading and trailing ':' change nothing";
+    sync(with_table("", "0:1"));
+    EXPECT_EQ(room->mineKoloda.size(), 2u);
+    EXPECT_TRUE(first->destroy_requested());
+}
+
+TEST_F(Sync, TurnMessageTimerAndTickingSoundFollowTheSnapshot)
+{
+    struct Case {
+        float timer;
+        const char* message;
+        const char* seconds;
+        int clips_started;
+    };
+    // Each row follows the previous one; the ticking clip lasts 1 s of engine time.
+    for (const Case& c : {Case{1, "Ожидание игроков", "1", 0}, Case{5.5f, "Ваш ход!", "5", 1},
+                          Case{5.2f, "Ваш ход!", "5", 1}, Case{6, "Ваш ход!", "6", 1}, Case{7, "Ваш ход!", "7", 1},
+                          Case{4, "Ваш ход!", "4", 2}}) {
+        core::Tables t = with_table("");
+        t.timerXoda = c.timer;
+        sync(t);
+        EXPECT_EQ(text(room->cheyxod), c.message) << c.timer;
+        EXPECT_EQ(text(room->timer), c.seconds) << c.timer;
+        EXPECT_EQ(std::count(audio().played.begin(), audio().played.end(), "Timer"), c.clips_started) << c.timer;
+        if (c.timer == 7) {
+            EXPECT_FALSE(room->Mus->is_playing()) << "above 6 the ticking stops";
+        }
+    }
+    core::Tables other = with_table("");
+    other.cheyxos = 1;
+    sync(other);
+    EXPECT_EQ(text(room->cheyxod), "Ход соперника");
+}
+
+TEST_F(Sync, TheReadyButtonWaitsForAFullTableAndComesBackAfterSomebodyLeaves)
+{
+    core::Tables t = running_table();
+    t.nachalo = false;
+    t.PlayersNow = 1;
+    sync(t);
+    EXPECT_FALSE(room->ReadyBut->active_self());
+    t.PlayersNow = 2;
+    sync(t);
+    EXPECT_TRUE(room->ReadyBut->active_self());
+    room->ReadyOrNot(true);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"IAmReady:true:17:0"}));
+    sync(t);
+    EXPECT_FALSE(room->ReadyBut->active_self()) << "pressed: hidden";
+    t.PlayersNow = 1;
+    sync(t);
+    t.PlayersNow = 2;
+    sync(t);
+    EXPECT_TRUE(room->ReadyBut->active_self()) << "a table that filled again asks again";
+}
+
+TEST_F(Sync, PlacesAreAssignedOnceWhenTheTableIsFull)
+{
+    session().yourNumver = 2;
+    core::Tables t = running_table(4);
+    t.PlayersNow = 3;
+    sync(t);
+    EXPECT_FALSE(room->TakePosled);
+    std::vector<Vec3> before;
+    for (Node* p : places)
+        before.push_back(p->local_position());
+
+    t.PlayersNow = 4;
+    sync(t);
+    ASSERT_TRUE(room->TakePosled);
+    ASSERT_EQ(room->Posleds.size(), 4u);
+    EXPECT_FALSE(room->Posleds[2]) << "the local seat has no place";
+    // Seat 3 is shown at place 0, seat 0 at place 2, seat 1 at place 4.
+    EXPECT_EQ(room->Posleds[3]->local_position(), before[0]);
+    EXPECT_EQ(room->Posleds[0]->local_position(), before[2]);
+    EXPECT_EQ(room->Posleds[1]->local_position(), before[4]);
+    EXPECT_FALSE(places[1]->active_self());
+    EXPECT_TRUE(places[4]->active_self());
+}
+
+TEST_F(Sync, OpponentsFansShowTheirCardCount)
+{
+    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya","Koloda":"redback"}]})");
+    core::Tables t = with_table("", "0", "");
+    t.playerKarts[1] = ":7:8:9:10:";
+    sync(t);
+    Node* fan = room->Posleds[1]->child(0);
+    ASSERT_EQ(fan->child_count(), 4u);
+    EXPECT_EQ(room->cartsOponents[1], 4);
+    EXPECT_FLOAT_EQ(fan->child(0)->rotation(), -20);
+    EXPECT_FLOAT_EQ(fan->child(1)->rotation(), -7) << "55 / 4 = 13 degrees apart";
+    EXPECT_EQ(fan->child(0)->image()->sprite, "redback");
+    EXPECT_TRUE(fan->child(0)->active_self());
+
+    t.playerKarts[1] = " ";
+    sync(t);
+    engine.step(0.01);
+    EXPECT_EQ(fan->child_count(), 0u);
+    EXPECT_EQ(room->cartsOponents[1], 1) << "a single space counts as one part";
+
+    room->razdacha = true;
+    t.playerKarts[1] = "7:8";
+    sync(t);
+    EXPECT_EQ(fan->child_count(), 0u) << "during the deal fans are only cleared";
+}
+
+TEST_F(Sync, FansWaitForThePlayersList)
+{
+    core::Tables t = with_table("", "0", "");
+    t.playerKarts[1] = "7:8";
+    sync(t);
+    EXPECT_EQ(room->Posleds[1]->child(0)->child_count(), 0u);
+    EXPECT_EQ(room->cartsOponents[1], 0);
+}
+
+TEST_F(Sync, TheDeckFollowsTheSnapshotsDeckSize)
+{
+    core::Tables t = with_table("");
+    t.max_in_koloda = "52";
+    sync(t);
+    EXPECT_EQ(room->Koloda52.size(), 52u);
+    t.max_in_koloda = "36";
+    sync(t);
+    ASSERT_EQ(room->Koloda52.size(), 36u);
+    EXPECT_EQ(room->Koloda52[0]->name(), "6p");
+    EXPECT_EQ(room->Koloda52[35]->name(), "14k");
+    EXPECT_EQ(room->sprites[0], "6p");
+    t.max_in_koloda = "24";
+    sync(t);
+    ASSERT_EQ(room->Koloda52.size(), 24u);
+    EXPECT_EQ(room->Koloda52[6]->name(), "9h");
+    t.max_in_koloda = "52";
+    sync(t);
+    EXPECT_EQ(room->Koloda52.size(), 24u) << "only 36 and 24 switch";
+}
+
+TEST_F(Sync, StatusLabelsShowDoneAndKeepAnAnnouncedTake)
+{
+    sync(with_table(""));
+    Node* label = room->Posleds[1]->child(2);
+    core::Tables t = with_table("9");
+    t.bito_pl = {false, true};
+    sync(t);
+    EXPECT_TRUE(label->active_self());
+    EXPECT_EQ(label->text()->text, "БИТО");
+    t.bito_pl = {false, false};
+    label->text()->text = "БЕРУ";
+    sync(t);
+    EXPECT_TRUE(label->active_self()) << "a take announced by that player stays";
+    label->text()->text = "БИТО";
+    sync(t);
+    EXPECT_FALSE(label->active_self());
+}
+
+TEST_F(Sync, RuleFlagsShowAsMarkersAndReachTheSession)
+{
+    core::Tables t = with_table("");
+    t.Type = "0:1:0";
+    sync(t);
+    std::vector<bool> shown;
+    for (auto& marker : room->types)
+        shown.push_back(marker->active_self());
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, true, false}));
+    EXPECT_FALSE(room->Perevodnoi);
+    EXPECT_TRUE(room->AllPodkit);
+    t.Type = "1:0:1";
+    sync(t);
+    EXPECT_TRUE(room->Jylik);
+    EXPECT_TRUE(session().Jylik);
+}
+
+TEST_F(Sync, TheOpeningDealStartsOnceAndShowsTheTrump)
+{
+    core::Tables t = with_table("", "0:1:2:3:4:5");
+    t.Can_Play = true;
+    t.kozr = index36("12b");
+    sync(t);
+    EXPECT_TRUE(room->razdacha);
+    EXPECT_EQ(room->lareka.size(), 12u);
+    EXPECT_EQ(room->pos, 12);
+    EXPECT_EQ(room->lareka[0]->parent()->name(), "Canvas");
+    EXPECT_NEAR(room->lareka[0]->size().x, 140.8f, 1e-3);
+    EXPECT_NEAR(room->lareka[0]->size().y, 197.3f, 1e-3);
+    EXPECT_EQ(room->MineKoloda, "0:1:2:3:4:5");
+    EXPECT_TRUE(RoomPlay::live(room->mineKoloda).empty()) << "the hand shows when the deal ends";
+    ASSERT_TRUE(room->KozurInGame1);
+    EXPECT_EQ(room->KozurInGame1->image()->sprite, "12b");
+    EXPECT_TRUE(room->KozurInGame1->active_self());
+    EXPECT_EQ(room->kozrstr[0], 'b');
+
+    Node* trump = room->KozurInGame1.get();
+    sync(t);
+    EXPECT_EQ(room->lareka.size(), 12u) << "once per scene";
+    EXPECT_EQ(room->KozurInGame1.get(), trump);
+}
+
+TEST_F(Sync, TwoTrumpsShowBothCardsAndTheSecondSuitFirst)
+{
+    core::Tables t = with_table("", "0:1:2:3:4:5");
+    t.Type = "0:0:1";
+    sync(t);  // the flags come first, as from the waiting room
+    t.Can_Play = true;
+    t.kozr = index36("7h");
+    t.kozr2 = index36("8k");
+    sync(t);
+    ASSERT_TRUE(room->KozurInGame1 && room->KozurInGame2);
+    EXPECT_EQ(room->KozurInGame1->image()->sprite, "8k");
+    EXPECT_EQ(room->KozurInGame2->image()->sprite, "7h");
+    EXPECT_EQ(room->kozrstr, "kh");
+}
+
+TEST_F(Sync, PeopleDesignAndSeatedCount)
+{
+    room->SynsListPlayers(
+        R"({"ListOnStol":[{"Name":"vasya","Avatar":"3","Ramka":"1"},{"Name":"petya","Avatar":"0","Ramka":"9"}]})");
+    ASSERT_EQ(room->ListPlayersOStol.size(), 2u);
+    EXPECT_EQ(room->MyAvatar->image()->sprite, "3avatarka");
+    EXPECT_EQ(room->MyAvatar->child(0)->image()->sprite, "1ramka");
+    // Places come with the full table, so the opponent's avatar waits for them.
+    sync(with_table(""));
+    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya","Avatar":"0","Ramka":"9"}]})");
+    EXPECT_EQ(room->Posleds[1]->child(1)->image()->sprite, "0avatarka");
+    EXPECT_EQ(room->Posleds[1]->child(3)->image()->sprite, "") << "no such frame: unchanged";
+    EXPECT_EQ(room->Posleds[1]->child(4)->text()->text, "petya");
+
+    {
+        platform::LogCapture log;
+        room->SynsListPlayers("not json");
+        EXPECT_FALSE(log.text().empty());
+    }
+    EXPECT_EQ(room->ListPlayersOStol.size(), 2u) << "a text that is not JSON changes nothing";
+
+    room->StolImg = &engine.create_node("StolImg");
+    room->BGStola = {"stol2"};
+    room->DesignStol({"redback:2"});
+    EXPECT_EQ(room->Rybashxa->image()->sprite, "redback");
+    EXPECT_EQ(room->StolImg->image()->sprite, "stol2");
+
+    room->setTextKolvoPl("1", "2");
+    EXPECT_EQ(room->KolvoPlayersText->text()->text, "Количество игроков в комнате 1/2");
+    EXPECT_FALSE(room->ReadyBut->active_self());
+    room->setTextKolvoPl("2", "2");
+    EXPECT_TRUE(room->ReadyBut->active_self());
+}
+
+TEST_F(Sync, NothingChangesOnceTheResultsScreenHasStarted)
+{
+    prime();
+    sync(with_table("9"));
+    room->GameOverStop = true;
+    sync(with_table("9:18", "0"));
+    EXPECT_EQ(room->CartsOnStol.size(), 1u);
+    EXPECT_EQ(room->table.carts_onStol, "9");
+}
+
+TEST_F(Sync, AnIndexOutsideTheDeckIsLoggedOnceAndSkipped)
+{
+    prime();
+    platform::LogCapture log;
+    sync(with_table("9:99"));
+    sync(with_table("9:99"));
+    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9)}));
+    EXPECT_TRUE(log.contains("table card not understood: \"99\""));
+    std::size_t lines = static_cast<std::size_t>(std::count(log.text().begin(), log.text().end(), '\n'));
+    EXPECT_LE(lines, 1u);
+}
