@@ -177,8 +177,9 @@ int run_client(const Options& options)
 
     int shots = 0;
     int last_scene = -1;
-    // A scene is pictured a moment after it appears, once its first records have filled it.
-    std::optional<double> shot_due;
+    // A scene is pictured a moment after it appears, once its first records have filled it
+    // (negative: no picture due).
+    double shot_due = -1;
     if (!options.screenshot.empty()) {
         std::error_code ec;
         std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
@@ -212,8 +213,8 @@ int run_client(const Options& options)
             last_scene = engine.scene_index();
             shot_due = engine.time() + 1.0;
         }
-        if (shot_due && engine.time() >= *shot_due) {
-            shot_due.reset();
+        if (shot_due >= 0 && engine.time() >= shot_due) {
+            shot_due = -1;
             shoot();
         }
         if (pilot->take_game_end())
