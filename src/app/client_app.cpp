@@ -1,5 +1,6 @@
 #include "app/client_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include "scenes/scenes.h"
 #include "server/server_app.h"
 #include "startup/app_lifecycle.h"
+#include "table/RoomPlay.h"
 
 namespace durak::app {
 
@@ -129,6 +131,19 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
     scenes::register_scenes(engine);
 }
 
+// A table in mid-game: cards in the hand and on the table.
+bool table_in_play(platform::Engine& engine)
+{
+    platform::Node* camera = engine.find("Main Camera Room");
+    auto* room = camera ? camera->get_component<table::RoomPlay>() : nullptr;
+    if (!room)
+        return false;
+    auto alive = [](const auto& refs) {
+        return std::any_of(refs.begin(), refs.end(), [](const auto& ref) { return static_cast<bool>(ref); });
+    };
+    return alive(room->mineKoloda) && alive(room->CartsOnStol);
+}
+
 } // namespace
 
 int run_client(const Options& options)
@@ -178,8 +193,9 @@ int run_client(const Options& options)
     int shots = 0;
     int last_scene = -1;
     // A scene is pictured a moment after it appears, once its first records have filled it
-    // (negative: no picture due).
+    // (negative: no picture due); a table once per game in mid-play.
     double shot_due = -1;
+    bool table_pictured = false;
     if (!options.screenshot.empty()) {
         std::error_code ec;
         std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
@@ -217,8 +233,14 @@ int run_client(const Options& options)
             shot_due = -1;
             shoot();
         }
-        if (pilot->take_game_end())
+        if (!table_pictured && window && table_in_play(engine)) {
+            table_pictured = true;
             shoot();
+        }
+        if (pilot->take_game_end()) {
+            table_pictured = false;
+            shoot();
+        }
         if (pilot->failed() || pilot->finished())
             running = false;
     }
