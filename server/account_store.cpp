@@ -339,7 +339,7 @@ struct AccountStore::Impl {
     Statement insert_account, select_id_by_key, select_account;
     Statement insert_item, select_items, select_owns;
     std::array<Statement, 4> update_choice; // indexed by ItemKind
-    Statement update_balances, update_video_time, update_alert, update_stake, update_progress;
+    Statement update_balances, update_video_time, update_alert, update_stake, update_progress, update_name;
     Statement select_friends, select_friend_pair, insert_friend, delete_friend;
     Statement insert_achievement, select_achievements;
     Statement refund_stakes;
@@ -412,6 +412,7 @@ Status AccountStore::Impl::prepare_all()
         {&update_balances, "UPDATE accounts SET coins = ?2, premium_coins = ?3 WHERE id = ?1"},
         {&update_video_time, "UPDATE accounts SET last_premium_video = ?2 WHERE id = ?1"},
         {&update_alert, "UPDATE accounts SET alert = ?2 WHERE id = ?1"},
+        {&update_name, "UPDATE accounts SET name = ?2 WHERE id = ?1"},
         {&update_stake, "UPDATE accounts SET coins = ?2, held_stake = ?3 WHERE id = ?1"},
         {&update_progress,
          "UPDATE accounts SET coins = ?2, level = ?3, points = ?4, points_to_next = ?5, wins = ?6, held_stake = 0"
@@ -752,6 +753,23 @@ Result<AccountId> AccountStore::register_account(std::string_view nickname, std:
                 if (auto added = s.add_item(account, item.kind, item.id); !added)
                     return Error{added.error()};
         return account;
+    });
+}
+
+Status AccountStore::set_display_name(AccountId account, std::string_view display)
+{
+    Impl& s = *m_impl;
+    return s.transaction<Ok>(true, "set display name", account_subject(account), [&]() -> Status {
+        if (auto valid = validate_nickname(display); !valid)
+            return Error{"display form: " + valid.error()};
+        auto row = s.load_row(account);
+        if (!row)
+            return Error{row.error()};
+        if (nickname_key(display) != row->name_key)
+            return Error{"display form " + printable(display) + " is not the same nickname"};
+        Use use(s.update_name);
+        use.bind(1, account).bind(2, display);
+        return use.run();
     });
 }
 

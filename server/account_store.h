@@ -119,6 +119,9 @@ public:
     // and must lower-case to the same key. Refused when invalid or taken in any letter case.
     platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
                                                  std::optional<std::string_view> display = std::nullopt);
+    // Replaces the display form (`Player.Name`) with the nickname as the player typed it; refused
+    // unless it is a valid nickname with the same key as the account's.
+    platform::Status set_display_name(AccountId account, std::string_view display);
     // The account of a nickname in any letter case; nothing when there is none.
     platform::Result<std::optional<AccountId>> find_account(std::string_view nickname);
     platform::Result<PlayerProfile> load_profile(AccountId account);

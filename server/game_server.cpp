@@ -5,8 +5,10 @@
 #include "platform/log.h"
 #include "server/catalogue.h"
 #include "server/replies.h"
+#include "server/table_texts.h"
 
 #include <algorithm>
+#include <random>
 
 namespace durak::server {
 
@@ -48,6 +50,10 @@ GameServer::GameServer(AccountStore& store, Clock& clock, GameServerOptions opti
     : m_store(store), m_clock(clock), m_options(options), m_lobby(store),
       m_endpoint(platform::create_enet_endpoint(*this))
 {
+    if (m_options.table.seed == 0) {
+        std::random_device device;
+        m_options.table.seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }
 }
 
 GameServer::~GameServer()
@@ -65,6 +71,7 @@ platform::Status GameServer::start(const ListenAddress& address)
     settings.address = address.host;
     settings.port = address.port;
     settings.key = address.key;
+    settings.max_peers = m_options.max_connections;
     return m_endpoint->start_server(settings);
 }
 
@@ -85,6 +92,24 @@ std::uint16_t GameServer::local_port() const
 void GameServer::poll_wait(std::chrono::milliseconds timeout)
 {
     m_endpoint->poll_wait(timeout);
+    m_lobby.tick(m_clock.monotonic_now());
+    after_tables();
+}
+
+void GameServer::after_tables()
+{
+    // A leave may make a table ask for more (a game broken off takes everybody away).
+    while (!m_sent_away.empty()) {
+        const auto [peer, tell] = m_sent_away.front();
+        m_sent_away.erase(m_sent_away.begin());
+        if (!m_lobby.room_of(peer))
+            continue;
+        if (tell)
+            send_notice(peer, kGoAwayNotice);
+        m_lobby.leave(peer);
+    }
+    if (m_lobby.take_changed())
+        broadcast_room_lists();
 }
 
 bool GameServer::has_live_session(std::string_view nickname) const
@@ -109,8 +134,7 @@ void GameServer::on_peer_disconnected(platform::PeerId peer, platform::Disconnec
         m_peer_of_account.erase(found->second.identity->account);
     m_connections.erase(found);
     m_lobby.leave(peer);
-    if (m_lobby.take_changed())
-        broadcast_room_lists();
+    after_tables();
 }
 
 void GameServer::on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload)
@@ -136,8 +160,7 @@ void GameServer::on_data_received(platform::PeerId peer, std::span<const std::ui
         serve_command(peer, connection, *text);
     else
         serve_room_record(peer, connection, std::get<core::modelroom>(*message));
-    if (m_lobby.take_changed())
-        broadcast_room_lists();
+    after_tables();
 }
 
 // --- Dispatch -------------------------------------------------------------------------------------
@@ -227,13 +250,21 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
                          "\", not the connection's own player");
         return;
     }
+    // A client can go home from a table's results screen without a word; a player who creates a
+    // room leaves the old one then.
+    if (m_lobby.room_of(peer))
+        m_lobby.leave(peer);
     auto created = m_lobby.create_room(Seat{peer, me.account, me.name, false}, record);
     if (const auto* refusal = std::get_if<RoomRefusal>(&created)) {
         refuse(peer, "room not created: " + std::string(refusal_reason(*refusal)));
         send_profile(peer, me.account, refusal_alert(*refusal));
         return;
     }
-    send_notice(peer, std::string(kCreatedPrefix) + std::to_string(std::get<int>(created)));
+    const int code = std::get<int>(created);
+    Room& room = *m_lobby.find_room(code);
+    TableHost& host = *this;
+    room.set_game(std::make_unique<TableSession>(room, host, m_options.table));
+    send_notice(peer, std::string(kCreatedPrefix) + std::to_string(code));
 }
 
 // --- Commands -------------------------------------------------------------------------------------
@@ -258,6 +289,10 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
         auto profile = m_store.load_profile(**account);
         if (!profile)
             return; // the store logged why
+        // The entry server stores the nickname as the client registered it, lower-cased; this is
+        // the form the player typed, which the table and the friends lists show.
+        if (profile->Name != name && m_store.set_display_name(**account, name))
+            profile->Name = std::string(name);
         connection.identity = Identity{**account, *nickname_key(profile->Name), profile->Name};
         m_peer_of_account[**account] = peer;
         platform::log("game server: ", who(peer), " signed in");
@@ -274,6 +309,9 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
 
 void GameServer::take_room(platform::PeerId peer, const Identity& me, int code)
 {
+    // A player who takes another room leaves the old one (see serve_room_record).
+    if (const Room* held = m_lobby.room_of(peer); held && held->code() != code)
+        m_lobby.leave(peer);
     auto taken = m_lobby.take_seat(code, Seat{peer, me.account, me.name, false});
     if (const auto* refusal = std::get_if<RoomRefusal>(&taken)) {
         refuse(peer, "no seat in room " + std::to_string(code) + ": " + std::string(refusal_reason(*refusal)));

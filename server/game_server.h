@@ -20,6 +20,7 @@
 #include "server/rate_limiter.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
+#include "server/table_game.h"
 
 #include <chrono>
 #include <memory>
@@ -34,9 +35,11 @@ namespace durak::server {
 struct GameServerOptions {
     std::size_t max_commands_per_second = 50;
     std::chrono::seconds invite_interval{15};
+    std::size_t max_connections = 4000; // ENet's own limit is 4095 peers
+    TableSettings table;                // seed 0: a fresh seed from the system at construction
 };
 
-class GameServer final : private platform::EndpointListener {
+class GameServer final : private platform::EndpointListener, private TableHost {
 public:
     GameServer(AccountStore& store, Clock& clock, GameServerOptions options = {});
     ~GameServer() override;
@@ -50,7 +53,8 @@ public:
     void shutdown();
     std::uint16_t local_port() const; // the bound port; 0 when stopped
 
-    // Serves what has arrived, waiting up to `timeout` for something to arrive first.
+    // Serves what has arrived, waiting up to `timeout` for something to arrive first, then lets
+    // time pass at the tables (move timers, bots, waits).
     void poll_wait(std::chrono::milliseconds timeout);
 
     // Sessions
@@ -70,6 +74,15 @@ private:
         RateLimiter rate;
         std::optional<Identity> identity; // set by the first accepted "MyNameInfo:"
     };
+
+    // The tables' host
+    AccountStore& table_store() override { return m_store; }
+    MonotonicTime table_now() override { return m_clock.monotonic_now(); }
+    void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override { send(peer, payload); }
+    void send_away(platform::PeerId peer, bool tell) override { m_sent_away.push_back({peer, tell}); }
+    void room_changed() override { m_lobby.mark_changed(); }
+    // Takes away the people the tables asked to, then sends the room lists if anything changed.
+    void after_tables();
 
     // Transport events
     void on_peer_connected(platform::PeerId peer) override;
@@ -119,6 +132,7 @@ private:
     std::unordered_map<platform::PeerId, Connection> m_connections;
     std::unordered_map<AccountId, platform::PeerId> m_peer_of_account; // bound identities
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
+    std::vector<std::pair<platform::PeerId, bool>> m_sent_away; // asked by tables: peer, tell them
 };
 
 } // namespace durak::server

@@ -63,6 +63,8 @@ std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
     const int seat = *room->sit(std::move(seated));
     m_room_of_peer[person.peer] = code;
     m_changed = true;
+    if (TableGame* game = room->game())
+        game->on_sit(*room, seat);
     return seat;
 }
 
@@ -86,9 +88,17 @@ void Lobby::leave(platform::PeerId peer)
     if (Seat* leaving = room->seat_at(*seat))
         release_stake(*leaving);
     room->stand_up(*seat);
-    if (room->seated() == 0)
+    // Bots play only for the people at the table.
+    if (room->people() == 0)
         m_rooms.erase(code);
     m_changed = true;
+}
+
+void Lobby::tick(MonotonicTime now)
+{
+    for (auto& [code, room] : m_rooms)
+        if (TableGame* game = room.game())
+            game->on_tick(room, now);
 }
 
 void Lobby::shutdown()

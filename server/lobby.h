@@ -33,8 +33,11 @@ public:
     // already sits in that room keeps its seat. Gives the seat number.
     std::variant<int, RoomRefusal> take_seat(int code, const Seat& person);
     // The player of that connection leaves its table, if it sits at one: the game hears of it, a
-    // stake still held goes back, and a room left empty closes.
+    // stake still held goes back, and a room left with nobody but bots closes.
     void leave(platform::PeerId peer);
+    // Lets time pass at every table (move timers, bots, waits). A game must not close its room
+    // from here; it asks the server to take people away, which happens after the call.
+    void tick(MonotonicTime now);
     // Ends every table for a stopping server: each game breaks off, every held stake goes back,
     // and all rooms close.
     void shutdown();

@@ -8,6 +8,7 @@
 #include "platform/peer_id.h"
 #include "server/account_store.h"
 #include "server/command.h"
+#include "server/server_clock.h"
 
 #include <memory>
 #include <optional>
@@ -80,18 +81,24 @@ public:
     virtual void on_leave(Room& room, int seat) = 0;
     // The server stops: end the game as broken off. Stakes still held afterwards are returned.
     virtual void on_shutdown(Room& room) = 0;
+    // A person has just sat down at `seat` (the lobby seated them and holds their stake).
+    virtual void on_sit(Room& /*room*/, int /*seat*/) {}
+    // Time passes: move timers, bots and waits are the game's. Called often (every turn of the
+    // server's loop), with the server's monotonic time.
+    virtual void on_tick(Room& /*room*/, MonotonicTime /*now*/) {}
 };
 
 // --- The room -------------------------------------------------------------------------------------
 
 enum class RoomState { Waiting, Running };
 
-// One seated person.
+// One seated person, or a bot the game seated (no connection, no account, no stake).
 struct Seat {
     platform::PeerId peer = platform::kNoPeer;
     AccountId account = 0;
     std::string name;        // display form of the nickname
     bool stake_held = false; // the room's stake is held for this seat in the account store
+    bool bot = false;        // played by the server; never stored as an account
 };
 
 class Room {
@@ -107,6 +114,14 @@ public:
     // Seats
     int seated() const;
     bool full() const { return seated() == m_settings.seats; }
+    // Seated persons, bots left out: a room nobody but bots sits in closes.
+    int people() const
+    {
+        int count = 0;
+        for (const auto& seat : m_seats)
+            count += seat && !seat->bot ? 1 : 0;
+        return count;
+    }
     const std::vector<std::optional<Seat>>& seats() const { return m_seats; } // one per seat number
     Seat* seat_at(int seat);                                                   // null when empty
     std::optional<int> seat_of(platform::PeerId peer) const;

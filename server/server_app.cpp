@@ -7,9 +7,15 @@ namespace durak::server {
 
 namespace {
 
-// Each endpoint waits this long for input in a turn of the loop, so an answer leaves at most two
-// of these after its command arrived, and the stop flag is seen as quickly.
+// The game server waits this long for input in a turn of the loop, so the entry server's answers
+// and the stop flag wait at most this long. Only the game server waits: it carries the tables,
+// and time spent waiting on the entry server's socket would hold up every move.
 constexpr std::chrono::milliseconds kTurnWait{5};
+
+// A busy server finds input waiting at every turn. Each poll costs the endpoints some bookkeeping
+// for every connected peer, so with thousands of them turns come at most this often and each
+// serves what gathered meanwhile; answers are sent within the turn that read the command.
+constexpr std::chrono::microseconds kShortestTurn{1000};
 
 } // namespace
 
@@ -44,6 +50,11 @@ ServerApp::ServerApp(ServerSettings settings, AccountStore store, Clock& clock)
     GameServerOptions options;
     options.max_commands_per_second = m_settings.max_commands_per_second;
     options.invite_interval = m_settings.invite_interval;
+    options.table.move_time = m_settings.times.move;
+    options.table.fast_move_time = m_settings.times.fast_move;
+    options.table.bots = m_settings.bots;
+    options.table.bot_wait = m_settings.bot_wait;
+    options.table.seed = 0; // a fresh seed per run
     m_game = std::make_unique<GameServer>(m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(
         m_store, [game = m_game.get()](std::string_view nickname) { return game->has_live_session(nickname); },
@@ -73,14 +84,19 @@ std::string ServerApp::listening_line() const
 
 void ServerApp::run_once(std::chrono::milliseconds wait)
 {
-    m_entry->poll_wait(wait);
+    m_entry->poll_wait(std::chrono::milliseconds(0));
     m_game->poll_wait(wait);
 }
 
 void ServerApp::run(const std::atomic<bool>& stop)
 {
-    while (!stop.load(std::memory_order_relaxed))
+    while (!stop.load(std::memory_order_relaxed)) {
+        const auto started = std::chrono::steady_clock::now();
         run_once(kTurnWait);
+        const auto spent = std::chrono::steady_clock::now() - started;
+        if (spent < kShortestTurn)
+            std::this_thread::sleep_for(kShortestTurn - spent);
+    }
     shutdown();
 }
 

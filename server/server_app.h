@@ -40,9 +40,10 @@ public:
     std::string listening_line() const; // "listening entry=HOST:PORT game=HOST:PORT"
 
     // Running
-    // Serves both endpoints once, each waiting up to `wait` for input.
+    // Serves both endpoints once: the entry server without waiting, then the game server waiting
+    // up to `wait` for input.
     void run_once(std::chrono::milliseconds wait);
-    // Serves until `stop` becomes true (checked at least every 10 ms), then shuts down.
+    // Serves until `stop` becomes true (checked at least every 5 ms), then shuts down.
     void run(const std::atomic<bool>& stop);
     // Ends every table as broken off with the stakes returned, closes every connection and stops
     // listening. The database closes with the app. Safe to call twice.

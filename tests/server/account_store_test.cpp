@@ -183,6 +183,24 @@ TEST_F(AccountStoreTest, TheDisplayFormIsKeptWhenItIsTheSameNickname)
     EXPECT_FALSE(store.find_account("другой")->has_value());
 }
 
+TEST_F(AccountStoreTest, TheDisplayFormChangesOnlyToTheSameNickname)
+{
+    AccountStore store = open();
+    const AccountId id = register_ok(store, "игрок");
+    const AccountId other = register_ok(store, "другой");
+    ASSERT_TRUE(store.set_display_name(id, "ИгРоК"));
+    EXPECT_EQ(profile(store, id).Name, "ИгРоК");
+
+    platform::LogCapture log;
+    EXPECT_FALSE(store.set_display_name(id, "Другой")) << "another player's nickname";
+    EXPECT_FALSE(store.set_display_name(id, "Иг Рок")) << "not a nickname at all";
+    EXPECT_FALSE(store.set_display_name(other + 1, "Игрок")) << "no such account";
+    EXPECT_TRUE(log.contains("not the same nickname")) << log.text();
+    EXPECT_EQ(profile(store, id).Name, "ИгРоК");
+    EXPECT_EQ(profile(store, other).Name, "другой");
+    EXPECT_EQ(*store.find_account("игрок"), id) << "the key is unchanged";
+}
+
 TEST_F(AccountStoreTest, ANewAccountStartsFromTheSettings)
 {
     StoreSettings settings;

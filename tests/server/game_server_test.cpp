@@ -69,7 +69,7 @@ TEST_F(GameServerTest, MyNameInfoAnswersProfileRoomListsAndFriends)
     ProtocolClient& alice = sign_in("Alice"); // any letter case finds the account
     ASSERT_EQ(alice.received().size(), 4U);
     const auto& player = std::get<core::Player>(alice.received()[0]);
-    EXPECT_EQ(player.Name, "alice");
+    EXPECT_EQ(player.Name, "Alice") << "the nickname as typed becomes the display form";
     EXPECT_EQ(player.Monets, 100'000);
     EXPECT_EQ(player.Llv, 1);
     EXPECT_EQ(player.Koloda, "def");
@@ -82,7 +82,7 @@ TEST_F(GameServerTest, MyNameInfoAnswersProfileRoomListsAndFriends)
     // The table asks again from the room scene: the same answer, the binding unchanged.
     alice.clear();
     command(alice, "MyNameInfo:alice", 4);
-    EXPECT_EQ(std::get<core::Player>(alice.received()[0]).Name, "alice");
+    EXPECT_EQ(std::get<core::Player>(alice.received()[0]).Name, "Alice");
 }
 
 TEST_F(GameServerTest, ANicknameBindsToOneLiveConnection)
@@ -445,18 +445,16 @@ TEST_F(GameServerTest, AchievementsAreRecordedOncePerStep)
     EXPECT_TRUE(log.contains("achievement number 9 is not 1 to 7")) << log.text();
 }
 
-TEST_F(GameServerTest, TableCommandsNeedASeatAndAGame)
+TEST_F(GameServerTest, TableCommandsNeedASeatOfTheirOwn)
 {
     platform::LogCapture log;
     ProtocolClient& alice = sign_in("alice");
     command(alice, "ILivedFormStol", 0);
     const int code = create_room(alice, room_request("alice"));
     const std::string room = std::to_string(code);
-    command(alice, "AboutMyroomPLs:" + room, 0);
     command(alice, "IAmReady:true:" + room + ":1", 0); // not alice's seat
     settle(alice);
     EXPECT_TRUE(log.contains("\"ILivedFormStol\" from a player who sits at no table")) << log.text();
-    EXPECT_TRUE(log.contains("\"AboutMyroomPLs\": room " + room + " has no game to serve it")) << log.text();
     EXPECT_TRUE(log.contains("names seat 1, not the connection's own")) << log.text();
 }
 

@@ -1,0 +1,657 @@
+// load_server: many players at once against a running game server, over loopback ENet. It starts no
+// server. Each player is a protocol client that speaks the transport directly (not the full
+// client): it signs in, sits at a 6-seat table with five others (one of them creates the room),
+// says it is ready, and then plays random legal moves read from its own snapshots, game after
+// game. After everybody sits, it measures for the given time and prints one line:
+//
+//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z
+//
+// players: signed in and seated at the end; moves_per_s: commands answered by a snapshot, per
+// second; p50/p99: from sending a command to the first snapshot that arrives after it.
+//
+//   load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S
+//
+// The game server takes only registered nicknames, so with --entry the players ("load00001", …)
+// are registered through the entry server first (a name registered by an earlier run is used as
+// it is). Keys: DURAK_GAME_KEY and DURAK_ENTRY_KEY, else the local game's defaults; never printed.
+//
+// A player thinks 100 to 400 ms before each move: about ten times faster than people play, and
+// within the server's limit of 50 commands a second per connection, which a client that answered
+// every snapshot at once would break within a few games.
+
+#include "core/message_reader.h"
+#include "core/message_writer.h"
+#include "core/records.h"
+#include "core/text_fields.h"
+#include "platform/endpoint.h"
+#include "server/cards.h"
+#include "server/server_settings.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace durak;
+using server::Card;
+using server::DeckSize;
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kSeats = 6;
+constexpr std::size_t kPlayersPerThread = 250;
+constexpr milliseconds kAnswerLimit{2000}; // a command unanswered by then was refused
+constexpr int kThinkMinMs = 100;
+constexpr int kThinkSpanMs = 300;
+// The rule variants the tables are made with, in turn.
+constexpr std::string_view kVariants[] = {"0:0:0", "1:0:0", "0:1:0", "0:0:1", "1:1:1"};
+
+struct Options {
+    server::ListenAddress game{"127.0.0.1", 8080, "DurakGame"};
+    std::optional<server::ListenAddress> entry;
+    int players = 0;
+    int seconds = 0;
+};
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+bool parse_options(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "load_server: %s needs a value\n", argv[i]);
+            return false;
+        }
+        const std::string_view value = argv[++i];
+        if (flag == "--game") {
+            if (!server::parse_listen_address(value, options.game))
+                return false;
+        } else if (flag == "--entry") {
+            options.entry = server::ListenAddress{"127.0.0.1", 8081, "DurakEntry"};
+            if (!server::parse_listen_address(value, *options.entry))
+                return false;
+        } else if (flag == "--players") {
+            options.players = core::parse_decimal(value).value_or(0);
+        } else if (flag == "--seconds") {
+            options.seconds = core::parse_decimal(value).value_or(0);
+        } else {
+            std::fprintf(stderr, "load_server: unknown option %s\n", argv[i - 1]);
+            return false;
+        }
+    }
+    if (auto key = environment("DURAK_GAME_KEY"))
+        options.game.key = *key;
+    if (options.entry)
+        if (auto key = environment("DURAK_ENTRY_KEY"))
+            options.entry->key = *key;
+    return options.players > 0 && options.seconds > 0;
+}
+
+std::string player_name(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "load%05d", index);
+    return name;
+}
+
+std::vector<std::uint8_t> command_bytes(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    (void)core::write_command(bytes, text);
+    return bytes;
+}
+
+// --- Registration ---------------------------------------------------------------------------------
+
+class Registrar final : private platform::EndpointListener {
+public:
+    explicit Registrar(const server::ListenAddress& entry) : m_entry(entry)
+    {
+        (void)m_reader.subscribe<core::info>([this](core::info&, platform::PeerId peer) { finish(peer); });
+    }
+
+    // Registers every name, a batch at a time on a fresh endpoint (the entry server takes a few
+    // hundred connections). Gives the number answered; "taken" counts, since the name is then
+    // there to sign in with.
+    int register_all(int players)
+    {
+        int answered = 0;
+        for (int first = 0; first < players; first += static_cast<int>(kBatch)) {
+            const int last = std::min(players, first + static_cast<int>(kBatch));
+            platform::EndpointOptions options;
+            options.client_peer_slots = kBatch;
+            m_endpoint = platform::create_enet_endpoint(*this, options);
+            (void)m_endpoint->start();
+            for (int i = first; i < last; ++i)
+                if (auto peer = m_endpoint->connect(m_entry.host, m_entry.port, m_entry.key))
+                    m_pending[*peer] = player_name(i);
+            const auto deadline = SteadyClock::now() + std::chrono::seconds(20);
+            while (!m_pending.empty() && SteadyClock::now() < deadline)
+                m_endpoint->poll_wait(milliseconds(5));
+            m_pending.clear();
+            m_endpoint->stop();
+            answered += std::exchange(m_answered, 0);
+        }
+        return answered;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 100;
+
+    void on_peer_connected(platform::PeerId peer) override
+    {
+        auto found = m_pending.find(peer);
+        if (found != m_pending.end())
+            (void)m_endpoint->send(peer, command_bytes("Register:" + found->second + ":1"));
+    }
+    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override { m_pending.erase(peer); }
+    void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override
+    {
+        (void)m_reader.read(payload, peer);
+    }
+    void finish(platform::PeerId peer)
+    {
+        if (m_pending.erase(peer) > 0) {
+            ++m_answered;
+            m_endpoint->disconnect(peer);
+        }
+    }
+
+    server::ListenAddress m_entry;
+    std::unique_ptr<platform::Endpoint> m_endpoint;
+    core::MessageReader m_reader;
+    std::unordered_map<platform::PeerId, std::string> m_pending;
+    int m_answered = 0;
+};
+
+// --- The moves a snapshot allows ------------------------------------------------------------------
+
+// A player's picture of its table, read from its last snapshot.
+struct TableView {
+    DeckSize deck = DeckSize::Cards36;
+    int seats = 0;
+    int me = 0;
+    int attacker = -1;
+    int defender = -1;
+    bool transfer = false, throw_in_all = false;
+    server::Suit trump = server::Suit::P;
+    std::vector<Card> hand;
+    std::vector<int> counts; // cards in every seat's hand
+    std::vector<Card> attacks;
+    std::vector<std::optional<Card>> covers; // by attack
+    std::vector<bool> done;
+};
+
+std::vector<std::string_view> entries(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    for (std::string_view entry : core::split_fields(text, ':'))
+        if (!entry.empty())
+            out.push_back(entry);
+    return out;
+}
+
+std::optional<TableView> read_view(const core::Tables& t, int me)
+{
+    TableView v;
+    auto deck = server::parse_deck_size(t.max_in_koloda);
+    const auto flags = core::split_fields(t.Type, ':');
+    if (!deck || flags.size() != 3 || me < 0 || me >= t.MaxPlayersOnTable ||
+        t.playerKarts.size() != static_cast<std::size_t>(t.MaxPlayersOnTable))
+        return std::nullopt;
+    v.deck = *deck;
+    v.seats = t.MaxPlayersOnTable;
+    v.me = me;
+    v.attacker = t.cheyxos;
+    v.defender = t.Who_Deffense;
+    v.transfer = flags[0] != "0";
+    v.throw_in_all = flags[1] != "0";
+    const bool two_trumps = flags[2] != "0";
+    // The second trump rules while the stock holds it and the trump card, as on the table.
+    auto trump = server::card_at_index(v.deck, two_trumps && t.kolvoVKolode >= 1 ? t.kozr2 : t.kozr);
+    if (!trump)
+        return std::nullopt;
+    v.trump = server::card_suit(*trump);
+    for (std::size_t seat = 0; seat < t.playerKarts.size(); ++seat)
+        v.counts.push_back(static_cast<int>(entries(t.playerKarts[seat]).size()));
+    for (std::string_view index : entries(t.playerKarts[static_cast<std::size_t>(me)]))
+        if (auto card = server::parse_card_index(v.deck, index))
+            v.hand.push_back(*card);
+    for (std::string_view index : entries(t.carts_onStol))
+        if (auto card = server::parse_card_index(v.deck, index)) {
+            v.attacks.push_back(*card);
+            v.covers.emplace_back();
+        }
+    for (std::string_view pair : entries(t.bito)) {
+        const auto parts = core::split_fields(pair, '!');
+        if (parts.size() != 2)
+            continue;
+        auto attack = server::parse_card_name(parts[0]);
+        auto cover = server::parse_card_index(v.deck, parts[1]);
+        for (std::size_t i = 0; attack && cover && i < v.attacks.size(); ++i)
+            if (v.attacks[i] == *attack)
+                v.covers[i] = *cover;
+    }
+    v.done = t.bito_pl;
+    v.done.resize(static_cast<std::size_t>(v.seats), false);
+    return v;
+}
+
+std::string index_text(const TableView& v, Card card)
+{
+    return std::to_string(*server::card_index(v.deck, card));
+}
+
+bool rank_on_table(const TableView& v, Card card)
+{
+    for (std::size_t i = 0; i < v.attacks.size(); ++i)
+        if (server::card_rank(v.attacks[i]) == server::card_rank(card) ||
+            (v.covers[i] && server::card_rank(*v.covers[i]) == server::card_rank(card)))
+            return true;
+    return false;
+}
+
+// Every command the player may send now, by its own reading of the rules; `taking` when the
+// defender has announced a take in this bout.
+std::vector<std::string> candidates(const TableView& v, bool taking, const std::string& tail)
+{
+    std::vector<std::string> out;
+    const auto unbeaten = static_cast<int>(std::count(v.covers.begin(), v.covers.end(), std::nullopt));
+    if (v.me == v.defender) {
+        if (taking) {
+            bool others_done = true;
+            for (int seat = 0; seat < v.seats; ++seat)
+                others_done = others_done && (seat == v.me || v.done[static_cast<std::size_t>(seat)]);
+            if (others_done)
+                out.push_back("TakeCarts" + tail);
+            return out;
+        }
+        if (unbeaten == 0)
+            return out;
+        for (std::size_t i = 0; i < v.attacks.size(); ++i)
+            if (!v.covers[i])
+                for (Card card : v.hand)
+                    if (server::beats(card, v.attacks[i], v.trump))
+                        out.push_back("BitoCarts:" + server::card_name(v.attacks[i]) + "!" + index_text(v, card) + tail);
+        const bool all_same = std::all_of(v.attacks.begin(), v.attacks.end(), [&](Card a) {
+            return server::card_rank(a) == server::card_rank(v.attacks.front());
+        });
+        if (v.transfer && unbeaten == static_cast<int>(v.attacks.size()) && all_same && v.attacks.size() < 6) {
+            int next = v.me;
+            for (int step = 1; step < v.seats; ++step) {
+                next = (v.me + step) % v.seats;
+                if (v.counts[static_cast<std::size_t>(next)] > 0)
+                    break;
+            }
+            if (v.counts[static_cast<std::size_t>(next)] >= static_cast<int>(v.attacks.size()) + 1)
+                for (Card card : v.hand)
+                    if (server::card_rank(card) == server::card_rank(v.attacks.front()))
+                        out.push_back("PerevodKart:" + index_text(v, card) + tail);
+        }
+        out.push_back("TakeMB" + tail);
+        return out;
+    }
+    if (v.attacks.empty()) {
+        if (v.me == v.attacker)
+            for (Card card : v.hand)
+                out.push_back("AddKartInRoom:" + index_text(v, card) + tail + ":1");
+        return out;
+    }
+    if (v.done[static_cast<std::size_t>(v.me)])
+        return out;
+    const bool neighbour = (v.me + 1) % v.seats == v.defender || (v.me + v.seats - 1) % v.seats == v.defender;
+    const bool may_add = v.me == v.attacker ||
+                         (v.done[static_cast<std::size_t>(v.attacker)] && (v.throw_in_all || v.seats < 4 || neighbour));
+    if (may_add && v.attacks.size() < 6 && unbeaten < v.counts[static_cast<std::size_t>(v.defender)])
+        for (Card card : v.hand)
+            if (rank_on_table(v, card))
+                out.push_back("AddKartInRoom:" + index_text(v, card) + tail + ":1");
+    out.push_back("IAmBito" + tail);
+    return out;
+}
+
+// --- The players ----------------------------------------------------------------------------------
+
+struct Results {
+    std::mutex lock;
+    std::vector<double> latencies_ms;
+    std::atomic<long long> moves{0};
+    std::atomic<int> seated{0};
+    std::atomic<bool> measuring{false};
+};
+
+struct Player {
+    std::string name;
+    int group = 0;
+    bool leader = false;
+    platform::PeerId peer = platform::kNoPeer;
+    bool signed_in = false;
+    int room = -1;
+    int seat = -1;
+    bool counted = false;      // among the seated
+    bool game_over = false;
+    bool taking = false;       // the defender announced a take in this bout
+    std::optional<core::Tables> table;
+    std::optional<SteadyClock::time_point> sent_at;
+    std::optional<SteadyClock::time_point> act_at;
+};
+
+class Worker final : private platform::EndpointListener {
+public:
+    Worker(const Options& options, int first, int count, Results& results)
+        : m_options(options), m_results(results), m_random(static_cast<std::uint64_t>(first) * 7919 + 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            Player player;
+            player.name = player_name(first + i);
+            player.group = i / kSeats;
+            player.leader = i % kSeats == 0;
+            m_players.push_back(std::move(player));
+        }
+        m_codes.assign(static_cast<std::size_t>((count + kSeats - 1) / kSeats), -1);
+        platform::EndpointOptions endpoint;
+        endpoint.client_peer_slots = static_cast<std::size_t>(count);
+        m_endpoint = platform::create_enet_endpoint(*this, endpoint);
+        (void)m_endpoint->start();
+        const auto keep = [this](auto& record, platform::PeerId peer) { receive(record, peer); };
+        (void)m_reader.subscribe<core::roomlist>(nullptr);
+        (void)m_reader.subscribe<core::info>(keep);
+        (void)m_reader.subscribe<core::allrooms>(nullptr);
+        (void)m_reader.subscribe<core::modelroom>(nullptr);
+        (void)m_reader.subscribe<core::Tables>(keep);
+        (void)m_reader.subscribe<core::Player>(keep);
+    }
+    ~Worker() override { m_endpoint->stop(); }
+
+    void run(const std::atomic<bool>& stop)
+    {
+        std::size_t next = 0;
+        while (!stop.load()) {
+            // A table's players connect together, and only a few tables' players at a time are in
+            // the lobby: the lobby sends its room lists to every connection there at every room
+            // change, which thousands of players signing in at once would turn into a flood.
+            while ((!m_retry.empty() || next < m_players.size()) && seating() < kTablesSeatingAtOnce * kSeats) {
+                std::size_t index = next;
+                if (!m_retry.empty()) {
+                    index = m_retry.back();
+                    m_retry.pop_back();
+                } else {
+                    ++next;
+                }
+                auto peer = m_endpoint->connect(m_options.game.host, m_options.game.port, m_options.game.key);
+                if (peer) {
+                    m_players[index].peer = *peer;
+                    m_by_peer[*peer] = index;
+                }
+            }
+            m_endpoint->poll_wait(milliseconds(1));
+            const auto now = SteadyClock::now();
+            for (Player& player : m_players) {
+                if (player.sent_at && now - *player.sent_at > kAnswerLimit) {
+                    player.sent_at.reset();
+                    player.act_at = now;
+                }
+                if (player.act_at && now >= *player.act_at && !player.sent_at) {
+                    player.act_at.reset();
+                    act(player, now);
+                }
+            }
+        }
+        m_stopping = true;
+        for (const Player& player : m_players)
+            if (player.peer != platform::kNoPeer)
+                m_endpoint->disconnect(player.peer);
+        m_endpoint->poll();
+    }
+
+private:
+    static constexpr int kTablesSeatingAtOnce = 1;
+
+    // Players connected or connecting that have no seat yet.
+    int seating() const
+    {
+        return static_cast<int>(std::count_if(m_players.begin(), m_players.end(), [](const Player& p) {
+            return p.peer != platform::kNoPeer && p.seat < 0;
+        }));
+    }
+
+    Player* player_of(platform::PeerId peer)
+    {
+        auto found = m_by_peer.find(peer);
+        return found == m_by_peer.end() ? nullptr : &m_players[found->second];
+    }
+
+    void send(Player& player, std::string_view text) { (void)m_endpoint->send(player.peer, command_bytes(text)); }
+
+    std::string tail(const Player& player) const
+    {
+        return ":" + std::to_string(player.room) + ":" + std::to_string(player.seat);
+    }
+
+    void on_peer_connected(platform::PeerId peer) override
+    {
+        if (Player* player = player_of(peer))
+            send(*player, "MyNameInfo:" + player->name);
+    }
+    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override
+    {
+        if (Player* player = player_of(peer)) {
+            player->peer = platform::kNoPeer;
+            if (player->counted)
+                --m_results.seated;
+            player->counted = false;
+            // A connection lost in the crowd of the first seconds is tried again.
+            if (!player->signed_in && !m_stopping)
+                m_retry.push_back(m_by_peer[peer]);
+        }
+        m_by_peer.erase(peer);
+    }
+    void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override
+    {
+        (void)m_reader.read(payload, peer);
+    }
+
+    void take_seat(Player& player)
+    {
+        const int code = m_codes[static_cast<std::size_t>(player.group)];
+        if (player.signed_in && player.room < 0 && code > 0) {
+            player.room = code;
+            send(player, "TakeRoom:" + std::to_string(code) + ":" + player.name);
+        }
+    }
+
+    void receive(core::Player&, platform::PeerId peer)
+    {
+        Player* player = player_of(peer);
+        if (!player || player->signed_in)
+            return;
+        player->signed_in = true;
+        if (player->leader) {
+            core::modelroom room;
+            room.NameRoom = "Нагрузка";
+            room.NameGlavnogo = player->name;
+            room.Type = std::string(kVariants[static_cast<std::size_t>(player->group) % std::size(kVariants)]);
+            room.MaxPLayers = kSeats;
+            room.Stol = "0";
+            room.max_in_koloda = player->group % 2 == 0 ? "36" : "52";
+            std::vector<std::uint8_t> bytes;
+            (void)core::write_record(bytes, room);
+            (void)m_endpoint->send(player->peer, bytes);
+        }
+        take_seat(*player);
+    }
+
+    void receive(core::info& notice, platform::PeerId peer)
+    {
+        Player* player = player_of(peer);
+        if (!player)
+            return;
+        const std::string_view text = notice.infstr;
+        if (text.starts_with("GoToCreatedRoom:")) {
+            m_codes[static_cast<std::size_t>(player->group)] = core::parse_decimal(text.substr(16)).value_or(-1);
+            for (Player& member : m_players)
+                if (member.group == player->group)
+                    take_seat(member);
+        } else if (text.starts_with("YourNumberInRoom:")) {
+            player->seat = core::parse_decimal(text.substr(17)).value_or(-1);
+            player->game_over = false;
+            player->table.reset();
+            if (!player->counted) {
+                player->counted = true;
+                ++m_results.seated;
+            }
+            send(*player, "AboutMyroomPLs:" + std::to_string(player->room));
+            send(*player, "IAmReady:true" + tail(*player));
+        } else if (text.starts_with("SomeTakeCarts:") && player->table) {
+            if (core::parse_decimal(text.substr(14)) == player->table->Who_Deffense)
+                player->taking = true;
+        }
+    }
+
+    void receive(core::Tables& table, platform::PeerId peer)
+    {
+        Player* player = player_of(peer);
+        if (!player)
+            return;
+        const auto now = SteadyClock::now();
+        if (player->sent_at) {
+            if (m_results.measuring.load()) {
+                const double ms = std::chrono::duration<double, std::milli>(now - *player->sent_at).count();
+                m_latencies.push_back(ms);
+                ++m_results.moves;
+            }
+            player->sent_at.reset();
+        }
+        if (table.carts_onStol.empty())
+            player->taking = false;
+        player->table = table;
+        if (table.GameOver || table.SomeWrong) {
+            player->game_over = true;
+            player->act_at.reset();
+            return;
+        }
+        if (table.nachalo && !player->act_at)
+            player->act_at = now + milliseconds(kThinkMinMs + static_cast<int>(m_random.below(kThinkSpanMs)));
+    }
+
+    void act(Player& player, SteadyClock::time_point now)
+    {
+        if (!player.table || player.game_over || player.seat < 0)
+            return;
+        auto view = read_view(*player.table, player.seat);
+        if (!view)
+            return;
+        const auto options = candidates(*view, player.taking, tail(player));
+        if (options.empty())
+            return;
+        const std::string& chosen = options[m_random.below(static_cast<std::uint32_t>(options.size()))];
+        if (chosen.starts_with("TakeMB"))
+            player.taking = true;
+        send(player, chosen);
+        player.sent_at = now;
+    }
+
+public:
+    void hand_in_latencies()
+    {
+        std::lock_guard guard(m_results.lock);
+        m_results.latencies_ms.insert(m_results.latencies_ms.end(), m_latencies.begin(), m_latencies.end());
+    }
+
+private:
+    const Options& m_options;
+    Results& m_results;
+    server::SeededRandom m_random;
+    std::unique_ptr<platform::Endpoint> m_endpoint;
+    core::MessageReader m_reader;
+    std::vector<Player> m_players;
+    std::unordered_map<platform::PeerId, std::size_t> m_by_peer;
+    std::vector<int> m_codes; // by group
+    std::vector<std::size_t> m_retry; // players whose connection failed before signing in
+    bool m_stopping = false;
+    std::vector<double> m_latencies;
+};
+
+double percentile(std::vector<double>& values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(rank), values.end());
+    return values[rank];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse_options(argc, argv, options)) {
+        std::fputs("usage: load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S\n"
+                   "keys: DURAK_GAME_KEY, DURAK_ENTRY_KEY\n",
+                   stderr);
+        return 2;
+    }
+    if (options.entry) {
+        Registrar registrar(*options.entry);
+        const int answered = registrar.register_all(options.players);
+        std::fprintf(stderr, "load_server: %d of %d names registered or there already\n", answered, options.players);
+    }
+
+    Results results;
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::thread> threads;
+    // Whole tables per thread, so that a room's six players share one endpoint.
+    const int per_thread = static_cast<int>(kPlayersPerThread / kSeats * kSeats);
+    for (int first = 0; first < options.players; first += per_thread) {
+        workers.push_back(std::make_unique<Worker>(options, first, std::min(per_thread, options.players - first), results));
+        threads.emplace_back([&stop, worker = workers.back().get()] { worker->run(stop); });
+    }
+
+    // Everybody seated, or as many as sat within a minute.
+    const auto seating_deadline = SteadyClock::now() + std::chrono::seconds(60);
+    while (results.seated.load() < options.players && SteadyClock::now() < seating_deadline)
+        std::this_thread::sleep_for(milliseconds(50));
+    if (results.seated.load() < options.players)
+        std::fprintf(stderr, "load_server: only %d of %d players sat down within a minute\n", results.seated.load(),
+                     options.players);
+
+    results.measuring.store(true);
+    const auto started = SteadyClock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+    results.measuring.store(false);
+    const double elapsed = std::chrono::duration<double>(SteadyClock::now() - started).count();
+    const int seated = results.seated.load();
+    stop.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (auto& worker : workers)
+        worker->hand_in_latencies();
+
+    std::vector<double>& latencies = results.latencies_ms;
+    const double p50 = percentile(latencies, 0.50);
+    const double p99 = percentile(latencies, 0.99);
+    std::printf("load: players=%d moves_per_s=%.0f p50_ms=%.2f p99_ms=%.2f\n", seated,
+                static_cast<double>(results.moves.load()) / elapsed, p50, p99);
+    return 0;
+}

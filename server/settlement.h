@@ -1,0 +1,34 @@
+#pragma once
+// What a game is worth, as the client's results screen shows it: the prize by table size and
+// place, the stake a loser leaves behind, the stakes returned on a draw, the experience by table
+// size; and what a game broken off costs (the leaver's stake, nobody else's). Pure functions: the
+// table hands the outcomes to the account store (`AccountStore::settle_game`), which consumes the
+// held stake, pays `coins_delta`, adds the points with level-ups and counts the win.
+
+#include "server/account_store.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace durak::server {
+
+// --- The tables -----------------------------------------------------------------------------------
+
+// Coins paid to the finisher at `place` (0 = first out), the stake included: 2 or 3 seats pay
+// every finisher 2 × stake; 4 seats pay 2, 1.5 (rounded up) and 1 × stake to the first three; 5 or
+// 6 seats pay 3, 2 and 1 × stake; other places get nothing.
+std::int64_t place_prize(int seats, int place, int stake);
+// Experience points of one game, whatever its outcome: 100, 70, 60, 60, 30 for 2 to 6 seats.
+int table_points(int seats);
+
+// --- Outcomes -------------------------------------------------------------------------------------
+
+// One per seat, in seat order, of a game that ended normally. Finishers (`Table_Win`) are paid
+// their place's prize and count a win; the seat left holding cards pays its stake; on a draw every
+// seat gets its stake back and nobody counts a win. Everybody gets the table's points.
+std::vector<GameSettlement> finished_game(int seats, int stake, const std::vector<int>& finishers, bool draw);
+
+// The seat that broke a game off by leaving: the stake is consumed, nothing is paid.
+GameSettlement left_game();
+
+} // namespace durak::server
