@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# End to end: a real durak-server on loopback and headless `durak --autoplay` pilots playing through
+# every scene, as fingers would. Usage: pilots.sh DURAK_SERVER DURAK SCENARIO
+#   two-pilots   two fresh pilots register, meet at a 2-seat table through the create and join
+#                paths, play three games in a row; a second run finds their stored nicknames
+#   bots         one pilot creates a 4-seat table and plays a game against the server's bots
+set -euo pipefail
+server_bin=$1
+durak_bin=$2
+scenario=$3
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+bots=off
+[ "$scenario" = bots ] && bots=on
+
+# The server picks free ports and names them in its first line.
+exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
+    --bots "$bots" --bot-wait 1 2> "$work/server.log")
+server_pid=$!
+if ! read -r -t 20 -u 3 line || [[ "$line" != listening* ]]; then
+    echo "the server did not start:"; cat "$work/server.log"; exit 1
+fi
+cat <&3 > /dev/null &
+entry=${line#*entry=}; entry=${entry%% *}
+game=${line#*game=}
+echo "server: $line"
+
+pilot() {  # name, then durak options; prints the summary line, fails on a bad exit
+    local name=$1; shift
+    local out="$work/$name.out"
+    if ! "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" \
+        --data "$work/$name" --name "$name" "$@" > "$out" 2> "$work/$name.log"; then
+        echo "pilot $name failed:"; tail -n 30 "$work/$name.log"; cat "$out"; return 1
+    fi
+    grep '^autoplay:' "$out"
+}
+
+expect() {  # line, pattern
+    if [[ "$1" != *"$2"* ]]; then echo "expected '$2' in: $1"; exit 1; fi
+}
+
+case "$scenario" in
+two-pilots)
+    pilot anna --create 2 --games 3 > "$work/anna.summary" &
+    anna=$!
+    pilot boris --join-any --games 3 > "$work/boris.summary" &
+    boris=$!
+    wait $anna; wait $boris
+    for who in anna boris; do
+        summary=$(cat "$work/$who.summary"); echo "$who: $summary"
+        expect "$summary" "games=3"
+        expect "$summary" "registered=yes"
+    done
+    again=$(pilot anna --games 0); echo "anna again: $again"
+    expect "$again" "registered=no"
+    again=$(pilot boris --games 0); echo "boris again: $again"
+    expect "$again" "registered=no"
+    ;;
+bots)
+    summary=$(pilot vera --create 4 --games 1); echo "vera: $summary"
+    expect "$summary" "games=1"
+    ;;
+*)
+    echo "unknown scenario $scenario"; exit 2 ;;
+esac
