@@ -54,7 +54,8 @@ using std::chrono::milliseconds;
 
 constexpr int kSeats = 6;
 constexpr std::size_t kPlayersPerThread = 250;
-constexpr milliseconds kAnswerLimit{2000}; // a command unanswered by then was refused
+constexpr milliseconds kAnswerLimit{2000};  // a command unanswered by then was refused
+constexpr milliseconds kSignInLimit{10'000}; // a sign-in unanswered by then was refused
 constexpr int kThinkMinMs = 100;
 constexpr int kThinkSpanMs = 300;
 // The rule variants the tables are made with, in turn.
@@ -336,6 +337,7 @@ struct Results {
     std::vector<double> latencies_ms;
     std::atomic<long long> moves{0};
     std::atomic<int> seated{0};
+    std::atomic<int> in_lobby{0}; // players other than room creators connecting or without a seat
     std::atomic<bool> measuring{false};
 };
 
@@ -348,9 +350,11 @@ struct Player {
     int room = -1;
     int seat = -1;
     bool counted = false;      // among the seated
+    bool in_lobby = false;     // among those connecting or without a seat
     bool game_over = false;
     bool taking = false;       // the defender announced a take in this bout
     std::optional<core::Tables> table;
+    SteadyClock::time_point connected_at;
     std::optional<SteadyClock::time_point> sent_at;
     std::optional<SteadyClock::time_point> act_at;
 };
@@ -386,26 +390,34 @@ public:
     {
         std::size_t next = 0;
         while (!stop.load()) {
-            // A table's players connect together, and only a few tables' players at a time are in
-            // the lobby: the lobby sends its room lists to every connection there at every room
-            // change, which thousands of players signing in at once would turn into a flood.
-            while ((!m_retry.empty() || next < m_players.size()) && seating() < kTablesSeatingAtOnce * kSeats) {
-                std::size_t index = next;
-                if (!m_retry.empty()) {
-                    index = m_retry.back();
+            // Only a table's worth of players at a time, across all threads, are in the lobby:
+            // the lobby sends its room lists to every connection there at every room change,
+            // which thousands of players signing in at once would turn into a flood.
+            // Leaders count for nothing: their rooms are what the others wait for.
+            while (!m_retry.empty() || next < m_players.size()) {
+                const bool retry = !m_retry.empty();
+                const std::size_t index = retry ? m_retry.back() : next;
+                if (!m_players[index].leader && m_results.in_lobby.load() >= kInLobbyAtOnce)
+                    break;
+                if (retry)
                     m_retry.pop_back();
-                } else {
+                else
                     ++next;
-                }
                 auto peer = m_endpoint->connect(m_options.game.host, m_options.game.port, m_options.game.key);
                 if (peer) {
                     m_players[index].peer = *peer;
+                    m_players[index].connected_at = SteadyClock::now();
                     m_by_peer[*peer] = index;
+                    enter_lobby(m_players[index], true);
                 }
             }
             m_endpoint->poll_wait(milliseconds(1));
             const auto now = SteadyClock::now();
             for (Player& player : m_players) {
+                // The server answers a refused sign-in with nothing (the name may still be bound
+                // to a connection it has not seen close); the player tries again later.
+                if (player.peer != platform::kNoPeer && !player.signed_in && now - player.connected_at > kSignInLimit)
+                    m_endpoint->disconnect(player.peer);
                 if (player.sent_at && now - *player.sent_at > kAnswerLimit) {
                     player.sent_at.reset();
                     player.act_at = now;
@@ -416,22 +428,34 @@ public:
                 }
             }
         }
+        // Orderly closes, served until the server has had them: a connection it still thinks live
+        // would keep the name bound for the next run.
         m_stopping = true;
         for (const Player& player : m_players)
             if (player.peer != platform::kNoPeer)
                 m_endpoint->disconnect(player.peer);
-        m_endpoint->poll();
+        const auto closing = SteadyClock::now() + std::chrono::seconds(2);
+        while (SteadyClock::now() < closing)
+            m_endpoint->poll_wait(milliseconds(10));
+    }
+
+    // Adds this thread's samples to the results; after run() has returned.
+    void hand_in_latencies()
+    {
+        std::lock_guard guard(m_results.lock);
+        m_results.latencies_ms.insert(m_results.latencies_ms.end(), m_latencies.begin(), m_latencies.end());
     }
 
 private:
-    static constexpr int kTablesSeatingAtOnce = 1;
+    static constexpr int kInLobbyAtOnce = kSeats;
 
-    // Players connected or connecting that have no seat yet.
-    int seating() const
+    void enter_lobby(Player& player, bool in)
     {
-        return static_cast<int>(std::count_if(m_players.begin(), m_players.end(), [](const Player& p) {
-            return p.peer != platform::kNoPeer && p.seat < 0;
-        }));
+        if (player.leader)
+            return;
+        if (player.in_lobby != in)
+            m_results.in_lobby += in ? 1 : -1;
+        player.in_lobby = in;
     }
 
     Player* player_of(platform::PeerId peer)
@@ -456,6 +480,7 @@ private:
     {
         if (Player* player = player_of(peer)) {
             player->peer = platform::kNoPeer;
+            enter_lobby(*player, false);
             if (player->counted)
                 --m_results.seated;
             player->counted = false;
@@ -519,6 +544,7 @@ private:
                 player->counted = true;
                 ++m_results.seated;
             }
+            enter_lobby(*player, false);
             send(*player, "AboutMyroomPLs:" + std::to_string(player->room));
             send(*player, "IAmReady:true" + tail(*player));
         } else if (text.starts_with("SomeTakeCarts:") && player->table) {
@@ -570,14 +596,6 @@ private:
         player.sent_at = now;
     }
 
-public:
-    void hand_in_latencies()
-    {
-        std::lock_guard guard(m_results.lock);
-        m_results.latencies_ms.insert(m_results.latencies_ms.end(), m_latencies.begin(), m_latencies.end());
-    }
-
-private:
     const Options& m_options;
     Results& m_results;
     server::SeededRandom m_random;

@@ -94,6 +94,11 @@ void GameServer::poll_wait(std::chrono::milliseconds timeout)
     m_endpoint->poll_wait(timeout);
     m_lobby.tick(m_clock.monotonic_now());
     after_tables();
+    // Once per turn, however many rooms changed in it: a crowd leaving at once (a game broken
+    // off takes its table's people back to the lobby) would otherwise send the lists to every
+    // lobby connection once per leave.
+    if (m_lobby.take_changed())
+        broadcast_room_lists();
 }
 
 void GameServer::after_tables()
@@ -108,8 +113,6 @@ void GameServer::after_tables()
             send_notice(peer, kGoAwayNotice);
         m_lobby.leave(peer);
     }
-    if (m_lobby.take_changed())
-        broadcast_room_lists();
 }
 
 bool GameServer::has_live_session(std::string_view nickname) const

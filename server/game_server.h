@@ -81,7 +81,7 @@ private:
     void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override { send(peer, payload); }
     void send_away(platform::PeerId peer, bool tell) override { m_sent_away.push_back({peer, tell}); }
     void room_changed() override { m_lobby.mark_changed(); }
-    // Takes away the people the tables asked to, then sends the room lists if anything changed.
+    // Takes away the people the tables asked to.
     void after_tables();
 
     // Transport events

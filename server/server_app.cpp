@@ -12,11 +12,6 @@ namespace {
 // and time spent waiting on the entry server's socket would hold up every move.
 constexpr std::chrono::milliseconds kTurnWait{5};
 
-// A busy server finds input waiting at every turn. Each poll costs the endpoints some bookkeeping
-// for every connected peer, so with thousands of them turns come at most this often and each
-// serves what gathered meanwhile; answers are sent within the turn that read the command.
-constexpr std::chrono::microseconds kShortestTurn{1000};
-
 } // namespace
 
 // --- ServerApp ------------------------------------------------------------------------------------
@@ -90,13 +85,8 @@ void ServerApp::run_once(std::chrono::milliseconds wait)
 
 void ServerApp::run(const std::atomic<bool>& stop)
 {
-    while (!stop.load(std::memory_order_relaxed)) {
-        const auto started = std::chrono::steady_clock::now();
+    while (!stop.load(std::memory_order_relaxed))
         run_once(kTurnWait);
-        const auto spent = std::chrono::steady_clock::now() - started;
-        if (spent < kShortestTurn)
-            std::this_thread::sleep_for(kShortestTurn - spent);
-    }
     shutdown();
 }
 
