@@ -338,6 +338,10 @@ bool ui_piece(Canvas& c, std::string_view name)
         button_piece(c, {0xFF8A80, 0xD32F2F, 0x8E1B1B, 0x4A0B0B});
     else if (name == "button_grey")
         button_piece(c, {0xD5D9E2, 0x8A93A8, 0x5B6275, 0x2B2F3A});
+    // For coloured captions: the table colours its buttons' captions orange, green and grey,
+    // which read on a dark face only. The gold rim keeps the button apart from the felt.
+    else if (name == "button_dark")
+        button_piece(c, {0x3E465C, 0x1B2030, 0x0C0F17, 0xC9A04E});
     else if (name == "panel" || name == "panel_light")
         panel_piece(c, name == "panel_light");
     else if (name == "field")

@@ -33,8 +33,6 @@ SDL_Color to_sdl(Color c)
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-SDL_FPoint to_point(Vec2 p) { return {p.x, p.y}; }
-
 bool is_white(Color c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
 
 } // namespace
@@ -73,15 +71,32 @@ platform::Status Renderer::init(SDL_Renderer* target)
         platform::log("render: texts will not be drawn: ", fonts.error());
     m_sprites = std::make_unique<SpriteCache>(target, m_fonts.get());
     m_texts = std::make_unique<TextCache>(target, m_fonts.get());
+    // Only the software renderer gains from baking: everything else scales and turns on a GPU.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+        (info.flags & SDL_RENDERER_TARGETTEXTURE))
+        m_baked = std::make_unique<BakedCache>(target);
+    m_invalid = true;
     return platform::ok_status();
 }
 
 void Renderer::shutdown()
 {
+    drop_layer();
+    m_baked.reset();
     m_texts.reset();
     m_sprites.reset();
     m_fonts.reset();
     m_target = nullptr;
+    m_lists[0].clear({});
+    m_lists[1].clear({});
+    m_invalid = true;
+}
+
+void Renderer::set_retained(bool retained)
+{
+    m_retained = retained;
+    m_invalid = true;
 }
 
 // ---- A frame -------------------------------------------------------------------------------------
@@ -108,33 +123,82 @@ void Renderer::draw(platform::Engine& engine, const Controls* controls)
     m_shadow_resolution = graphics.shadow_resolution();
     m_seconds = engine.time();
     m_controls = controls;
+    if (!(m_before->view() == PixelRect{0, 0, saved_viewport.w, saved_viewport.h}))
+        m_invalid = true;
 
     m_camera = camera_matrix(engine.camera());
     m_view = {0, 0, saved_viewport.w, saved_viewport.h};
     m_ui_scale = static_cast<float>(std::max(1, saved_viewport.h)) / kDesignHeight;
     m_stats.nodes = 0;
     m_stats.quads = 0;
-    SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_BLEND);
+    m_stats.drawn = 0;
+    m_stats.redrawn_pixels = 0;
+    m_now->clear(m_view);
     set_clip(m_view);
 
-    Style none;
+    // Roots by draw order, then age: insertion sort keeps equal orders as they were made and
+    // allocates nothing once the list has its capacity.
+    m_roots.clear();
     for (std::size_t i = 0; i < engine.root_count(); ++i)
-        if (Node* root = engine.root(i))
-            draw_node(*root, Affine2{}, none);
+        if (Node* root = engine.root(i)) {
+            m_roots.push_back(root);
+            for (std::size_t j = m_roots.size() - 1; j > 0 && m_roots[j - 1]->draw_order() > root->draw_order(); --j)
+                std::swap(m_roots[j], m_roots[j - 1]);
+        }
+    Style none;
+    for (Node* root : m_roots)
+        draw_node(*root, Affine2{}, none);
 
     set_clip(m_view);
     if (controls)
         if (const Node* open = controls->open_dropdown())
             draw_open_list(*open);
+    m_stats.quads = static_cast<int>(m_now->commands().size());
+
+    m_clip_known = false;
+    if (m_retained)
+        m_finder.find(*m_before, *m_now, m_damage);
+    if (!m_retained || m_invalid) {
+        m_damage.full = true;
+        m_damage.rects.clear();
+    }
+    // The layer stands for black under the leading commands: only a target that is the
+    // renderer's own may start from it.
+    if (m_baked && m_retained)
+        update_layer();
+    else if (m_layer.texture)
+        drop_layer();
+    draw_list(m_damage);
+    std::swap(m_now, m_before);
+    std::swap(m_age_now, m_age_before);
+    m_invalid = false;
 
     m_texts->end_frame();
+    if (m_baked)
+        m_baked->end_frame();
     m_stats.sprites_painted = m_sprites->painted();
     m_stats.texts_rendered = m_texts->rendered();
+    m_stats.baked = m_baked ? m_baked->baked() : 0;
+    m_stats.layered = static_cast<int>(m_layer_count);
+    m_stats.textures = static_cast<int>(m_sprites->textures() + m_texts->size() + (m_baked ? m_baked->size() : 0));
+    m_stats.sprite_bytes = m_sprites->bytes();
+    m_stats.text_bytes = m_texts->bytes();
+    m_stats.baked_bytes = m_baked ? m_baked->bytes() : 0;
+    m_stats.layer_bytes = texture_bytes(m_layer);
+    m_stats.texture_bytes = m_stats.sprite_bytes + m_stats.text_bytes + m_stats.baked_bytes + m_stats.layer_bytes;
+    if (m_layer.texture)
+        ++m_stats.textures;
 
     SDL_RenderSetClipRect(m_target, saved_clip_on ? &saved_clip : nullptr);
     SDL_SetRenderDrawColor(m_target, saved_r, saved_g, saved_b, saved_a);
     SDL_SetRenderDrawBlendMode(m_target, saved_blend);
     SDL_RenderSetViewport(m_target, &saved_viewport);
+}
+
+void Renderer::flush()
+{
+    if (m_target)
+        SDL_RenderFlush(m_target);
 }
 
 void Renderer::prepare(std::string_view sprite)
@@ -207,7 +271,7 @@ void Renderer::draw_image(const Node& node, const Affine2& to_screen, Vec2 lo, V
         placeholder(to_screen, lo, hi);
         return;
     }
-    if (!entry.texture) {
+    if (!entry.texture.texture) {
         plain(to_screen, lo, hi, color);
         return;
     }
@@ -230,8 +294,8 @@ void Renderer::draw_image(const Node& node, const Affine2& to_screen, Vec2 lo, V
     if (card && m_shadows > 0 && color.a > 0.05f) {
         // The shadow picture has a margin of 25 around a 250 × 350 card; light falls from the top
         // left, so the shadow sits a little right of and below the card, on the screen.
-        SDL_Texture* shadow = m_sprites->shadow(m_shadows == 2, m_shadow_resolution);
-        if (shadow) {
+        const TextureRef& shadow = m_sprites->shadow(m_shadows == 2, m_shadow_resolution);
+        if (shadow.texture) {
             float mx = (hi.x - lo.x) * 0.1f, my = (hi.y - lo.y) * (25.0f / 350.0f);
             Affine2 moved = to_screen;
             float card_pixels = std::fabs(hi.y - lo.y) * pixels_per_unit(to_screen).y;
@@ -244,6 +308,25 @@ void Renderer::draw_image(const Node& node, const Affine2& to_screen, Vec2 lo, V
     if (info.border > 0 && fill >= 1) {
         nine_slice(entry.texture, info.border, {static_cast<float>(info.width), static_cast<float>(info.height)},
                    to_screen, lo, hi, color);
+        return;
+    }
+    if (fill < 1 && m_baked && to_screen.b == 0 && to_screen.c == 0) {
+        // The filled part is the whole picture at the same scale, cut off: drawn so, it is one
+        // picture for every fill, baked once, instead of one picture a frame while a bar fills.
+        Quad part = screen_quad(to_screen, lo, {lo.x + (hi.x - lo.x) * fill, hi.y});
+        PixelRect keep = bounding_rect(part);
+        float edge = to_screen.apply({lo.x + (hi.x - lo.x) * fill, lo.y}).x;
+        if (to_screen.a >= 0)
+            keep.w = static_cast<int>(std::lround(edge)) - keep.x;
+        else {
+            int right = keep.x + keep.w;
+            keep.x = static_cast<int>(std::lround(edge));
+            keep.w = right - keep.x;
+        }
+        PixelRect outer = m_clip;
+        set_clip(intersection(m_clip, keep));
+        quad(entry.texture, to_screen, lo, hi, {0, 0}, {1, 1}, color);
+        set_clip(outer);
         return;
     }
     quad(entry.texture, to_screen, lo, {lo.x + (hi.x - lo.x) * fill, hi.y}, {0, 0}, {fill, 1}, color);
@@ -404,7 +487,7 @@ float Renderer::draw_label(std::string_view text, float font_size, bool bold, Te
     int wrap_width = wrap ? static_cast<int>(std::clamp(std::isfinite(wrap_pixels) ? wrap_pixels : 1.0f, 1.0f, 16384.0f)) : 0;
     LineAlign lines = line_align(align);
     const TextCache::Entry& entry = m_texts->get(text, pixels, bold, wrap_width, lines);
-    if (!entry.texture)
+    if (!entry.texture.texture)
         return 0;
     float w = static_cast<float>(entry.width) * k / ppu.x;
     float h = static_cast<float>(entry.height) * k / ppu.y;
@@ -430,24 +513,87 @@ float Renderer::draw_label(std::string_view text, float font_size, bool bold, Te
     return w;
 }
 
-// ---- Geometry ------------------------------------------------------------------------------------
+// ---- Recording -----------------------------------------------------------------------------------
 
-void Renderer::quad(SDL_Texture* texture, const Affine2& m, Vec2 lo, Vec2 hi, Vec2 uv0, Vec2 uv1, Color color)
+namespace {
+
+Vertex vertex(Vec2 p, SDL_Color c, float u, float v) { return {p.x, p.y, c.r, c.g, c.b, c.a, u, v}; }
+
+bool whole(float v) { return std::floor(v) == v; }
+
+// Corners as screen_quad gives them: bottom left, bottom right, top right, top left of the node.
+bool axis_aligned(const Vertex* v)
+{
+    return v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x;
+}
+
+bool grid_aligned(const Vertex* v)
+{
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            if (v[j * 4 + i].x != v[i].x || v[j * 4 + i].y != v[j * 4].y)
+                return false;
+    return true;
+}
+
+// SDL's software renderer copies an upright picture to whole pixels, dropping the fractions of its
+// corner and its size. Rounding both first puts it where it belongs, by less than half a pixel, and
+// makes a card in flight the same picture in every frame, drawn once and copied after.
+void to_pixel_grid(Vertex* v)
+{
+    float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+    float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}), y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
+        std::fabs(x0) > 1e7f || std::fabs(y0) > 1e7f || x1 - x0 > 1e7f || y1 - y0 > 1e7f)
+        return;
+    float nx0 = std::round(x0), ny0 = std::round(y0);
+    float nx1 = nx0 + std::round(x1 - x0), ny1 = ny0 + std::round(y1 - y0);
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = v[i].x == x0 ? nx0 : nx1;
+        v[i].y = v[i].y == y0 ? ny0 : ny1;
+    }
+}
+
+bool on_pixel_grid(const Vertex* v)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!whole(v[i].x) || !whole(v[i].y))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void Renderer::quad(const TextureRef& texture, const Affine2& m, Vec2 lo, Vec2 hi, Vec2 uv0, Vec2 uv1, Color color)
 {
     // Texture rows run top down, local y runs up: the local top edge takes v = uv0.y.
     SDL_Color c = to_sdl(color);
     if (c.a == 0)
         return;
     Quad q = screen_quad(m, lo, hi);
-    SDL_Vertex v[4] = {
-        {to_point(q.corner[0]), c, {uv0.x, uv1.y}},
-        {to_point(q.corner[1]), c, {uv1.x, uv1.y}},
-        {to_point(q.corner[2]), c, {uv1.x, uv0.y}},
-        {to_point(q.corner[3]), c, {uv0.x, uv0.y}},
+    Vertex v[4] = {
+        vertex(q.corner[0], c, uv0.x, uv1.y),
+        vertex(q.corner[1], c, uv1.x, uv1.y),
+        vertex(q.corner[2], c, uv1.x, uv0.y),
+        vertex(q.corner[3], c, uv0.x, uv0.y),
     };
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(m_target, texture, v, 4, indices, 6);
-    ++m_stats.quads;
+    bool aligned = axis_aligned(v);
+    if (m_baked && upright_quad(v[0], v[1], v[2], v[3]))
+        to_pixel_grid(v);
+    bool grid = aligned && on_pixel_grid(v);
+    bool plain = false;
+    if (!texture.texture) {
+        plain = aligned;
+    } else if (grid && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) {
+        // One texel per pixel, the right way up: SDL copies the texture's pixels as they are.
+        float w = v[1].x - v[0].x, h = v[0].y - v[3].y;
+        float tw = (uv1.x - uv0.x) * static_cast<float>(texture.width);
+        float th = (uv1.y - uv0.y) * static_cast<float>(texture.height);
+        plain = w > 0 && h > 0 && w == tw && h == th && whole(uv0.x * static_cast<float>(texture.width)) &&
+                whole(uv0.y * static_cast<float>(texture.height));
+    }
+    bool opaque = grid && c.a == 255 && (!texture.texture || texture.opaque);
+    m_now->add(Shape::Quad, texture, v, 4, m_clip, plain, opaque);
 }
 
 void Renderer::plain(const Affine2& m, Vec2 lo, Vec2 hi, Color color)
@@ -457,7 +603,7 @@ void Renderer::plain(const Affine2& m, Vec2 lo, Vec2 hi, Color color)
         return;
     Quad q = screen_quad(m, lo, hi);
     if (!m_feather) {
-        quad(nullptr, m, lo, hi, {0, 0}, {1, 1}, color);
+        quad({}, m, lo, hi, {0, 0}, {1, 1}, color);
         return;
     }
     // A one-pixel fringe fading to nothing around the shape: every edge moves out by a pixel
@@ -476,22 +622,19 @@ void Renderer::plain(const Affine2& m, Vec2 lo, Vec2 hi, Color color)
     }
     SDL_Color clear = c;
     clear.a = 0;
-    SDL_Vertex v[8];
+    Vertex v[8];
     for (int i = 0; i < 4; ++i) {
         Vec2 out = q.corner[i] + (normal[i] + normal[(i + 3) % 4]) * 0.9f;
-        v[i] = {to_point(q.corner[i]), c, {0, 0}};
-        v[i + 4] = {to_point(out), clear, {0, 0}};
+        v[i] = vertex(q.corner[i], c, 0, 0);
+        v[i + 4] = vertex(out, clear, 0, 0);
     }
-    static const int indices[30] = {0, 1, 2, 0, 2, 3,
-                                    0, 4, 5, 0, 5, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 4, 3, 4, 0};
-    SDL_RenderGeometry(m_target, nullptr, v, 8, indices, 30);
-    ++m_stats.quads;
+    m_now->add(Shape::FeatheredQuad, {}, v, 8, m_clip, false, false);
 }
 
 void Renderer::sprite(const std::string& name, const Affine2& m, Vec2 lo, Vec2 hi, Color color)
 {
     const SpriteCache::Entry& entry = m_sprites->get(name);
-    if (!entry.texture || !entry.info) {
+    if (!entry.texture.texture || !entry.info) {
         plain(m, lo, hi, color);
         return;
     }
@@ -502,7 +645,8 @@ void Renderer::sprite(const std::string& name, const Affine2& m, Vec2 lo, Vec2 h
         quad(entry.texture, m, lo, hi, {0, 0}, {1, 1}, color);
 }
 
-void Renderer::nine_slice(SDL_Texture* texture, int border, Vec2 size, const Affine2& m, Vec2 lo, Vec2 hi, Color color)
+void Renderer::nine_slice(const TextureRef& texture, int border, Vec2 size, const Affine2& m, Vec2 lo, Vec2 hi,
+                          Color color)
 {
     Vec2 ppu = pixels_per_unit(m);
     if (ppu.x <= 0 || ppu.y <= 0)
@@ -521,20 +665,19 @@ void Renderer::nine_slice(SDL_Texture* texture, int border, Vec2 size, const Aff
     SDL_Color c = to_sdl(color);
     if (c.a == 0)
         return;
-    SDL_Vertex v[16];
+    Vertex v[16];
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
-            v[j * 4 + i] = {to_point(m.apply({xs[i], ys[j]})), c, {us[i], vs[j]}};
-    int indices[54];
-    int n = 0;
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) {
-            int a = j * 4 + i, b = a + 1, d = a + 4, e = a + 5;
-            for (int k : {a, b, e, a, e, d})
-                indices[n++] = k;
-        }
-    SDL_RenderGeometry(m_target, texture, v, 16, indices, 54);
-    ++m_stats.quads;
+            v[j * 4 + i] = vertex(m.apply({xs[i], ys[j]}), c, us[i], vs[j]);
+    // Every line of the grid on a whole pixel: SDL copies each of the nine parts on its own, and
+    // parts that end at fractions would leave a pixel's gap between them.
+    if (m_baked && grid_aligned(v))
+        for (Vertex& p : v)
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e7f && std::fabs(p.y) < 1e7f) {
+                p.x = std::round(p.x);
+                p.y = std::round(p.y);
+            }
+    m_now->add(Shape::NineSlice, texture, v, 16, m_clip, false, false);
 }
 
 void Renderer::placeholder(const Affine2& m, Vec2 lo, Vec2 hi)
@@ -542,19 +685,301 @@ void Renderer::placeholder(const Affine2& m, Vec2 lo, Vec2 hi)
     // Magenta, crossed: impossible to mistake for a picture that was meant.
     plain(m, lo, hi, {1, 0, 1, 0.35f});
     Quad q = screen_quad(m, lo, hi);
-    SDL_SetRenderDrawColor(m_target, 255, 0, 255, 255);
-    SDL_FPoint outline[5] = {to_point(q.corner[0]), to_point(q.corner[1]), to_point(q.corner[2]), to_point(q.corner[3]),
-                             to_point(q.corner[0])};
-    SDL_RenderDrawLinesF(m_target, outline, 5);
-    SDL_RenderDrawLineF(m_target, q.corner[0].x, q.corner[0].y, q.corner[2].x, q.corner[2].y);
-    SDL_RenderDrawLineF(m_target, q.corner[1].x, q.corner[1].y, q.corner[3].x, q.corner[3].y);
+    SDL_Color magenta{255, 0, 255, 255};
+    Vertex outline[5] = {vertex(q.corner[0], magenta, 0, 0), vertex(q.corner[1], magenta, 0, 0),
+                         vertex(q.corner[2], magenta, 0, 0), vertex(q.corner[3], magenta, 0, 0),
+                         vertex(q.corner[0], magenta, 0, 0)};
+    m_now->add(Shape::Lines, {}, outline, 5, m_clip, false, false);
+    Vertex one[2] = {outline[0], outline[2]};
+    m_now->add(Shape::Lines, {}, one, 2, m_clip, false, false);
+    Vertex other[2] = {outline[1], outline[3]};
+    m_now->add(Shape::Lines, {}, other, 2, m_clip, false, false);
 }
 
-void Renderer::set_clip(const PixelRect& clip)
+// ---- Drawing the list --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+constexpr int kFeatherIndices[30] = {0, 1, 2, 0, 2, 3, 0, 4, 5, 0, 5, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 4, 3, 4, 0};
+
+struct NineSliceIndices {
+    int index[54];
+    constexpr NineSliceIndices() : index()
+    {
+        int n = 0;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                int a = j * 4 + i, b = a + 1, d = a + 4, e = a + 5;
+                for (int k : {a, b, e, a, e, d})
+                    index[n++] = k;
+            }
+    }
+};
+constexpr NineSliceIndices kNineSlice;
+
+SDL_Rect to_sdl_rect(const PixelRect& r) { return {r.x, r.y, std::max(0, r.w), std::max(0, r.h)}; }
+
+} // namespace
+
+void Renderer::apply_clip(const PixelRect& clip)
 {
-    m_clip = clip;
-    SDL_Rect r{clip.x, clip.y, std::max(0, clip.w), std::max(0, clip.h)};
+    if (m_clip_known && clip == m_applied_clip)
+        return;
+    SDL_Rect r = to_sdl_rect(clip);
     SDL_RenderSetClipRect(m_target, &r);
+    m_applied_clip = clip;
+    m_clip_known = true;
+}
+
+void Renderer::fill_black(const PixelRect& rect)
+{
+    // The window's black, as it clears before a full frame.
+    apply_clip(rect);
+    SDL_SetRenderDrawBlendMode(m_target, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_target, 0, 0, 0, 255);
+    SDL_Rect r = to_sdl_rect(rect);
+    SDL_RenderFillRect(m_target, &r);
+}
+
+std::size_t Renderer::opaque_cover(std::size_t from, std::size_t to, const PixelRect& rect) const
+{
+    const auto& commands = m_now->commands();
+    for (std::size_t i = std::min(to, commands.size()); i > from; --i)
+        if (commands[i - 1].opaque && intersection(commands[i - 1].bounds, rect) == rect)
+            return i - 1;
+    return to;
+}
+
+void Renderer::draw_range(std::size_t from, std::size_t to, const PixelRect& rect)
+{
+    const auto& commands = m_now->commands();
+    for (std::size_t k = from; k < to; ++k)
+        if (!intersection(commands[k].bounds, rect).empty())
+            draw_command(commands[k], rect);
+}
+
+void Renderer::draw_list(const Damage& damage)
+{
+    const PixelRect* rects = damage.full ? &m_view : damage.rects.data();
+    std::size_t count = damage.full ? 1 : damage.rects.size();
+    const auto& commands = m_now->commands();
+    // Pictures on the screen are kept even while nothing redraws them; marking them now and then
+    // is enough against a lifetime of many seconds.
+    if (m_baked && m_baked->frame() % 32 == 0)
+        for (const DrawCommand& c : commands)
+            if (!c.plain)
+                m_baked->touch(*m_now, c);
+    for (std::size_t i = 0; i < count; ++i) {
+        const PixelRect& rect = rects[i];
+        if (rect.empty())
+            continue;
+        m_stats.redrawn_pixels += static_cast<std::int64_t>(rect.w) * rect.h;
+        // Whatever lies under the last opaque command that covers the whole rectangle (the felt,
+        // most often) cannot show; else the layer holds what the leading commands make of it.
+        std::size_t start = opaque_cover(m_layer_count, commands.size(), rect);
+        if (start == commands.size()) {
+            if (m_layer_count > 0) {
+                apply_clip(rect);
+                SDL_Rect r = to_sdl_rect(rect);
+                SDL_RenderCopy(m_target, m_layer.texture, &r, &r);
+                start = m_layer_count;
+            } else {
+                start = 0;
+                if (m_retained)
+                    fill_black(rect);
+            }
+        }
+        draw_range(start, commands.size(), rect);
+    }
+}
+
+// ---- The layer ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A command unchanged for this many frames goes into the layer (with every command under it).
+constexpr std::uint32_t kSteadyFrames = 30;
+
+} // namespace
+
+bool Renderer::target_layer()
+{
+    if (m_layer.texture && (m_layer.width != m_view.w || m_layer.height != m_view.h))
+        drop_layer();
+    if (!m_layer.texture) {
+        m_layer_count = 0;
+        SDL_Texture* t = SDL_CreateTexture(m_target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_view.w, m_view.h);
+        if (!t) {
+            platform::log("render: no texture for the layer under moving things: ", SDL_GetError());
+            return false;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        m_layer = {t, 0, m_view.w, m_view.h, true};
+    }
+    if (SDL_SetRenderTarget(m_target, m_layer.texture) != 0) {
+        platform::log("render: cannot draw into the layer: ", SDL_GetError());
+        drop_layer();
+        return false;
+    }
+    m_clip_known = false;
+    return true;
+}
+
+void Renderer::drop_layer()
+{
+    if (m_layer.texture)
+        SDL_DestroyTexture(m_layer.texture);
+    m_layer = {};
+    m_layer_count = 0;
+}
+
+void Renderer::update_layer()
+{
+    const auto& commands = m_now->commands();
+    const auto& matches = m_finder.matches();
+    std::size_t n = commands.size();
+    std::vector<std::uint32_t>& ages = *m_age_now;
+    ages.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::int32_t m = i < matches.size() ? matches[i] : -1;
+        ages[i] = m >= 0 && static_cast<std::size_t>(m) < m_age_before->size()
+                      ? std::min<std::uint32_t>((*m_age_before)[static_cast<std::size_t>(m)] + 1, kSteadyFrames)
+                      : 0;
+    }
+    if (m_layer.texture && (m_layer.width != m_view.w || m_layer.height != m_view.h))
+        drop_layer();
+
+    // What the layer holds stays good as far as this frame's commands are the last one's, one for one.
+    std::size_t keep = 0;
+    while (keep < m_layer_count && keep < n && matches[keep] == static_cast<std::int32_t>(keep))
+        ++keep;
+    std::size_t steady = 0;
+    while (steady < n && ages[steady] >= kSteadyFrames)
+        ++steady;
+    if (keep == m_layer_count && steady <= m_layer_count)
+        return;
+
+    SDL_Texture* screen = SDL_GetRenderTarget(m_target);
+    if (!target_layer())
+        return;
+    if (keep == 0) {
+        m_layer_count = 0;
+    } else if (keep < m_layer_count) {
+        // The commands that left (or changed) are taken out by drawing what stays under them anew.
+        const auto& old_commands = m_before->commands();
+        m_raw_rects.clear();
+        for (std::size_t i = keep; i < m_layer_count && i < old_commands.size(); ++i)
+            m_raw_rects.push_back(old_commands[i].bounds);
+        merge_damage(m_raw_rects, m_view, m_layer_damage);
+        const PixelRect* rects = m_layer_damage.full ? &m_view : m_layer_damage.rects.data();
+        std::size_t count = m_layer_damage.full ? 1 : m_layer_damage.rects.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t start = opaque_cover(0, keep, rects[i]);
+            if (start == keep) {
+                start = 0;
+                fill_black(rects[i]);
+            }
+            draw_range(start, keep, rects[i]);
+        }
+        m_layer_count = keep;
+    }
+    if (steady > m_layer_count) {
+        if (m_layer_count == 0)
+            fill_black(m_view);
+        draw_range(m_layer_count, steady, m_view);
+        m_layer_count = steady;
+    }
+    SDL_SetRenderTarget(m_target, screen);
+    m_clip_known = false;
+}
+
+void Renderer::draw_command(const DrawCommand& c, const PixelRect& rect)
+{
+    ++m_stats.drawn;
+    if (m_baked && !c.plain && c.shape != Shape::Lines) {
+        PixelRect inside = intersection(intersection(c.clip, rect), intersection(c.box, m_now->view()));
+        bool cut = !(inside == intersection(c.box, m_now->view()));
+        const BakedCache::Entry* baked = m_baked->get(
+            *m_now, c,
+            [this, &c](const PixelRect& at) { execute(c, {-static_cast<float>(at.x), -static_cast<float>(at.y)}, true); },
+            cut);
+        if (baked) {
+            m_clip_known = false;  // baking may have gone through another target
+            // Only the part of the picture inside the clip and the rectangle, less what is
+            // transparent there (the felt inside a table's rail), and without blending where
+            // all of it is opaque.
+            PixelRect at = intersection(c.box, m_now->view());
+            PixelRect region = intersection(intersection(c.clip, rect), at);
+            bool opaque = false;
+            PixelRect part = baked->visible({region.x - at.x, region.y - at.y, region.w, region.h}, opaque);
+            if (part.empty())
+                return;
+            apply_clip(intersection(c.clip, rect));
+            SDL_Rect from = to_sdl_rect(part);
+            SDL_Rect to{at.x + part.x, at.y + part.y, part.w, part.h};
+            if (opaque != baked->opaque)
+                SDL_SetTextureBlendMode(baked->texture.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(m_target, baked->texture.texture, &from, &to);
+            if (opaque != baked->opaque)
+                SDL_SetTextureBlendMode(baked->texture.texture, baked->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            return;
+        }
+    }
+    apply_clip(intersection(c.clip, rect));
+    execute(c, {0, 0}, false);
+}
+
+void Renderer::execute(const DrawCommand& c, Vec2 shift, bool replace)
+{
+    const Vertex* v = m_now->vertices(c);
+    if (shift.x != 0 || shift.y != 0) {
+        m_shifted.assign(v, v + c.count);
+        for (Vertex& p : m_shifted) {
+            p.x += shift.x;
+            p.y += shift.y;
+        }
+        v = m_shifted.data();
+    }
+    SDL_BlendMode blend = replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (c.shape == Shape::Lines) {
+        SDL_FPoint points[8];
+        int n = std::min(static_cast<int>(c.count), 8);
+        for (int i = 0; i < n; ++i)
+            points[i] = {v[i].x, v[i].y};
+        SDL_SetRenderDrawBlendMode(m_target, blend);
+        SDL_SetRenderDrawColor(m_target, v[0].r, v[0].g, v[0].b, v[0].a);
+        SDL_RenderDrawLinesF(m_target, points, n);
+        return;
+    }
+    const int* indices = kQuadIndices;
+    int index_count = 6;
+    int vertex_count = static_cast<int>(c.count);
+    if (c.shape == Shape::FeatheredQuad) {
+        indices = kFeatherIndices;
+        index_count = 30;
+    } else if (c.shape == Shape::NineSlice) {
+        indices = kNineSlice.index;
+        index_count = 54;
+    }
+    if (m_baked) {
+        // The software renderer: upright parts as rectangles, nothing too large for its triangles.
+        // Moved into a baked picture, what it draws still lies inside a view-sized rectangle.
+        software_triangles(c.shape, v, vertex_count, m_view, m_triangles);
+        if (m_triangles.indices.empty())
+            return;
+        v = m_triangles.vertices.data();
+        vertex_count = static_cast<int>(m_triangles.vertices.size());
+        indices = m_triangles.indices.data();
+        index_count = static_cast<int>(m_triangles.indices.size());
+    }
+    if (c.texture)
+        SDL_SetTextureBlendMode(c.texture, blend);
+    SDL_SetRenderDrawBlendMode(m_target, blend);
+    SDL_RenderGeometryRaw(m_target, c.texture, &v->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->r),
+                          sizeof(Vertex), &v->u, sizeof(Vertex), vertex_count, indices, index_count, sizeof(int));
+    if (c.texture && replace)
+        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
 }
 
 float Renderer::background_luminance(const Node& node, Color color)

@@ -46,7 +46,7 @@ std::vector<SpriteInfo> build_catalogue()
     add("burst", 256, 256, SpriteKind::Icon);
     add("panel", 128, 128, SpriteKind::Ui, 40);
     add("panel_light", 128, 128, SpriteKind::Ui, 40);
-    for (const char* name : {"button", "button_green", "button_blue", "button_red", "button_grey"})
+    for (const char* name : {"button", "button_green", "button_blue", "button_red", "button_grey", "button_dark"})
         add(name, 192, 96, SpriteKind::Ui, 40);
     add("field", 128, 64, SpriteKind::Ui, 24);
     add("tab", 128, 64, SpriteKind::Ui, 24);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/desktop/sdl_audio.h"
 #include "platform/desktop/sdl_graphics.h"
@@ -68,10 +69,18 @@ platform::Status Window::make_renderer(bool vsync)
     if (m_surface) {
         m_renderer = SDL_CreateSoftwareRenderer(m_surface);
     } else {
+        // Drawn in software, the picture goes to an X window by shared memory as it is. Left to
+        // itself SDL would hand it to OpenGL instead, which on a machine without a GPU loads a
+        // software OpenGL with its compiler: some 60 MB more to show the same pixels.
+        const char* video = SDL_GetCurrentVideoDriver();
+        if (video && std::string_view(video) == "x11" && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+        if (!m_options.software)
+            m_renderer = SDL_CreateRenderer(m_window, -1, flags);
         if (!m_renderer) {
-            platform::log("window: no accelerated renderer (", SDL_GetError(), "), drawing in software");
+            if (!m_options.software)
+                platform::log("window: no accelerated renderer (", SDL_GetError(), "), drawing in software");
             m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
@@ -79,7 +88,13 @@ platform::Status Window::make_renderer(bool vsync)
         return platform::Error{std::string("window: no SDL renderer: ") + SDL_GetError()};
     if (m_link)
         m_link->renderer = m_renderer;
-    return m_draw.init(m_renderer);
+    auto started = m_draw.init(m_renderer);
+    // Only a software renderer's back buffer is ours between frames; a GPU's is undefined after
+    // presenting, so every frame is drawn whole there.
+    SDL_RendererInfo info{};
+    m_draw.set_retained(SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
+    m_clear_all = true;
+    return started;
 }
 
 void Window::close()
@@ -99,6 +114,9 @@ void Window::close()
     }
     m_window = nullptr;
     m_text_input_on = false;
+    m_viewport = {};
+    m_output_width = m_output_height = 0;
+    m_clear_all = true;
     if (m_surface)
         SDL_FreeSurface(m_surface);
     m_surface = nullptr;
@@ -115,7 +133,12 @@ void Window::update_viewport(Engine& engine)
         return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    m_viewport = letterbox(w, h, m_options.aspect);
+    PixelRect viewport = letterbox(w, h, m_options.aspect);
+    if (!(viewport == m_viewport) || w != m_output_width || h != m_output_height)
+        m_clear_all = true;
+    m_viewport = viewport;
+    m_output_width = w;
+    m_output_height = h;
     engine.camera().screen_size = {static_cast<float>(m_viewport.w), static_cast<float>(m_viewport.h)};
 }
 
@@ -165,6 +188,12 @@ bool Window::pump_events(Engine& engine)
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 update_viewport(engine);
+            // Whatever the window system did to the window, the next frame is drawn whole.
+            m_clear_all = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            m_clear_all = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -243,8 +272,12 @@ void Window::draw(Engine& engine)
     m_controls.update(engine);
     SDL_RenderSetViewport(m_renderer, nullptr);
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+    if (!m_draw.retained() || m_clear_all) {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        m_draw.invalidate();
+        m_clear_all = false;
+    }
     SDL_Rect vp{m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
     SDL_RenderSetViewport(m_renderer, &vp);
     m_draw.draw(engine, &m_controls);
@@ -291,6 +324,16 @@ void Window::run(Engine& engine)
 {
     while (run_frame(engine)) {
     }
+}
+
+std::string Window::describe() const
+{
+    if (!m_renderer)
+        return "no renderer";
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_renderer, &info);
+    const char* video = SDL_GetCurrentVideoDriver();
+    return std::string(info.name ? info.name : "?") + " renderer, " + (m_surface ? "offscreen surface" : std::string(video ? video : "?") + " video");
 }
 
 // ---- Screenshots -----------------------------------------------------------------------------------

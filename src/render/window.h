@@ -8,6 +8,10 @@
 // With WindowOptions::offscreen there is no window at all: a software renderer draws into a
 // surface of the given size, for screenshots and tests without a display.
 //
+// Over SDL's software renderer (offscreen, or a window without a GPU) the back buffer keeps its
+// pixels between frames, so the renderer redraws only what changed; the window clears all of it
+// only when its size or its contents were lost (a resize, an expose).
+//
 // Ownership: the Window owns every SDL object it makes; the engine is the caller's. When asked to,
 // it installs the SDL audio device and graphics settings into the engine (the engine then owns
 // them; the settings stop acting on the window once it closes).
@@ -39,6 +43,7 @@ struct WindowOptions {
     int height = 720;
     float aspect = 16.0f / 9.0f;       // the picture's aspect, kept in any window
     bool offscreen = false;            // draw into a surface, open no window
+    bool software = false;             // SDL's software renderer even where a GPU one exists
     bool install_devices = true;       // give the engine SdlAudio and SdlGraphics
 };
 
@@ -77,6 +82,10 @@ public:
     Controls& controls() { return m_controls; }
     Renderer& renderer() { return m_draw; }
     const PixelRect& viewport() const { return m_viewport; }
+    // The SDL renderer and video driver in use ("software renderer, x11 video"), for reports.
+    std::string describe() const;
+    // The SDL renderer itself (the Window's), for code that draws beside the Renderer.
+    SDL_Renderer* sdl_renderer() const { return m_renderer; }
 
     // A frame that took longer (a stall, a dragged window) counts as this long for the engine.
     static constexpr double kMaxFrameSeconds = 0.25;
@@ -96,6 +105,9 @@ private:
     Renderer m_draw;
     Controls m_controls;
     PixelRect m_viewport;
+    int m_output_width = 0;            // the back buffer's size when the viewport was last set
+    int m_output_height = 0;
+    bool m_clear_all = true;           // the back buffer must be cleared before the next frame
     bool m_text_input_on = false;
     std::uint64_t m_last_counter = 0;
     std::int64_t m_fingers[10] = {};   // SDL finger id per pointer slot; 0 = free
