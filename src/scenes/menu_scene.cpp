@@ -1,7 +1,9 @@
 #include "scenes/menu_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
@@ -31,6 +33,7 @@ namespace {
 
 constexpr Color kFelt{0.05f, 0.27f, 0.13f, 1};
 constexpr Color kShade{0, 0, 0, 0.85f};
+constexpr Color kPanelShade{0, 0, 0, 0.7f};
 constexpr Color kSortingOffColour{0.14f, 1, 0.17f, 1};
 constexpr float kPageWidth = 1920;
 
@@ -43,15 +46,86 @@ auto hide(Node& node)
     };
 }
 
-// One of the header's trios: the value text first (the menu writes it), then its icon.
+// The header. It holds two trios of premium coins, coins and level, and the menu raises the flag
+// "net" (no) on the trio that is not wanted on the current page: the first trio shows on the
+// pages of panels and rooms, the second, with the level's progress bar, on the main page. Both
+// stand in the same place at the top right, so the header always reads as one row.
+constexpr float kHeaderY = 490;
+constexpr float kPremiumX = 200;
+constexpr float kCoinsX = 420;
+constexpr float kLevelX = 690;
+constexpr float kLevelBarX = 730;     // the second level, which carries the progress bar
+
+// One of the header's values: the value text first (the menu writes it), then its icon.
 Node& header_value(Node& parent, std::string_view name, Vec2 at, std::string_view icon)
 {
     Node& trio = group(parent, name, at, {240, 80});
     trio.add_component<platform::Animator>();
-    label(trio, "Value", {30, 0}, {170, 70}, "0", 40, platform::TextAlign::MiddleLeft);
+    label(trio, "Value", {30, 0}, {170, 70}, "0", 44, platform::TextAlign::MiddleLeft);
     image(trio, "Icon", {-85, 0}, {64, 64}, icon).set_raycast_target(false);
     return trio;
 }
+
+// Shows the header's values whose flag "net" is clear and hides those whose flag is set; a value
+// that comes back slides down into its place.
+class HeaderSwitch final : public platform::ComponentOf<HeaderSwitch> {
+public:
+    // A value hidden when it is added comes in from above when first shown.
+    void add(Node& value)
+    {
+        m_values.push_back({&value, value.get_component<platform::Animator>(), value.local_position().y,
+                            value.active_self() ? 0 : kLift});
+    }
+
+    void update(float dt) override
+    {
+        for (Entry& e : m_values) {
+            Node* value = e.value.get();
+            platform::Animator* flags = e.flags.get();
+            if (!value || !flags)
+                continue;
+            bool wanted = !flags->get_bool("net");
+            if (!wanted) {
+                e.lift = kLift;
+                value->set_active(false);
+                continue;
+            }
+            if (!value->active_self())
+                value->set_active(true);
+            e.lift = std::max(0.0f, e.lift - kSlideSpeed * dt);
+            platform::Vec3 at = value->local_position();
+            value->set_local_position({at.x, e.rest_y + e.lift, at.z});
+        }
+    }
+
+private:
+    static constexpr float kLift = 80;
+    static constexpr float kSlideSpeed = 400;
+    struct Entry {
+        platform::Ref<Node> value;
+        platform::Ref<platform::Animator> flags;
+        float rest_y = 0;
+        float lift = 0;
+    };
+    std::vector<Entry> m_values;
+};
+
+// The level's progress bar: the window draws a slider with a handle; the bar's own fill image,
+// cut at the value, shows the points without one.
+class ProgressFill final : public platform::ComponentOf<ProgressFill> {
+public:
+    explicit ProgressFill(Node& fill) : m_fill(&fill) {}
+    void update(float) override
+    {
+        Node* fill = m_fill.get();
+        const platform::Slider* bar = node().slider();
+        if (fill && fill->image() && bar)
+            fill->image()->fill_amount = std::clamp(bar->normalized(), 0.0f, 1.0f);
+    }
+
+private:
+    platform::Ref<Node> m_fill;
+};
 
 // A button whose first child is its selection marker, as the filter's rule buttons are read.
 Node& marked_button(Node& parent, std::string_view name, Vec2 at, std::string_view caption, bool marked)
@@ -91,28 +165,46 @@ Node& room_item_template(platform::Engine& engine)
 struct Built {
     MainScript* menu = nullptr;
     ScrollMainMenu* strip = nullptr;
+    std::string nickname;
 };
 
 void build_header(Node& canvas, MainScript& menu)
 {
-    menu.DonVal = &header_value(canvas, "DonVal", {420, 490}, "coin_premium");
-    menu.Val = &header_value(canvas, "Val", {660, 490}, "coin");
-    menu.Lvl = &header_value(canvas, "Lvl", {880, 490}, "level_badge");
-    menu.DonVal2 = &header_value(canvas, "DonVal2", {-860, 490}, "coin_premium");
-    menu.Val2 = &header_value(canvas, "Val2", {-620, 490}, "coin");
+    Node& header = group(canvas, "Header", {0, 0}, {10, 10});
+    auto& shown = header.add_component<HeaderSwitch>();
 
-    // The second level shows the progress bar first, then the level, then the badge.
-    Node& level = group(canvas, "Lvl2", {-280, 490}, {400, 80});
+    menu.DonVal = &header_value(header, "DonVal", {kPremiumX, kHeaderY}, "coin_premium");
+    menu.Val = &header_value(header, "Val", {kCoinsX, kHeaderY}, "coin");
+    menu.Lvl = &header_value(header, "Lvl", {kLevelX, kHeaderY}, "level_badge");
+    menu.DonVal2 = &header_value(header, "DonVal2", {kPremiumX, kHeaderY}, "coin_premium");
+    menu.Val2 = &header_value(header, "Val2", {kCoinsX, kHeaderY}, "coin");
+
+    // The second level shows the progress bar first, then the level; the level's number stands
+    // on the badge. The bar's own children: a track, the fill, a handle nobody sees, the points.
+    Node& level = group(header, "Lvl2", {kLevelBarX, kHeaderY}, {400, 80});
     level.add_component<platform::Animator>();
     Node& bar = slider(level, "Progress", {60, 0}, {260, 36}, 0, 1, 0, false);
     bar.set_raycast_target(false);
-    image(bar, "Background", {0, 0}, {260, 36}, "bar").set_raycast_target(false);
-    image(bar, "Fill", {0, 0}, {250, 28}, "bar", {0.3f, 0.8f, 0.3f, 1}).set_raycast_target(false);
+    image(bar, "Background", {0, 0}, {260, 36}, "bar", {0.16f, 0.18f, 0.24f, 1}).set_raycast_target(false);
+    Node& fill = image(bar, "Fill", {0, 0}, {252, 28}, "bar", {0.3f, 0.8f, 0.3f, 1});
+    fill.set_raycast_target(false);
+    bar.add_component<ProgressFill>(fill);
     group(bar, "Handle", {0, 0}, {0, 0});
     label(bar, "Points", {0, 0}, {260, 36}, "0/0", 26);
-    label(level, "Level", {-150, 0}, {80, 70}, "0", 40);
-    image(level, "Icon", {-150, 0}, {76, 76}, "level_badge").set_raycast_target(false);
+    Node& number = image(level, "Level", {-150, 0}, {76, 76}, "level_badge");
+    number.set_raycast_target(false);
+    number.add_text().text = "0";
+    number.text()->font_size = 36;
+    number.text()->bold = true;
     menu.Lvl2 = &level;
+
+    // The main page shows first: the second trio until the menu raises the flags.
+    for (Node* value : {menu.DonVal.get(), menu.Val.get(), menu.Lvl.get()}) {
+        value->set_active(false);
+        shown.add(*value);
+    }
+    for (Node* value : {menu.DonVal2.get(), menu.Val2.get(), menu.Lvl2.get()})
+        shown.add(*value);
 }
 
 void build_main_page(Node& page, const Built& built)
@@ -120,13 +212,14 @@ void build_main_page(Node& page, const Built& built)
     MainScript& menu = *built.menu;
     ScrollMainMenu& strip = *built.strip;
 
-    Node& profile = image(page, "Prof", {-520, 100}, {720, 460}, "panel");
-    menu.Avatar = &image(profile, "Avatar", {-200, 30}, {240, 240}, "1avatarka");
-    Node& frame = image(profile, "Ranka", {-200, 30}, {290, 290}, "1ramka");
+    Node& profile = image(page, "Prof", {-520, 110}, {720, 380}, "panel");
+    menu.Avatar = &image(profile, "Avatar", {-200, 0}, {240, 240}, "1avatarka");
+    Node& frame = image(profile, "Ranka", {-200, 0}, {290, 290}, "1ramka");
     frame.set_raycast_target(false);
     frame.set_active(false);
     menu.Ranka = &frame;
-    menu.NameText = &label(profile, "NameText", {130, 80}, {400, 80}, "", 46);
+    // The nickname is known from the start-up; the profile, when it comes, writes it again.
+    menu.NameText = &label(profile, "NameText", {130, 0}, {400, 80}, built.nickname, 50);
     menu.Prof = &profile;
 
     Node& play = button(page, "Play", {420, 220}, {640, 170}, "ИГРАТЬ", "button_green", 64);
@@ -245,7 +338,8 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
 
     Node& filters_button = button(page, "FilterButton", {-760, 330}, {280, 80}, "Фильтры", "button", 36);
     clicks(filters_button).on_click.add(call_on(rooms, [](ListOfRooms& r) { r.OpenSet(); }));
-    Node& sorting = image(page, "OFON", {-430, 330}, {320, 80}, "button_grey");
+    // The browser colours the sorting caption green: a dark face keeps it readable.
+    Node& sorting = image(page, "OFON", {-430, 330}, {320, 80}, "button_dark");
     clicks(sorting).interactable = false;
     clicks(sorting).on_click.add(call_on(rooms, [](ListOfRooms& r) { r.OFFSORT(); }));
     Node& sorting_caption = label(sorting, "FUCKOFF", {0, 0}, {320, 80}, ListOfRooms::kSortingOff, 34);
@@ -325,7 +419,9 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
     panel.set_active(false);
     rooms.PanelWithRejims = &panel;
 
+    Node& hint_shade = backdrop(page, "InfoShade", kPanelShade);
     Node& hint = image(page, "InfoPanel", {0, 0}, {900, 420}, "panel");
+    shade_while_shown(hint_shade, hint);
     label(hint, "Text", {0, 50}, {800, 260},
           "Здесь открытые комнаты: нажмите на комнату, чтобы сесть за стол, или создайте свою справа.", 40);
     Node& got_it = button(hint, kHintClose, {0, -150}, {360, 90}, "Понятно", "button_green", 38);
@@ -336,7 +432,11 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
 
 void build_overlays(Node& canvas, MainScript& menu)
 {
+    // Each panel over the pages has a shade under it, so that the page behind does not show
+    // through the panel's picture.
+    Node& alert_shade = backdrop(canvas, "AlertShade", kPanelShade);
     Node& alert = image(canvas, "ALERT_PANEL", {0, 0}, {1000, 560}, "panel");
+    shade_while_shown(alert_shade, alert);
     label(alert, "Title", {0, 210}, {900, 80}, "Уведомление", 48);
     label(alert, "InviteText", {0, 60}, {900, 200}, "", 40);
     Node& accept = button(alert, "Accept", {-220, -190}, {380, 100}, "Принять", "button_green", 40);
@@ -348,7 +448,9 @@ void build_overlays(Node& canvas, MainScript& menu)
     menu.ALERT_PANEL = &alert;
 
     // The deck choice: child 2 is the small deck, which cannot serve more than four players.
+    Node& decks_shade = backdrop(canvas, "DecksShade", kPanelShade);
     Node& decks = image(canvas, "ChoseKolods", {0, 0}, {1000, 500}, "panel");
+    shade_while_shown(decks_shade, decks);
     const char* sizes[3] = {"52", "36", "24"};
     for (std::size_t i = 0; i < 3; ++i) {
         Node& deck = button(decks, sizes[i], {-300.0f + 300.0f * static_cast<float>(i), 0}, {260, 200},
@@ -363,7 +465,9 @@ void build_overlays(Node& canvas, MainScript& menu)
     decks.set_active(false);
     menu.ChoseKolods = &decks;
 
+    Node& settings_shade = backdrop(canvas, "SettingsShade", kPanelShade);
     Node& settings = image(canvas, "Settings", {0, 0}, {1000, 600}, "panel");
+    shade_while_shown(settings_shade, settings);
     label(settings, "Title", {0, 230}, {800, 80}, "Настройки", 48);
     Node& erase = button(settings, "DeleteKey", {0, 0}, {520, 100}, "Сбросить данные", "button_red", 40);
     clicks(erase).on_click.add(call_on(menu, [](MainScript& m) { m.DeleteKey(); }));
@@ -424,7 +528,7 @@ void build_menu_scene(platform::Engine& engine)
     menu.Content = &pages;
     menu.ScrollMenuScript = &strip;
 
-    Built built{&menu, &strip};
+    Built built{&menu, &strip, core::GameManager::of(engine).Name};
     for (int i = 0; i < 3; ++i) {
         Node& page = group(pages, "Page" + std::to_string(i), {kPageWidth * static_cast<float>(i), 0}, kReferenceResolution);
         strip.MainMenuKom.emplace_back(&page);

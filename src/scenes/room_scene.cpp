@@ -4,11 +4,23 @@
 // 5333 wide), origin at the centre, y up, scaled so that its height fills the height the engine's
 // camera sees. 3000 is chosen so that one world unit is 300 canvas units: the table's cards and
 // the trump are sized in world-sized units (1.3 × 1.7, 1.6 × 2.2 at a scale near 300) while hand
-// cards (364.9 × 481.4) and every position are canvas units, and the hand's fan at y = −350 inside
-// "OurKoloda" (itself at y = −1100) lands where the deal lays the first six cards (y = −1450).
-// Everything that flies is measured in the local units of "Canvas" or "STOL"; "ALL" and "MineStol"
-// are containers at the canvas's origin with no scale, so their children's positions are canvas
-// positions too.
+// cards (364.9 × 481.4) and every position are canvas units. Everything that flies is measured in
+// the local units of "Canvas" or "STOL"; "ALL" and "MineStol" are containers at the canvas's
+// origin with no scale, so their children's positions are canvas positions too.
+//
+// The hand. The fan's values inside "OurKoloda" are the game's (x from −300 in steps of 100 for a
+// small hand, y = −350), made for cards seen at canvas size; at 1280 × 720 that shows a strip of
+// 24 pixels of each card. So "OurKoloda" itself is enlarged (kHandScale) and raised until the
+// bottom of its cards sits just above the screen's edge. Two things must not grow with it, and
+// HandCardSize sees to both: the card held in the finger goes back to canvas size, since the
+// table's drop zones (the table, the attacking cards, the transfer area) are measured against a
+// held card of that size, and a bigger one would lie over two attacking cards at once; and the
+// opening deal, which lays its six cards on the canvas and hands them to "OurKoloda" keeping
+// their size on the screen, gets cards of the hand's size like every later hand.
+//
+// The screen at 16:9, left to right: the stock with the trump beside it and the own avatar below
+// them; the table's cards in the middle, the opponents' places around its top; the discard pile,
+// the turn texts and the buttons on the right; the hand along the bottom.
 //
 // Speeds and stop distances. Flights run in fixed steps of 1/50 s at `speed` = 7500 units per
 // second, 150 units a step: below every stop distance the table uses (258 for deals, 158 for the
@@ -53,14 +65,19 @@ constexpr Vec2 kStolAt{-200, 850};           // "STOL", pivoted at its top centr
 constexpr Vec2 kStolSize{1600, 1350};
 constexpr Vec2 kStolZoneOffset{80, -645};    // the drop zone reaches down over the transfer area
 constexpr Vec2 kStolZoneSize{1360, 1290};
-constexpr Vec2 kHandAt{0, -1100};            // "OurKoloda"
-constexpr Vec2 kPlaceAt[5] = {{-2250, 400}, {-1300, 1150}, {-200, 1200}, {900, 1150}, {1850, 400}};
+constexpr Vec2 kHandAt{-150, -980};          // "OurKoloda": its cards' bottom at −1470
+constexpr float kHandScale = 1.4f;
+constexpr Vec2 kPlaceAt[5] = {{-1850, 560}, {-1250, 1060}, {-200, 1080}, {850, 1060}, {1750, 560}};
 constexpr Vec2 kPlaceSize{300, 300};
-constexpr Vec2 kPileAt{-2350, -450};
-constexpr Vec2 kTrumpAt{-2130, -500};
-constexpr Vec2 kDiscardAt{2300, 150};
+// The stock and the trump lie side by side: a copy of the trump is drawn over what came before it.
+constexpr Vec2 kPileAt{-1960, -200};
+constexpr Vec2 kTrumpAt{-1390, -200};
+constexpr Vec2 kDiscardAt{1900, 200};
+constexpr Vec2 kTurnTextAt{1650, -690};
 constexpr Color kFeltShade{1, 1, 1, 1};
 constexpr Color kCaptionColour{1, 0.601f, 0.322f, 1};
+// The buttons whose captions the table colours (orange, green, grey) get a dark face.
+constexpr const char* kCaptionedFace = "button_dark";
 constexpr Color kPanelText{1, 1, 1, 1};
 
 const char* const kBacks[] = {"def", "ay", "kv", "jk", "pk", "pr"};
@@ -107,6 +124,29 @@ Node& decor(Node& parent, std::string_view name, Vec2 at, Vec2 size, std::string
 
 Node& caption(Node& button_node) { return *button_node.child(0); }
 
+// The sizes of the hand's cards in the enlarged hand: the held card at canvas size, every other
+// at the hand's size.
+class HandCardSize final : public platform::ComponentOf<HandCardSize> {
+public:
+    explicit HandCardSize(platform::Ref<RoomPlay> room) : m_room(room) {}
+
+    void update(float) override
+    {
+        const RoomPlay* room = m_room.get();
+        const Node* held = room ? room->InHand.get() : nullptr;
+        Node& hand = node();
+        for (std::size_t i = 0; i < hand.child_count(); ++i) {
+            Node* card = hand.child(i);
+            Vec2 wanted = card == held ? Vec2{1 / kHandScale, 1 / kHandScale} : Vec2{1, 1};
+            if (card && card->scale() != wanted)
+                card->set_scale(wanted);
+        }
+    }
+
+private:
+    platform::Ref<RoomPlay> m_room;
+};
+
 // ---- The card templates ------------------------------------------------------------------------------
 
 void make_card_templates(platform::Engine& engine, RoomPlay& room)
@@ -144,12 +184,18 @@ Node& make_place(Node& parent, RoomPlay& room, int index)
         r.GetInfoAboutPeople(0);
         r.AboutPeople(name);
     }));
-    Node& status = label(place, "Status", {0, -40}, {300, 80}, "", 56);
+    // "БИТО" or "БЕРУ" over the avatar, on a dark plate so that it reads over any picture.
+    Node& status = label(place, "Status", {0, -40}, {260, 84}, "", 64);
+    status.add_image().sprite = "panel";
+    status.set_raycast_target(false);
     status.set_color({1, 0.85f, 0.2f, 1});
     status.set_active(false);
     Node& frame = decor(place, "Frame", {0, 20}, {220, 220}, "1ramka");
     frame.set_active(false);
-    label(place, "Name", {0, -130}, {360, 60}, "", 40).set_active(false);
+    // Above the place: the card an opponent throws starts below and to the left of it.
+    Node& name = label(place, "Name", {0, 198}, {600, 76}, "", 60);
+    name.text()->wrap = false;
+    name.set_active(false);
     decor(place, "Marker", {0, 20}, {160, 160}, "coin").set_active(false);
     place.set_active(false);
     return place;
@@ -274,20 +320,21 @@ void build_room_scene(platform::Engine& engine)
     Node& pile = decor(all, "Rybaxa", kPileAt, kPileSize, "def");
     room.rybaxa = &pile;
     room.Rybashxa = &pile;
-    room.KolvoCart = &label(all, "KolvoCart", {kPileAt.x, kPileAt.y - 400}, {400, 100}, "", 70);
+    room.KolvoCart = &label(all, "KolvoCart", {kPileAt.x, kPileAt.y - kPileSize.y / 2 - 70}, {400, 100}, "", 72);
     Node& trump = decor(all, "Kozur", kTrumpAt, {1.6f, 2.2f}, "");
     trump.set_rotation(-90);
     trump.set_active(false);
     room.Kozur = &trump;
-    Node& suit = decor(all, "GameMast", {kPileAt.x, kPileAt.y + 420}, {200, 200}, "suit_p");
+    // The trump's suit, shown once the stock and the trump are gone, where the trump lay.
+    Node& suit = decor(all, "GameMast", kTrumpAt, {220, 220}, "suit_p");
     suit.set_active(false);
     room.GameMast = &suit;
     room.BITOSTOL = &group(all, "BITOSTOL", kDiscardAt, {300, 420});
 
     // ---- Texts -----------------------------------------------------------------------------------------------
-    room.cheyxod = &label(all, "cheyxod", {1450, -720}, {1200, 100}, "", 64);
-    room.timer = &label(all, "timer", {1450, -830}, {400, 100}, "", 64);
-    room.KolvoPlayersText = &label(all, "KolvoPlayersText", {-200, -300}, {2000, 100}, "", 64);
+    room.cheyxod = &label(all, "cheyxod", kTurnTextAt, {1300, 110}, "", 76);
+    room.timer = &label(all, "timer", {kTurnTextAt.x, kTurnTextAt.y - 115}, {400, 110}, "", 76);
+    room.KolvoPlayersText = &label(all, "KolvoPlayersText", {-200, -330}, {2400, 120}, "", 84);
     Node& info = label(all, "InFoText", {-200, 300}, {1600, 220}, "", 150);
     info.set_color({1, 0.85f, 0.2f, 1});
     info.set_active(false);
@@ -295,8 +342,8 @@ void build_room_scene(platform::Engine& engine)
     const char* marker_texts[6] = {"Подкидной", "Переводной", "Подкидывают соседи", "Подкидывают все", "Один козырь",
                                    "Два козыря"};
     for (int i = 0; i < 6; ++i) {
-        Node& marker = label(all, "Type" + std::to_string(i), {-2250, 1150.0f - 90.0f * static_cast<float>(i / 2)},
-                             {700, 80}, marker_texts[i], 44, platform::TextAlign::MiddleLeft);
+        Node& marker = label(all, "Type" + std::to_string(i), {-1800, 1180.0f - 80.0f * static_cast<float>(i / 2)},
+                             {700, 80}, marker_texts[i], 54, platform::TextAlign::MiddleLeft);
         marker.set_active(false);
         room.types[static_cast<std::size_t>(i)] = &marker;
     }
@@ -305,32 +352,34 @@ void build_room_scene(platform::Engine& engine)
     Node& hand_area = group(all, "MineStol", {0, 0}, canvas.size());
     room.MineStol = &hand_area;
     Node& hand = group(hand_area, "OurKoloda", kHandAt, {10, 10});
+    hand.set_scale({kHandScale, kHandScale});
+    hand.add_component<HandCardSize>(platform::Ref<RoomPlay>(&room));
     group(hand, "TookMe", {0, 0}, {10, 10});  // the hand's first child; the cards follow it
-    Node& mine = image(all, "MyAvatar", {-2350, -1200}, {260, 260}, "1avatarka");
+    Node& mine = image(all, "MyAvatar", {-2330, -1200}, {300, 300}, "1avatarka");
     mine.set_raycast_target(false);
-    decor(mine, "Frame", {0, 0}, {260, 260}, "1ramka").set_active(false);
+    decor(mine, "Frame", {0, 0}, {300, 300}, "1ramka").set_active(false);
     room.MyAvatar = &mine;
 
     // ---- Buttons -------------------------------------------------------------------------------------------------
-    Node& ready = button(all, kReadyButton, {-200, 150}, {700, 200}, "ГОТОВ", "button_green", 70);
+    Node& ready = button(all, kReadyButton, {-200, 150}, {700, 200}, "ГОТОВ", kCaptionedFace, 76);
     clicks(ready).on_click.add(call_on(room, [](RoomPlay& r) { r.ReadyOrNot(true); }));
     ready.set_active(false);
     room.ReadyBut = &ready;
     Node& invite = button(all, "ButtonInvioteFriend", {-200, -80}, {700, 160}, "ПРИГЛАСИТЬ", "button_blue", 56);
     clicks(invite).on_click.add(call_on(room, [](RoomPlay& r) { r.InviteFriend(); }));
     room.ButtonInvioteFriend = &invite;
-    Node& take = button(all, kTakeButton, {2250, -1050}, {560, 190}, "ВЗЯТЬ", "button", 64);
+    Node& take = button(all, kTakeButton, {2250, -1050}, {560, 190}, "ВЗЯТЬ", kCaptionedFace, 68);
     clicks(take).on_click.add(call_on(room, [](RoomPlay& r) { r.TAKE(); }));
-    Node& done = button(all, kDoneButton, {2250, -1300}, {560, 190}, "БИТО", "button", 64);
+    Node& done = button(all, kDoneButton, {2250, -1300}, {560, 190}, "БИТО", kCaptionedFace, 68);
     clicks(done).on_click.add(call_on(room, [](RoomPlay& r) { r.BitoRed(); }));
     room.ButBit = &done;
-    Node& leave = button(all, kLeaveButton, {-2350, 1380}, {440, 150}, "ВЫЙТИ", "button_red", 56);
+    Node& leave = button(all, kLeaveButton, {-2350, 1380}, {440, 150}, "ВЫЙТИ", kCaptionedFace, 60);
     clicks(leave).on_click.add(call_on(room, [](RoomPlay& r) { r.LiveRoom(); }));
     room.CloseRoom = &leave;
-    Node& give_skill = button(all, "SkillGive", {1650, -1050}, {480, 190}, "КИНУТЬ", "button_grey", 52);
+    Node& give_skill = button(all, "SkillGive", {1650, -1050}, {480, 190}, "КИНУТЬ", kCaptionedFace, 56);
     clicks(give_skill).on_click.add(call_on(room, [](RoomPlay& r) { r.OpenKidSkill(0); }));
     room.SkillGive = &give_skill;
-    Node& take_skill = button(all, "SkillTake", {1650, -1300}, {480, 190}, "ЗАБРАТЬ", "button_grey", 52);
+    Node& take_skill = button(all, "SkillTake", {1650, -1300}, {480, 190}, "ЗАБРАТЬ", kCaptionedFace, 56);
     clicks(take_skill).on_click.add(call_on(room, [](RoomPlay& r) { r.SkillButTake(); }));
     room.SkillTake = &take_skill;
     Node* captioned[4] = {&ready, &take, &done, &leave};

@@ -75,6 +75,40 @@ Node& text_input(Node& parent, std::string_view name, Vec2 at, Vec2 size, std::s
     return node;
 }
 
+namespace {
+
+// Shows its node's first child while the panel is shown. It watches from an object that stays
+// active, since an inactive object gets no updates.
+class ShadeWhileShown final : public platform::ComponentOf<ShadeWhileShown> {
+public:
+    explicit ShadeWhileShown(Node& panel) : m_panel(&panel) {}
+    void update(float) override
+    {
+        const Node* panel = m_panel.get();
+        Node* shade = node().child(0);
+        bool shown = panel && panel->active_in_hierarchy();
+        if (shade && shade->active_self() != shown)
+            shade->set_active(shown);
+    }
+
+private:
+    platform::Ref<Node> m_panel;
+};
+
+} // namespace
+
+Node& backdrop(Node& parent, std::string_view name, platform::Color colour)
+{
+    Node& holder = group(parent, name, {0, 0}, {0, 0});
+    // Wider than the reference screen, for windows wider than 16:9.
+    Node& shade = image(holder, "Shade", {0, 0}, {kReferenceResolution.x * 2, kReferenceResolution.y}, "", colour);
+    shade.set_raycast_target(false);
+    shade.set_active(false);
+    return holder;
+}
+
+void shade_while_shown(Node& backdrop, Node& panel) { backdrop.add_component<ShadeWhileShown>(panel); }
+
 platform::Button& clicks(Node& node) { return node.add_button(); }
 
 } // namespace durak::scenes

@@ -39,6 +39,14 @@ platform::Node& slider(platform::Node& parent, std::string_view name, platform::
 platform::Node& text_input(platform::Node& parent, std::string_view name, platform::Vec2 at, platform::Vec2 size,
                            std::string_view placeholder, int character_limit);
 
+// ---- Modal panels ----------------------------------------------------------------------------------
+
+// A shade of that colour over the whole canvas, shown for as long as the panel it is given to
+// shade_while_shown is shown. Made just before the panel, it lies under the panel and over what
+// came before; it catches no finger.
+platform::Node& backdrop(platform::Node& parent, std::string_view name, platform::Color colour);
+void shade_while_shown(platform::Node& backdrop, platform::Node& panel);
+
 // ---- Wiring --------------------------------------------------------------------------------------
 
 // The button part of a node (made when absent), for adding click handlers.

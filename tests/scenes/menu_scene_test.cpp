@@ -1,7 +1,7 @@
 // The main-menu scene: it builds with the controllers wired to their elements, the room item
 // template holds the ten children the browser fills, the game connection and its monitor are made
-// once, and a finger on the real layout reaches the pages, the create-room panel, the deck choice,
-// the panels and a listed room.
+// once, the header shows one trio a page, and a finger on the real layout reaches the pages, the
+// create-room panel, the deck choice, the panels and a listed room.
 
 #include <gtest/gtest.h>
 
@@ -189,6 +189,33 @@ TEST_F(MenuScene, TheConnectionAndItsMonitorAreMadeOnce)
     for (std::size_t i = 0; i < engine.root_count(); ++i)
         monitors += engine.root(i)->get_component<startup::PingText>() != nullptr;
     EXPECT_EQ(monitors, 1);
+}
+
+TEST_F(MenuScene, TheHeaderShowsOneTrioAPageAndTheLevelsProgress)
+{
+    core::Player p;
+    p.Name = "vasya";
+    p.Llv = 7;
+    p.NowPoints = 30;
+    p.To_Next_Llv = 100;
+    menu->ApllyOtvet(p);
+    engine.step(0.02);
+    auto shown = [](const platform::Ref<Node>& trio) { return trio->active_in_hierarchy(); };
+    for (const auto* trio : {&menu->DonVal2, &menu->Val2, &menu->Lvl2})
+        EXPECT_TRUE(shown(*trio)) << (*trio)->name() << " on the main page";
+    for (const auto* trio : {&menu->DonVal, &menu->Val, &menu->Lvl})
+        EXPECT_FALSE(shown(*trio)) << (*trio)->name() << " on the main page";
+    Node* bar = menu->Lvl2->child(0);
+    EXPECT_FLOAT_EQ(bar->find_child("Fill")->image()->fill_amount, 0.3f) << "30 of 100 points";
+    EXPECT_EQ(menu->Lvl2->child(1)->text()->text, "7");
+
+    tap(engine, *menu->Play);
+    engine.advance(1.0, 0.02);
+    for (const auto* trio : {&menu->DonVal, &menu->Val, &menu->Lvl})
+        EXPECT_TRUE(shown(*trio)) << (*trio)->name() << " on the rooms page";
+    for (const auto* trio : {&menu->DonVal2, &menu->Val2, &menu->Lvl2})
+        EXPECT_FALSE(shown(*trio)) << (*trio)->name() << " on the rooms page";
+    EXPECT_FLOAT_EQ(menu->Val->local_position().y, menu->Val2->local_position().y) << "in the same row";
 }
 
 TEST_F(MenuScene, AFingerCreatesARoomThroughThePanelAndTheDeckChoice)

@@ -1,7 +1,8 @@
 // The room scene: it builds every object the table's controllers find by name, the places with
 // their children in order and the 52 card templates; the controllers are wired to their elements;
-// a finger on the real layout reaches the buttons and plays a card; and the scene's speeds and
-// distances let every flight and the results screen come to their end.
+// a finger on the real layout reaches the buttons and plays a card; the enlarged hand lies wholly
+// on the screen and shows every card at one size, the held one at the size the drop zones expect;
+// and the scene's speeds and distances let every flight and the results screen come to their end.
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,10 @@ TEST_F(RoomScene, AFingerReachesTheButtonsAndPlaysACard)
     engine.pointer_down(0, screen(grip));
     engine.step(0.01);
     ASSERT_EQ(room->InHand.get(), card);
+    // The drop zones are laid out for a held card of canvas size, however large the hand shows.
+    const Node& canvas = *engine.find("Canvas");
+    float held_height = card->local_to_world({0, card->size().y}).y - card->local_to_world({0, 0}).y;
+    EXPECT_NEAR(held_height, card->size().y * canvas.scale().y, 1e-4);
     Vec2 reach = card->local_to_world(card->trigger()->offset) - grip;
     Node* stol = engine.find("STOL");
     Vec2 over = stol->local_to_world(stol->trigger()->offset) - reach;
@@ -221,6 +226,24 @@ TEST_F(RoomScene, AFingerReachesTheButtonsAndPlaysACard)
     engine.pointer_up(0, screen(over));
     engine.step(0.01);
     EXPECT_EQ(sent().back(), "AddKartInRoom:2:17:0:1");
+}
+
+TEST_F(RoomScene, TheHandLiesWhollyOnTheScreen)
+{
+    const platform::Camera& camera = engine.camera();
+    for (std::string hand : {"0", "0:1:2:3:4:5:6", "0:1:2:3:4:5:6:7:8:9:10:11:12:13:14:15:16:17:18:19:20:21:22:23"}) {
+        show(game(hand));
+        auto cards = RoomPlay::live(room->mineKoloda);
+        ASSERT_FALSE(cards.empty());
+        for (Node* card : cards) {
+            Vec2 low = card->local_to_world({-card->size().x / 2, 0});
+            Vec2 high = card->local_to_world({card->size().x / 2, card->size().y});
+            EXPECT_GT(low.y, camera.center.y - camera.half_height) << card->name() << " of " << cards.size();
+            EXPECT_LT(high.y, camera.center.y + camera.half_height) << card->name() << " of " << cards.size();
+            EXPECT_GT(low.x, camera.center.x - camera.half_width()) << card->name() << " of " << cards.size();
+            EXPECT_LT(high.x, camera.center.x + camera.half_width()) << card->name() << " of " << cards.size();
+        }
+    }
 }
 
 TEST_F(RoomScene, TheOpeningDealOfSixSeatsArrives)
@@ -235,7 +258,17 @@ TEST_F(RoomScene, TheOpeningDealOfSixSeatsArrives)
     for (int i = 0; i < 50 * 60 && room->razdacha; ++i)
         engine.step(0.02);
     EXPECT_FALSE(room->razdacha) << "every back of the deal arrives";
-    EXPECT_EQ(RoomPlay::live(room->mineKoloda).size(), 6u);
+    auto dealt = RoomPlay::live(room->mineKoloda);
+    ASSERT_EQ(dealt.size(), 6u);
+    engine.step(0.02);
+    // The deal lays its cards on the canvas first; in the hand they show at the hand's size, as
+    // the cards of every later hand do.
+    auto height = [](const Node& card) {
+        return card.local_to_world({0, card.size().y}).y - card.local_to_world({0, 0}).y;
+    };
+    Node& laid = engine.instantiate(*room->Koloda52[0], engine.find("OurKoloda"));
+    for (Node* card : dealt)
+        EXPECT_NEAR(height(*card), height(laid), 1e-4) << card->name();
 }
 
 TEST_F(RoomScene, TheResultsScreenComesToItsEnd)
