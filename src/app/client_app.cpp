@@ -179,7 +179,11 @@ int run_client(const Options& options)
     std::optional<render::Window> window;
     if (!options.headless) {
         window.emplace();
-        if (auto status = window->open(engine, render::WindowOptions{}); !status) {
+        // SDL's software renderer: fast for this game's mostly still pictures, and it keeps the
+        // program small (a GL driver without a GPU alone costs more memory than the whole game).
+        render::WindowOptions window_options;
+        window_options.software = true;
+        if (auto status = window->open(engine, window_options); !status) {
             log("durak: no window (", status.error(), "); try --headless");
             return 1;
         }
