@@ -34,7 +34,7 @@ struct ListenAddress {
 // Move times of the table; the table plays by them.
 struct TableTimes {
     std::chrono::seconds move{30};
-    std::chrono::seconds fast_move{10}; // rooms created with the fast flag
+    std::chrono::seconds fast_move{15}; // rooms created with the fast flag
 
     bool operator==(const TableTimes&) const = default;
 };

@@ -65,7 +65,7 @@ class TableSession final : public TableGame {
 public:
     TableSession(Room& room, TableHost& host, TableSettings settings);
 
-    // TableGame
+    // TableGame (server/room.h): the lobby's calls
     void on_command(Room& room, int seat, const ParsedCommand& command) override;
     void on_leave(Room& room, int seat) override;
     void on_shutdown(Room& room) override;

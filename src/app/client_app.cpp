@@ -196,8 +196,8 @@ int run_client(const Options& options)
 
     int shots = 0;
     int last_scene = -1;
-    // A scene is pictured a moment after it appears, once its first records have filled it
-    // (negative: no picture due); a table once per game in mid-play.
+    // A second picture of a scene is due a moment after it appears (negative: none due); a table is
+    // pictured once per game in mid-play.
     double shot_due = -1;
     bool table_pictured = false;
     if (!options.screenshot.empty()) {
@@ -230,7 +230,10 @@ int run_client(const Options& options)
             continue;
         pilot->tick();
         if (engine.scene_index() != last_scene) {
+            // At once, so that a scene the pilot passes through quickly is pictured too, and again
+            // a moment later, once its first records have filled it.
             last_scene = engine.scene_index();
+            shoot();
             shot_due = engine.time() + 1.0;
         }
         if (shot_due >= 0 && engine.time() >= shot_due) {
