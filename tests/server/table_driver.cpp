@@ -30,7 +30,7 @@ std::vector<std::string> notices_starting(const ProtocolClient& client, std::str
     return found;
 }
 
-int TableTest::open_table(const std::vector<std::string>& people, const TableSpec& spec)
+int TableTest::open_table(const std::vector<std::string>& people, const TableSpec& wanted)
 {
     names = people;
     seated.clear();
@@ -41,11 +41,11 @@ int TableTest::open_table(const std::vector<std::string>& people, const TableSpe
     core::modelroom room;
     room.NameRoom = "Комната";
     room.NameGlavnogo = people.front();
-    room.Type = spec.flags;
-    room.GoSpeed = spec.fast;
-    room.MaxPLayers = spec.seats;
-    room.Stol = std::to_string(spec.stake);
-    room.max_in_koloda = std::to_string(spec.deck);
+    room.Type = wanted.flags;
+    room.GoSpeed = wanted.fast;
+    room.MaxPLayers = wanted.seats;
+    room.Stol = std::to_string(wanted.stake);
+    room.max_in_koloda = std::to_string(wanted.deck);
     ProtocolClient& creator = *seated.front();
     creator.send_room(room);
     EXPECT_TRUE(pump_until([&] { return !notices_starting(creator, "GoToCreatedRoom:").empty(); }));

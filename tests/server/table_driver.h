@@ -39,7 +39,7 @@ protected:
 
     // Registers and signs in one player per name; the first creates the room and every one takes
     // a seat in name order and opens the table ("AboutMyroomPLs:"). Gives the room's code.
-    int open_table(const std::vector<std::string>& names, const TableSpec& spec);
+    int open_table(const std::vector<std::string>& names, const TableSpec& wanted);
     // Everybody seated sends "IAmReady:true:"; the game starts with the last one.
     void ready_all();
 
