@@ -17,12 +17,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bots=off
-[ "$scenario" = bots ] && bots=on
+# Two pilots play each other; bots only step in, after a long wait, when one pilot has finished its
+# games and left while the other still counts one more (a game whose end it saw only as a reload).
+bots=on
+bot_wait=20
+[ "$scenario" = bots ] && bot_wait=1
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
-    --bots "$bots" --bot-wait 1 2> "$work/server.log")
+    --bots "$bots" --bot-wait "$bot_wait" 2> "$work/server.log")
 server_pid=$!
 if ! read -r -t 20 -u 3 line || [[ "$line" != listening* ]]; then
     echo "the server did not start:"; cat "$work/server.log"; exit 1
