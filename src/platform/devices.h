@@ -26,6 +26,14 @@ public:
     virtual PlaybackId play(std::string_view clip, float volume) = 0;
     virtual void stop(PlaybackId playback) = 0;
     virtual bool is_playing(PlaybackId playback) const = 0;
+
+    // Sound off: clips still start, get ids and run their length, so timed logic is unchanged, but
+    // nothing is heard. The player's choice is stored per device (core/device_prefs.h).
+    void set_muted(bool muted) { m_muted = muted; }
+    bool muted() const { return m_muted; }
+
+protected:
+    bool m_muted = false;
 };
 
 // Every clip "plays" for clip_seconds of engine time, or until stopped.

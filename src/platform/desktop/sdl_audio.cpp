@@ -63,7 +63,7 @@ PlaybackId SdlAudio::play(std::string_view clip, float volume)
     if (!m_device)
         return id;
     SDL_LockAudioDevice(m_device);
-    m_mixer->start(id, clip, volume);
+    m_mixer->start(id, clip, m_muted ? 0.0f : volume);
     SDL_UnlockAudioDevice(m_device);
     return id;
 }
