@@ -1,6 +1,7 @@
 #include "render/png.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -8,98 +9,34 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace durak::render {
 namespace {
 
-// An independent reading of what a PNG decoder checks: chunk CRCs (bit by bit, not by table),
-// the header, and the zlib stream of stored blocks with its Adler-32.
+// Decodes with libpng's reader, so a picture is checked the way a viewer would open it.
 struct Decoded {
     bool ok = false;
     std::string why;
     int width = 0, height = 0;
-    std::string raw;               // filter byte + row, per row
+    std::vector<std::uint8_t> rgba;
 };
-
-std::uint32_t be32(const std::string& s, std::size_t at)
-{
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3]));
-}
-
-std::uint32_t slow_crc(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        crc ^= static_cast<std::uint8_t>(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 Decoded decode(const std::string& png)
 {
     Decoded d;
-    if (png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) {
-        d.why = "signature";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        d.why = image.message;
         return d;
     }
-    std::string idat;
-    bool ended = false;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        std::uint32_t length = be32(png, at);
-        std::string type = png.substr(at + 4, 4);
-        std::string body = png.substr(at + 8, length);
-        if (slow_crc(type + body) != be32(png, at + 8 + length)) {
-            d.why = "crc of " + type;
-            return d;
-        }
-        if (type == "IHDR") {
-            d.width = static_cast<int>(be32(body, 0));
-            d.height = static_cast<int>(be32(body, 4));
-            if (body[8] != 8 || body[9] != 6) {
-                d.why = "not 8-bit RGBA";
-                return d;
-            }
-        } else if (type == "IDAT") {
-            idat += body;
-        } else if (type == "IEND") {
-            ended = true;
-        }
-        at += 12 + length;
-    }
-    if (!ended || idat.size() < 6 || (static_cast<std::uint8_t>(idat[0]) * 256 + static_cast<std::uint8_t>(idat[1])) % 31 != 0) {
-        d.why = "zlib header or missing end";
-        return d;
-    }
-    std::size_t at = 2;
-    bool last = false;
-    while (!last && at + 5 <= idat.size()) {
-        std::uint8_t head = static_cast<std::uint8_t>(idat[at]);
-        last = head & 1;
-        if ((head >> 1) != 0) {
-            d.why = "not a stored block";
-            return d;
-        }
-        std::size_t len = static_cast<std::uint8_t>(idat[at + 1]) | static_cast<std::uint8_t>(idat[at + 2]) << 8;
-        std::size_t nlen = static_cast<std::uint8_t>(idat[at + 3]) | static_cast<std::uint8_t>(idat[at + 4]) << 8;
-        if ((len ^ 0xFFFF) != nlen) {
-            d.why = "block length check";
-            return d;
-        }
-        d.raw += idat.substr(at + 5, len);
-        at += 5 + len;
-    }
-    std::uint32_t a = 1, b = 0;
-    for (char ch : d.raw) {
-        a = (a + static_cast<std::uint8_t>(ch)) % 65521;
-        b = (b + a) % 65521;
-    }
-    if (!last || at + 4 != idat.size() || be32(idat, at) != ((b << 16) | a)) {
-        d.why = "adler-32 or trailing bytes";
+    image.format = PNG_FORMAT_RGBA;
+    d.width = static_cast<int>(image.width);
+    d.height = static_cast<int>(image.height);
+    d.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, d.rgba.data(), 0, nullptr)) {
+        d.why = image.message;
         return d;
     }
     d.ok = true;
@@ -125,29 +62,32 @@ void expect_round_trip(const Pixmap& picture)
     ASSERT_TRUE(d.ok) << d.why;
     EXPECT_EQ(d.width, picture.width);
     EXPECT_EQ(d.height, picture.height);
-    std::size_t row = static_cast<std::size_t>(picture.width) * 4;
-    ASSERT_EQ(d.raw.size(), (row + 1) * static_cast<std::size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        ASSERT_EQ(d.raw[y * (row + 1)], '\0') << "filter of row " << y;
-        ASSERT_EQ(0, std::memcmp(d.raw.data() + y * (row + 1) + 1, picture.rgba.data() + y * row, row)) << "row " << y;
+    ASSERT_EQ(d.rgba.size(), picture.rgba.size());
+    EXPECT_EQ(0, std::memcmp(d.rgba.data(), picture.rgba.data(), picture.rgba.size()));
+}
+
+TEST(Png, PicturesDecodeToTheSamePixels)
+{
+    expect_round_trip(gradient(3, 2));
+    expect_round_trip(gradient(1, 1));
+    expect_round_trip(gradient(200, 100));  // more than one zlib block of rows
+}
+
+TEST(Png, AFlatScreenIsCompressed)
+{
+    // A window's worth of felt: what the stored blocks wrote as 3.6 MB must shrink to a fraction.
+    Pixmap flat;
+    flat.width = 1280;
+    flat.height = 720;
+    flat.rgba.assign(static_cast<std::size_t>(1280) * 720 * 4, 0);
+    for (std::size_t i = 0; i < flat.rgba.size(); i += 4) {
+        flat.rgba[i + 1] = 90;
+        flat.rgba[i + 3] = 255;
     }
-}
-
-TEST(Png, SmallPictureDecodesToTheSamePixels) { expect_round_trip(gradient(3, 2)); }
-
-TEST(Png, PictureLargerThanOneStoredBlockSpansSeveral)
-{
-    // 200 × 100 RGBA is 80 100 bytes of rows: two stored blocks, the second not full.
-    expect_round_trip(gradient(200, 100));
-    // 64 × 255 is exactly 65 535 bytes of rows: one full block and nothing after it.
-    Pixmap exact = gradient(64, 255);
-    expect_round_trip(exact);
-}
-
-TEST(Png, ChecksumsMatchTheirStandardValues)
-{
-    EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
-    EXPECT_EQ(adler32("Wikipedia"), 0x11E60398u);
+    auto png = encode_png(flat);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_LT(png->size(), flat.rgba.size() / 50);
+    expect_round_trip(flat);
 }
 
 TEST(Png, EmptyOrMismatchedPicturesAreRefused)
