@@ -1,7 +1,7 @@
 #include "server/account_store.h"
 
 #include "platform/log.h"
-#include "server/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -312,13 +312,13 @@ std::optional<VideoReward> parse_video_reward(std::string_view word)
 
 Status validate_nickname(std::string_view nickname)
 {
-    const auto code_points = decode_utf8(nickname);
+    const auto code_points = core::decode_utf8(nickname);
     if (!code_points)
         return Error{"nickname is not valid UTF-8"};
     if (code_points->size() < kMinNicknameLength || code_points->size() > kMaxNicknameLength)
         return Error{"nickname must be 3 to 16 characters"};
     for (char32_t c : *code_points) {
-        if (!is_letter(c) && !is_decimal_digit(c) && c != U'_' && c != U'-')
+        if (!core::is_letter(c) && !core::is_decimal_digit(c) && c != U'_' && c != U'-')
             return Error{"nickname may hold only letters, digits, '_' and '-'"};
     }
     return Ok{};
@@ -326,7 +326,7 @@ Status validate_nickname(std::string_view nickname)
 
 std::optional<std::string> nickname_key(std::string_view nickname)
 {
-    return lower_utf8(nickname);
+    return core::lower_utf8(nickname);
 }
 
 // --- The store ------------------------------------------------------------------------------------
@@ -1009,7 +1009,7 @@ Status AccountStore::set_alert(AccountId account, std::string_view text)
 {
     Impl& s = *m_impl;
     return s.transaction<Ok>(true, "set alert", account_subject(account), [&]() -> Status {
-        if (!decode_utf8(text))
+        if (!core::decode_utf8(text))
             return Error{"alert text is not valid UTF-8"};
         if (text.size() > kMaxAlertBytes)
             return Error{"alert text is longer than " + std::to_string(kMaxAlertBytes) + " bytes"};

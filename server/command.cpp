@@ -2,7 +2,7 @@
 
 #include "core/text_fields.h"
 #include "core/wire_codec.h"
-#include "server/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <algorithm>
 
@@ -133,7 +133,7 @@ platform::Result<Message> read_message(std::span<const std::uint8_t> payload, bo
         return platform::Error{"message of " + std::to_string(payload.size()) +
                                " bytes is not exactly one wire string (byte count " + std::to_string(count) + ")"};
     const std::string_view text(reinterpret_cast<const char*>(payload.data() + 4), payload.size() - 4);
-    if (!decode_utf8(text))
+    if (!core::decode_utf8(text))
         return platform::Error{"command text is not valid UTF-8"};
     return Message{text};
 }

@@ -1,7 +1,7 @@
 #include "server/room.h"
 
 #include "core/text_fields.h"
-#include "server/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <algorithm>
 
@@ -76,7 +76,7 @@ std::variant<RoomSettings, RoomRefusal> room_settings_from(const core::modelroom
     if (!record.NameRoom.empty()) {
         // The name travels inside ':'-separated room lines.
         if (record.NameRoom.size() > kMaxFieldBytes || record.NameRoom.find(':') != std::string::npos ||
-            !decode_utf8(record.NameRoom))
+            !core::decode_utf8(record.NameRoom))
             return RoomRefusal::BadName;
         settings.name = record.NameRoom;
     }

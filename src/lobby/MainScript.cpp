@@ -19,7 +19,7 @@
 #include "startup/GPSManager.h"
 #include "startup/LoadingScreen.h"
 #include "startup/Savee.h"
-#include "startup/text_case.h"
+#include "core/unicode_text.h"
 
 namespace durak::lobby {
 
@@ -237,7 +237,7 @@ void MainScript::ApllyOtvet(core::Player& sv)
 
     session.anim = sv.Koloda;
 
-    if (startup::character_count(sv.Alert) >= 2)
+    if (core::character_count(sv.Alert) >= 2)
         show_alert(sv.Alert);
 
     if (Node* panel = Inventory.get())

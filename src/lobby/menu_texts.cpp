@@ -5,7 +5,7 @@
 
 #include "core/stakes.h"
 #include "core/text_fields.h"
-#include "startup/text_case.h"
+#include "core/unicode_text.h"
 
 namespace durak::lobby {
 
@@ -46,7 +46,7 @@ std::vector<std::string_view> list_entries(std::string_view list)
 
 bool is_invitation(std::string_view alert)
 {
-    return startup::lower_case(alert).find("вас пригласили") != std::string::npos;
+    return core::lower_case(alert).find("вас пригласили") != std::string::npos;
 }
 
 bool is_no_frame(std::string_view ramka) { return ramka == "-1" || ramka.empty() || ramka == " "; }

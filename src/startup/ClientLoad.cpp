@@ -11,7 +11,7 @@
 #include "startup/GPSManager.h"
 #include "startup/Savee.h"
 #include "startup/handlers.h"
-#include "startup/text_case.h"
+#include "core/unicode_text.h"
 
 namespace durak::startup {
 
@@ -304,8 +304,8 @@ void ClientLoad::SendName()
 {
     Node* input = nameInp.get();
     std::string typed = input && input->text_input() ? input->text_input()->text() : std::string();
-    std::string lowered = lower_case(typed);
-    if (character_count(lowered) < 3) {
+    std::string lowered = core::lower_case(typed);
+    if (core::character_count(lowered) < 3) {
         if (Node* alert = AlertText.get())
             alert->add_text().text.assign(kTooShort);
         return;

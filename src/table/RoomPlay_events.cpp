@@ -8,7 +8,7 @@
 #include "core/GameManager.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
-#include "startup/text_case.h"
+#include "core/unicode_text.h"
 #include "table/AnimationScript.h"
 #include "table/BitScript.h"
 #include "table/RoomPlay.h"
@@ -376,7 +376,7 @@ void RoomPlay::AboutPeople(std::string names)
     if (self >= 0 && self < static_cast<int>(ListPlayersOStol.size())) {
         std::string_view friends = trim_colons(ListPlayersOStol[static_cast<std::size_t>(self)].Friends);
         for (std::string_view entry : core::split_fields(friends, ':'))
-            if (startup::lower_case(entry) == person.Name) {
+            if (core::lower_case(entry) == person.Name) {
                 if (Node* add = panel->child(2)) {
                     add->add_button().interactable = false;
                     view::set_text(add->child(0), "Уже в друзьях");

@@ -1,10 +1,10 @@
-#include "server/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace durak::server {
+namespace durak::core {
 namespace {
 
 TEST(UnicodeTextTest, LowerCasesEveryScriptThatNicknamesUse)
@@ -65,5 +65,26 @@ TEST(UnicodeTextTest, ClassifiesLettersAndDigitsOfAnyScript)
         EXPECT_FALSE(is_decimal_digit(other)) << static_cast<unsigned>(other);
 }
 
+TEST(UnicodeTextTest, TypedTextKeepsStrayBytesAndCountsCharacters)
+{
+    // What the player types is lower-cased character by character: a broken byte stays where it was
+    // instead of refusing the whole text, and counts as one character.
+    struct Case {
+        const char* text;
+        const char* lower;
+        std::size_t characters;
+    };
+    const Case cases[] = {
+        {"ТеСтЕр", "тестер", 6},
+        {"A\xFF\xD0\x91", "a\xFF\xD0\xB1", 3},
+        {"\xD0", "\xD0", 1},                   // a sequence cut off at the end
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lower_case(c.text), c.lower) << c.text;
+        EXPECT_EQ(character_count(c.text), c.characters) << c.text;
+    }
+}
+
 } // namespace
-} // namespace durak::server
+} // namespace durak::core

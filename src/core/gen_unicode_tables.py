@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes unicode_tables.inc for unicode_text.cpp from Python's own Unicode database.
 
-The nickname rules need two facts about a code point (is it a letter, is it a decimal digit) and
-its lower-case form. Carrying these as generated tables keeps the server free of ICU and of the
-process locale. Run it again when moving to a newer Unicode version:
+The nickname rules of the client and the server need two facts about a code point (is it a letter,
+is it a decimal digit) and its lower-case form. Carrying these as generated tables keeps both free
+of ICU and of the process locale. Run it again when moving to a newer Unicode version:
 
-    python3 server/gen_unicode_tables.py > server/unicode_tables.inc
+    python3 src/core/gen_unicode_tables.py > src/core/unicode_tables.inc
 """
 import sys
 import unicodedata

@@ -1,14 +1,15 @@
 #pragma once
-// UTF-8 text as the server needs it for nicknames: decoding with strict validation, letter and digit
+// UTF-8 text as both sides need it for nicknames: decoding with strict validation, letter and digit
 // classes of any script, and full lower-casing, all from tables generated out of the Unicode
-// database (gen_unicode_tables.py), so that results do not depend on the process locale.
+// database (gen_unicode_tables.py), so that the client registers a nickname in the very form the
+// server compares it in, whatever the process locale.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace durak::server {
+namespace durak::core {
 
 // --- Decoding -------------------------------------------------------------------------------------
 
@@ -30,4 +31,11 @@ bool is_decimal_digit(char32_t code_point); // general category Nd, in any scrip
 // UTF-8. Two texts that differ only in letter case give the same result, for Cyrillic as for Latin.
 std::optional<std::string> lower_utf8(std::string_view text);
 
-} // namespace durak::server
+// The same lower-casing for what the player types: every valid character lower-cased, and a byte
+// that is not valid UTF-8 kept as it is rather than refusing the whole text.
+std::string lower_case(std::string_view text);
+
+// The number of characters (code points) of a UTF-8 text; a stray byte counts as one.
+std::size_t character_count(std::string_view text);
+
+} // namespace durak::core
