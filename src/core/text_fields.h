@@ -1,6 +1,6 @@
 #pragma once
 // The text fields that travel inside notifications, room lines and snapshots are split on single
-// characters and carry decimal numbers; these two helpers read them strictly.
+// characters and carry decimal numbers; these helpers read them strictly.
 
 #include <charconv>
 #include <optional>
@@ -37,6 +37,18 @@ inline std::optional<int> parse_decimal(std::string_view text)
     if (ec != std::errc{} || stop != end)
         return std::nullopt;
     return value;
+}
+
+// The server's stricter form for what it parses off the wire: decimal digits only, no sign, no
+// leading zero unless the text is "0", at most nine digits (so it always fits an int).
+inline std::optional<int> parse_plain_decimal(std::string_view text)
+{
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text.front() == '0'))
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    return parse_decimal(text);
 }
 
 } // namespace durak::core

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cards.h"
 #include "render/painters.h"
 
 namespace durak::render::paint {
@@ -47,9 +48,8 @@ void table(Canvas& c, int id)
     Vec2 mid{kW / 2, kH / 2};
     c.fill({0, 0, kW, kH}, [mid](Vec2 p) { return sdf::ring(sdf::ellipse(p, mid, {360, 190}), 1.6f); }, line);
     c.fill({0, 0, kW, kH}, [mid](Vec2 p) { return sdf::ring(sdf::ellipse(p, mid, {370, 199}), 0.8f); }, line);
-    const char suits[4] = {'p', 'h', 'b', 'k'};
     for (int i = 0; i < 4; ++i)
-        suit(c, suits[i], {kW / 2 - 96 + static_cast<float>(i) * 64, kH / 2}, 44, rgb(felt.line, 0.14f));
+        suit(c, core::kSuitLetters[static_cast<std::size_t>(i)], {kW / 2 - 96 + static_cast<float>(i) * 64, kH / 2}, 44, rgb(felt.line, 0.14f));
 }
 
 void table_frame(Canvas& c, int id)

@@ -5,13 +5,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/cards.h"
 #include "render/painters.h"
 
 namespace durak::render {
 
 namespace {
 
-constexpr char kSuits[4] = {'p', 'h', 'b', 'k'};
 // Deck cosmetics in the order of their back designs.
 constexpr std::string_view kBacks[6] = {"def", "ay", "kv", "jk", "pk", "pr"};
 constexpr int kAvatars = 20;
@@ -24,9 +24,8 @@ std::vector<SpriteInfo> build_catalogue()
     auto add = [&](std::string name, int w, int h, SpriteKind kind, int border = 0) {
         all.push_back(SpriteInfo{std::move(name), w, h, border, kind});
     };
-    for (char suit : kSuits)
-        for (int rank = 2; rank <= 14; ++rank)
-            add(std::to_string(rank) + suit, 250, 350, SpriteKind::CardFace);
+    for (int position = 0; position < core::kCardsInFullDeck; ++position)
+        add(core::card_name(core::Card{static_cast<std::uint8_t>(position)}), 250, 350, SpriteKind::CardFace);
     for (std::string_view back : kBacks)
         add(std::string(back), 250, 350, SpriteKind::CardBack);
     for (int i = 1; i <= kAvatars; ++i)
@@ -37,7 +36,7 @@ std::vector<SpriteInfo> build_catalogue()
         add("stol" + std::to_string(i), 1024, 576, SpriteKind::Table);
     for (int i = 1; i <= kTables; ++i)
         add("ramkastol" + std::to_string(i), 1024, 576, SpriteKind::TableFrame);
-    for (char suit : kSuits)
+    for (char suit : core::kSuitLetters)
         add(std::string("suit_") + suit, 128, 128, SpriteKind::Icon);
     for (const char* name : {"star_on", "star_off", "coin", "coin_premium", "lock_open", "lock_closed", "check",
                              "speed_off", "speed_on"})
@@ -139,19 +138,10 @@ Pixmap paint_card_shadow(int width, bool soft)
 
 bool parse_card_name(std::string_view name, CardName& out)
 {
-    if (name.size() < 2 || name.size() > 3)
+    auto card = core::parse_card_name(name);
+    if (!card)
         return false;
-    char suit = name.back();
-    if (suit != 'p' && suit != 'h' && suit != 'b' && suit != 'k')
-        return false;
-    std::string_view digits = name.substr(0, name.size() - 1);
-    if (digits[0] == '0')
-        return false;
-    int rank = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), rank);
-    if (ec != std::errc() || end != digits.data() + digits.size() || rank < 2 || rank > 14)
-        return false;
-    out = {rank, suit};
+    out = {core::card_rank(*card), core::suit_letter(core::card_suit(*card))};
     return true;
 }
 

@@ -8,12 +8,11 @@ namespace {
 
 bool is_suit(char c) { return kSuitLetters.find(c) != std::string_view::npos; }
 
-std::vector<int> positions_keeping(int first, int last)
+std::vector<int> positions_of(core::DeckSize deck)
 {
     std::vector<int> positions;
-    for (int block = 0; block < 4; ++block)
-        for (int p = first; p <= last; ++p)
-            positions.push_back(13 * block + p);
+    for (core::Card card : core::deck_cards(deck))
+        positions.push_back(card.position);
     return positions;
 }
 
@@ -25,7 +24,7 @@ std::string card_template_name(int position)
 {
     if (position < 0 || position >= kFullDeck)
         return {};
-    return std::to_string(2 + position % 13) + kSuitLetters[static_cast<std::size_t>(position / 13)];
+    return core::card_name(core::Card{static_cast<std::uint8_t>(position)});
 }
 
 std::string_view card_name_of(std::string_view object_name)
@@ -75,18 +74,16 @@ std::optional<CardFace> parse_zone_name(std::string_view zone_text)
 
 bool beats(const CardFace& held, const CardFace& attacking, std::string_view trump)
 {
-    if (held.suit == attacking.suit)
-        return attacking.rank < held.rank;
-    return held.suit == trump && attacking.suit != trump;
+    return core::beats_face<std::string_view>(held.rank, held.suit, attacking.rank, attacking.suit, trump);
 }
 
 // ---- Decks ---------------------------------------------------------------------------------------
 
 const std::vector<int>& deck_positions(int deck_size)
 {
-    static const std::vector<int> full = positions_keeping(0, 12);
-    static const std::vector<int> from_six = positions_keeping(4, 12);
-    static const std::vector<int> from_nine = positions_keeping(7, 12);
+    static const std::vector<int> full = positions_of(core::DeckSize::Cards52);
+    static const std::vector<int> from_six = positions_of(core::DeckSize::Cards36);
+    static const std::vector<int> from_nine = positions_of(core::DeckSize::Cards24);
     static const std::vector<int> none;
     switch (deck_size) {
     case 52: return full;

@@ -13,14 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cards.h"
 #include "platform/math.h"
 
 namespace durak::table {
 
 // ---- Card names ----------------------------------------------------------------------------------
 
-inline constexpr int kFullDeck = 52;
-inline constexpr std::string_view kSuitLetters = "phbk";  // block order of the 52-card array
+inline constexpr int kFullDeck = core::kCardsInFullDeck;
+using core::kSuitLetters;  // block order of the 52-card array
 inline constexpr std::string_view kCloneSuffix = "(Clone)";
 
 // "10h" for position 21: the name of a card template by its 52-card position (0 to 51).
