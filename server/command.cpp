@@ -10,45 +10,9 @@ namespace durak::server {
 
 namespace {
 
-using K = FieldKind;
-using W = CommandWord;
-
-constexpr CommandForm kEntryCommands[] = {
-    {W::Register, "Register", 2, {K::Text, K::Text}, false},
-    {W::ChechSesion, "ChechSesion", 1, {K::Text}, false},
-};
-
-// The identity kinds mark every field that names the sender, its room or its seat, so the game
-// server checks them all in one place before any handler runs.
-constexpr CommandForm kGameCommands[] = {
-    {W::MyNameInfo, "MyNameInfo", 1, {K::Text}, false},
-    {W::TakeRoom, "TakeRoom", 2, {K::Number, K::OwnName}, false},
-    {W::SetAccesss, "SetAccesss", 3, {K::Text, K::Text, K::OwnName}, false},
-    {W::IBuyWhat, "IBuyWhat", 2, {K::Text, K::OwnName}, false},
-    {W::ILookedReklama, "ILookedReklama", 2, {K::OwnName, K::Text}, false},
-    {W::SerchFriend, "SerchFriend", 1, {K::Text}, false},
-    {W::AddToFriend, "AddToFriend", 2, {K::Text, K::OwnName}, false},
-    {W::DeleteFriend, "DeleteFriend", 2, {K::OwnName, K::Text}, false},
-    {W::InviteToStol, "InviteToStol", 3, {K::Text, K::OwnRoom, K::OwnName}, false},
-    {W::ClearAlert, "ClearAlert", 1, {K::OwnName}, false},
-    {W::AchivmentSuccses, "AchivmentSuccses", 2, {K::Number, K::OwnName}, false},
-    {W::IncrementAchivmentSuccses, "IncrementAchivmentSuccses", 3, {K::Number, K::Number, K::OwnName}, false},
-    {W::AboutMyroomPLs, "AboutMyroomPLs", 1, {K::OwnRoom}, true},
-    {W::AddKartInRoom, "AddKartInRoom", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
-    {W::PerevodKart, "PerevodKart", 3, {K::Number, K::OwnRoom, K::OwnSeat}, true},
-    {W::BitoCarts, "BitoCarts", 3, {K::Text, K::OwnRoom, K::OwnSeat}, true},
-    {W::IAmReady, "IAmReady", 3, {K::Text, K::OwnRoom, K::OwnSeat}, true},
-    {W::IAmBito, "IAmBito", 2, {K::OwnRoom, K::OwnSeat}, true},
-    {W::TakeMB, "TakeMB", 2, {K::OwnRoom, K::OwnSeat}, true},
-    {W::TakeCarts, "TakeCarts", 2, {K::OwnRoom, K::OwnSeat}, true},
-    {W::AnimationVzyat, "AnimationVzyat", 3, {K::OwnRoom, K::OwnSeat, K::Text}, true},
-    {W::AnimKinut, "AnimKinut", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
-    {W::ILivedFormStol, "ILivedFormStol", 0, {}, true},
-};
-
 bool numeric(FieldKind kind)
 {
-    return kind == K::Number || kind == K::OwnRoom || kind == K::OwnSeat;
+    return kind == FieldKind::Number || kind == FieldKind::OwnRoom || kind == FieldKind::OwnSeat;
 }
 
 std::string quoted(std::string_view text)
@@ -57,16 +21,6 @@ std::string quoted(std::string_view text)
 }
 
 } // namespace
-
-std::span<const CommandForm> entry_commands()
-{
-    return kEntryCommands;
-}
-
-std::span<const CommandForm> game_commands()
-{
-    return kGameCommands;
-}
 
 platform::Result<ParsedCommand> parse_command(std::string_view text, std::span<const CommandForm> table)
 {

@@ -7,6 +7,7 @@
 // decimal numbers. Whether a nickname, room or seat is the sender's own is the server's check,
 // guided by the field kinds below.
 
+#include "core/commands.h"
 #include "core/records.h"
 #include "platform/result.h"
 
@@ -24,60 +25,15 @@ namespace durak::server {
 
 inline constexpr std::size_t kMaxCommandBytes = 4 * 1024; // a whole message, command or record
 inline constexpr std::size_t kMaxFieldBytes = 256;        // one field of a command string
-inline constexpr std::size_t kMaxCommandFields = 4;       // fields after the word
+using core::kMaxCommandFields;                            // fields after the word
 
-// --- Tables ---------------------------------------------------------------------------------------
+// --- Tables (core/commands.h) ---------------------------------------------------------------------
 
-enum class FieldKind {
-    Text,    // any text up to kMaxFieldBytes
-    Number,  // a decimal integer
-    OwnName, // the sender's own nickname, any letter case
-    OwnRoom, // the code of the room the sender sits in, a decimal integer
-    OwnSeat, // the sender's seat at that room, a decimal integer
-};
-
-enum class CommandWord {
-    // Entry server
-    Register,
-    ChechSesion,
-    // Game server: the lobby
-    MyNameInfo,
-    TakeRoom,
-    SetAccesss,
-    IBuyWhat,
-    ILookedReklama,
-    SerchFriend,
-    AddToFriend,
-    DeleteFriend,
-    InviteToStol,
-    ClearAlert,
-    AchivmentSuccses,
-    IncrementAchivmentSuccses,
-    // Game server: the table, served by the room's game
-    AboutMyroomPLs,
-    AddKartInRoom,
-    PerevodKart,
-    BitoCarts,
-    IAmReady,
-    IAmBito,
-    TakeMB,
-    TakeCarts,
-    AnimationVzyat,
-    AnimKinut,
-    ILivedFormStol,
-};
-
-struct CommandForm {
-    CommandWord id;
-    std::string_view word;                        // as on the wire, letter case included
-    std::size_t field_count;                      // fields after the word
-    std::array<FieldKind, kMaxCommandFields> fields;
-    bool table;                                   // served by the room's game, not the lobby
-};
-
-// The two servers' tables; static storage.
-std::span<const CommandForm> entry_commands();
-std::span<const CommandForm> game_commands();
+using core::CommandForm;
+using core::CommandWord;
+using core::entry_commands;
+using core::FieldKind;
+using core::game_commands;
 
 // --- Parsed messages ------------------------------------------------------------------------------
 

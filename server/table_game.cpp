@@ -1,5 +1,6 @@
 #include "server/table_game.h"
 
+#include "core/commands.h"
 #include "core/json_records.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
@@ -51,15 +52,17 @@ std::vector<int> awaited_seats(const GameRules& game)
     return seats;
 }
 
+// The command a move arrives as, for log lines.
 std::string_view move_word(MoveKind kind)
 {
+    auto word = [](CommandWord w) { return core::command_form(w).word; };
     switch (kind) {
-    case MoveKind::Play: return "AddKartInRoom";
-    case MoveKind::Defend: return "BitoCarts";
-    case MoveKind::Transfer: return "PerevodKart";
-    case MoveKind::AnnounceTake: return "TakeMB";
-    case MoveKind::CompleteTake: return "TakeCarts";
-    case MoveKind::DeclareDone: return "IAmBito";
+    case MoveKind::Play: return word(CommandWord::AddKartInRoom);
+    case MoveKind::Defend: return word(CommandWord::BitoCarts);
+    case MoveKind::Transfer: return word(CommandWord::PerevodKart);
+    case MoveKind::AnnounceTake: return word(CommandWord::TakeMB);
+    case MoveKind::CompleteTake: return word(CommandWord::TakeCarts);
+    case MoveKind::DeclareDone: return word(CommandWord::IAmBito);
     }
     return "move";
 }

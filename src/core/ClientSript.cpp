@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/GameManager.h"
+#include "core/commands.h"
 #include "core/connection_targets.h"
 #include "core/deployment_config.h"
 #include "core/json_records.h"
@@ -176,7 +177,7 @@ void ClientSript::GoPlayRoom(std::string_view code)
     auto& session = GameManager::of(engine());
     if (auto room = parse_decimal(code))
         session.room = *room;
-    send_command("TakeRoom:" + std::string(code) + ":" + session.Name);
+    send_command(command_text(CommandWord::TakeRoom, {code, session.Name}));
 }
 
 void ClientSript::CreateRoom()
@@ -220,7 +221,7 @@ platform::Routine ClientSript::GetInfoAboutName(std::string scene_label)
 {
     Scene = std::move(scene_label);
     std::vector<std::uint8_t> buffer;
-    (void)write_command(buffer, "MyNameInfo:" + GameManager::of(engine()).Name);
+    (void)write_command(buffer, command_text(CommandWord::MyNameInfo, {GameManager::of(engine()).Name}));
     co_await platform::wait_until([this] { return server != platform::kNoPeer; });
     send_buffer(buffer);
     m_profile_sent = true;
@@ -245,97 +246,120 @@ platform::Routine ClientSript::ClearAlert()
 {
     co_await platform::wait_until([this] { return server != platform::kNoPeer; });
     std::vector<std::uint8_t> buffer;
-    (void)write_command(buffer, "ClearAlert:" + GameManager::of(engine()).Name);
+    (void)write_command(buffer, command_text(CommandWord::ClearAlert, {GameManager::of(engine()).Name}));
     send_buffer(buffer);
 }
 
 namespace {
-std::string seat_of(platform::Engine& engine)
-{
-    auto& session = GameManager::of(engine);
-    return std::to_string(session.room) + ":" + std::to_string(session.yourNumver);
-}
+// The room and seat fields that every table command carries, in that order.
+struct SeatFields {
+    explicit SeatFields(platform::Engine& engine)
+        : room(std::to_string(GameManager::of(engine).room)),
+          seat(std::to_string(GameManager::of(engine).yourNumver))
+    {
+    }
+    std::string room, seat;
+};
 } // namespace
 
-void ClientSript::AboutStol(int code) { send_command("AboutMyroomPLs:" + std::to_string(code)); }
+void ClientSript::AboutStol(int code) { send_command(command_text(CommandWord::AboutMyroomPLs, {std::to_string(code)})); }
 
 void ClientSript::Send_ServerKart(int card, std::string_view flag)
 {
-    send_command("AddKartInRoom:" + std::to_string(card) + ":" + seat_of(engine()) + ":" + std::string(flag));
+    SeatFields at(engine());
+    send_command(command_text(CommandWord::AddKartInRoom, {std::to_string(card), at.room, at.seat, flag}));
 }
 
-void ClientSript::Perervod_Carts(int card) { send_command("PerevodKart:" + std::to_string(card) + ":" + seat_of(engine())); }
+void ClientSript::Perervod_Carts(int card)
+{
+    SeatFields at(engine());
+    send_command(command_text(CommandWord::PerevodKart, {std::to_string(card), at.room, at.seat}));
+}
 
-void ClientSript::BitCarts(std::string_view defence) { send_command("BitoCarts:" + std::string(defence) + ":" + seat_of(engine())); }
+void ClientSript::BitCarts(std::string_view defence)
+{
+    SeatFields at(engine());
+    send_command(command_text(CommandWord::BitoCarts, {defence, at.room, at.seat}));
+}
 
 void ClientSript::ReadyOrNot(bool ready)
 {
-    send_command(std::string(ready ? "IAmReady:true:" : "IAmReady:false:") + seat_of(engine()));
+    SeatFields at(engine());
+    send_command(command_text(CommandWord::IAmReady, {ready ? "true" : "false", at.room, at.seat}));
 }
 
-void ClientSript::BitoCle() { send_command("IAmBito:" + seat_of(engine())); }
+void ClientSript::send_seat_command(CommandWord word)
+{
+    SeatFields at(engine());
+    send_command(command_text(word, {at.room, at.seat}));
+}
 
-void ClientSript::TakeCartsMB() { send_command("TakeMB:" + seat_of(engine())); }
+void ClientSript::BitoCle() { send_seat_command(CommandWord::IAmBito); }
 
-void ClientSript::TakeCarts() { send_command("TakeCarts:" + seat_of(engine())); }
+void ClientSript::TakeCartsMB() { send_seat_command(CommandWord::TakeMB); }
+
+void ClientSript::TakeCarts() { send_seat_command(CommandWord::TakeCarts); }
 
 void ClientSript::AnimationVzyat(std::string_view animation)
 {
-    send_command("AnimationVzyat:" + seat_of(engine()) + ":" + std::string(animation));
+    SeatFields at(engine());
+    send_command(command_text(CommandWord::AnimationVzyat, {at.room, at.seat, animation}));
 }
 
 void ClientSript::AnimKinut(std::string_view animation, int card)
 {
-    send_command("AnimKinut:" + std::to_string(card) + ":" + seat_of(engine()) + ":" + std::string(animation));
+    SeatFields at(engine());
+    send_command(command_text(CommandWord::AnimKinut, {std::to_string(card), at.room, at.seat, animation}));
 }
 
-void ClientSript::LivedRoom() { send_command("ILivedFormStol"); }
+void ClientSript::LivedRoom() { send_command(command_text(CommandWord::ILivedFormStol, {})); }
 
 void ClientSript::Invite(std::string_view name, std::string_view code)
 {
-    send_command("InviteToStol:" + std::string(name) + ":" + std::string(code) + ":" + GameManager::of(engine()).Name);
+    send_command(command_text(CommandWord::InviteToStol, {name, code, GameManager::of(engine()).Name}));
 }
 
 void ClientSript::AddToFriend(std::string_view name)
 {
     if (holds_colon(name))
         return;
-    send_command("AddToFriend:" + std::string(name) + ":" + GameManager::of(engine()).Name);
+    send_command(command_text(CommandWord::AddToFriend, {name, GameManager::of(engine()).Name}));
 }
 
 void ClientSript::SearchFriend(std::string_view text)
 {
     if (holds_colon(text))
         return;
-    send_command("SerchFriend:" + std::string(text));
+    send_command(command_text(CommandWord::SerchFriend, {text}));
 }
 
-void ClientSript::DeleteFriend(std::string_view pair) { send_command("DeleteFriend:" + std::string(pair)); }
+// The pair is the view's own "own name:friend" text and goes out as the command's two fields.
+void ClientSript::DeleteFriend(std::string_view pair) { send_command(command_text(CommandWord::DeleteFriend, {pair})); }
 
 void ClientSript::SerAcces(std::string_view kind, std::string_view item)
 {
-    send_command("SetAccesss:" + std::string(kind) + ":" + std::string(item) + ":" + GameManager::of(engine()).Name);
+    send_command(command_text(CommandWord::SetAccesss, {kind, item, GameManager::of(engine()).Name}));
 }
 
 void ClientSript::BuyWhat(std::string_view item)
 {
-    send_command("IBuyWhat:" + std::string(item) + ":" + GameManager::of(engine()).Name);
+    send_command(command_text(CommandWord::IBuyWhat, {item, GameManager::of(engine()).Name}));
 }
 
 void ClientSript::LookReklama(std::string_view reward)
 {
-    send_command("ILookedReklama:" + GameManager::of(engine()).Name + ":" + std::string(reward));
+    send_command(command_text(CommandWord::ILookedReklama, {GameManager::of(engine()).Name, reward}));
 }
 
 void ClientSript::AchivmentSuccses(int number)
 {
-    send_after_profile("AchivmentSuccses:" + std::to_string(number) + ":" + GameManager::of(engine()).Name);
+    send_after_profile(command_text(CommandWord::AchivmentSuccses, {std::to_string(number), GameManager::of(engine()).Name}));
 }
 
 void ClientSript::IncrementAchivmentSuccses(int step, int number)
 {
-    send_after_profile("IncrementAchivmentSuccses:" + std::to_string(step) + ":" + std::to_string(number) + ":" +
-                       GameManager::of(engine()).Name);
+    send_after_profile(command_text(CommandWord::IncrementAchivmentSuccses,
+                                    {std::to_string(step), std::to_string(number), GameManager::of(engine()).Name}));
 }
 
 // ---- Typed records ---------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands.h"
 #include "core/message_reader.h"
 #include "core/records.h"
 #include "platform/endpoint.h"
@@ -92,6 +93,7 @@ public:
 
 private:
     void send_command(std::string_view text);
+    void send_seat_command(CommandWord word);  // a table command whose only fields are room and seat
     void send_after_profile(std::string text);
     platform::Routine send_when_profile_sent(std::string text);
     void send_buffer(const std::vector<std::uint8_t>& payload);

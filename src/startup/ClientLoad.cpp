@@ -11,6 +11,7 @@
 #include "startup/GPSManager.h"
 #include "startup/Savee.h"
 #include "startup/handlers.h"
+#include "core/commands.h"
 #include "core/unicode_text.h"
 
 namespace durak::startup {
@@ -154,7 +155,7 @@ platform::Routine ClientLoad::progress_routine()
         ServerName = true;
     } else {
         ServerName = false;
-        send("ChechSesion:" + session.Name);
+        send(core::command_text(core::CommandWord::ChechSesion, {session.Name}));
         co_await platform::wait_until([this] { return CheckSession; });
         if (secSess) {
             fail(kSecondSession);
@@ -316,7 +317,7 @@ void ClientLoad::SendName()
         return;
     }
     m_sent_name = typed;
-    send("Register:" + lowered + ":" + avatar);
+    send(core::command_text(core::CommandWord::Register, {lowered, avatar}));
 }
 
 void ClientLoad::SetAvatar(int index)

@@ -1,0 +1,77 @@
+#pragma once
+// The command words of the two servers and the fields that follow each, in order: one table that
+// the client's encoders write from and the server's parser reads by, so the two cannot drift. A
+// command string is a command word and its fields joined by ':'. The field kinds mark every field
+// that names the sender, its room or its seat, which the game server checks in one place.
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace durak::core {
+
+inline constexpr std::size_t kMaxCommandFields = 4;       // fields after the word
+
+enum class FieldKind {
+    Text,    // any text up to kMaxFieldBytes
+    Number,  // a decimal integer
+    OwnName, // the sender's own nickname, any letter case
+    OwnRoom, // the code of the room the sender sits in, a decimal integer
+    OwnSeat, // the sender's seat at that room, a decimal integer
+};
+
+enum class CommandWord {
+    // Entry server
+    Register,
+    ChechSesion,
+    // Game server: the lobby
+    MyNameInfo,
+    TakeRoom,
+    SetAccesss,
+    IBuyWhat,
+    ILookedReklama,
+    SerchFriend,
+    AddToFriend,
+    DeleteFriend,
+    InviteToStol,
+    ClearAlert,
+    AchivmentSuccses,
+    IncrementAchivmentSuccses,
+    // Game server: the table, served by the room's game
+    AboutMyroomPLs,
+    AddKartInRoom,
+    PerevodKart,
+    BitoCarts,
+    IAmReady,
+    IAmBito,
+    TakeMB,
+    TakeCarts,
+    AnimationVzyat,
+    AnimKinut,
+    ILivedFormStol,
+};
+
+struct CommandForm {
+    CommandWord id;
+    std::string_view word;                        // as on the wire, letter case included
+    std::size_t field_count;                      // fields after the word
+    std::array<FieldKind, kMaxCommandFields> fields;
+    bool table;                                   // served by the room's game, not the lobby
+};
+
+// The two servers' tables; static storage.
+std::span<const CommandForm> entry_commands();
+std::span<const CommandForm> game_commands();
+
+// The form of a word, from whichever table holds it.
+const CommandForm& command_form(CommandWord word);
+
+// The command string of a word with its fields in the table's order, joined by ':' ("TakeRoom:12:
+// anna"; a word without fields is the word alone). A field may itself hold ':' where the table's
+// fields travel as one piece (a friend pair), so the caller gives the pieces as they go out.
+std::string command_text(CommandWord word, std::initializer_list<std::string_view> fields);
+
+} // namespace durak::core
