@@ -24,6 +24,7 @@
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
 #include "platform/latency_probe.h"
+#include "scenes/menu_panels.h"
 #include "scenes/menu_scene.h"
 #include "startup/LoadingScreen.h"
 #include "startup/PingText.h"
@@ -225,12 +226,14 @@ TEST_F(MenuScene, AFingerCreatesARoomThroughThePanelAndTheDeckChoice)
     EXPECT_FLOAT_EQ(menu->Content->local_position().x, -3840);
 
     Node& panel = *engine.find("CreatePanel");
-    Node& rule_on = *panel.find_child(scenes::kRuleOnButton[1]);
-    ASSERT_TRUE(reachable(engine, rule_on));
-    tap(engine, rule_on);
+    Node& rule = *panel.find_child(scenes::kRuleToggle[1]);
+    ASSERT_TRUE(reachable(engine, rule));
+    tap(engine, rule);
     EXPECT_FLOAT_EQ(strip->types[1]->slider()->value(), 1);
-    EXPECT_FALSE(rule_on.button()->interactable);
-    EXPECT_TRUE(panel.find_child(scenes::kRuleOffButton[1])->button()->interactable);
+    EXPECT_TRUE(rule.toggle()->is_on());
+    EXPECT_EQ(rule.find_child("State")->text()->text, "Вкл") << "the switch shows its state";
+    for (const char* name : {scenes::kRuleOnButton[1], scenes::kRuleOffButton[1]})
+        EXPECT_EQ(panel.find_child(name)->size().x, 0) << "one control per rule: " << name;
 
     strip->CostPlayers[1]->slider()->set_value(5);  // as a drag leaves it
     EXPECT_EQ(strip->InfoAbt[1]->text()->text, "Игроков - 5");
@@ -293,7 +296,8 @@ TEST_F(MenuScene, PanelsOpenAndCloseUnderAFinger)
         {"ShopButton", [&] { return menu->Shop.get(); }, [&] { return menu->back2.get(); }},
         {"FriendsButton", [&] { return menu->Friend_Panel.get(); },
          [&] { return menu->Friend_Panel->find_child("Close"); }},
-        {"SettingsButton", [&] { return menu->Settings.get(); }, [&] { return menu->Settings->find_child("Close"); }},
+        {"SettingsButton", [&] { return menu->Settings.get(); },
+         [&] { return menu->Settings->find_child(scenes::kSettingsClose); }},
     };
     for (const Case& c : cases) {
         Node* open = engine.find(c.open);

@@ -205,7 +205,7 @@ void LobbyPilot::create_room()
             return fail("the create-room panel has no rule switch " + std::to_string(k + 1));
         if ((rule->slider()->value() == 1) == on)
             continue;
-        if (Node* flip = panel->find_child(on ? scenes::kRuleOnButton[k] : scenes::kRuleOffButton[k]))
+        if (Node* flip = panel->find_child(scenes::kRuleToggle[k]))
             tap(*flip);
         return;
     }
