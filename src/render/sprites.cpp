@@ -29,6 +29,8 @@ std::vector<SpriteInfo> build_catalogue()
             add(std::to_string(rank) + suit, 250, 350, SpriteKind::CardFace);
     for (std::string_view back : kBacks)
         add(std::string(back), 250, 350, SpriteKind::CardBack);
+    for (std::string_view back : kBacks)
+        add("anim_" + std::string(back), 250, 350, SpriteKind::DeckCosmetic);
     for (int i = 1; i <= kAvatars; ++i)
         add(std::to_string(i) + "avatarka", 256, 256, SpriteKind::Avatar);
     for (int i = 1; i <= kFrames; ++i)
@@ -111,6 +113,11 @@ Pixmap paint_sprite(const SpriteInfo& sprite, int reduction, const Fonts* fonts)
     case SpriteKind::CardBack: {
         auto it = std::find(std::begin(kBacks), std::end(kBacks), name);
         paint::card_back(canvas, static_cast<int>(it - std::begin(kBacks)));
+        break;
+    }
+    case SpriteKind::DeckCosmetic: {
+        auto it = std::find(std::begin(kBacks), std::end(kBacks), std::string_view(name).substr(5));
+        paint::deck_cosmetic(canvas, static_cast<int>(it - std::begin(kBacks)));
         break;
     }
     case SpriteKind::Avatar: paint::avatar(canvas, number_after(name, "", "avatarka")); break;

@@ -19,6 +19,7 @@ class Fonts;
 enum class SpriteKind : std::uint8_t {
     CardFace,     // gets the card shadow when shadows are on
     CardBack,     // likewise
+    DeckCosmetic, // "anim_" + a deck cosmetic: the inventory's and the shop's entries
     Avatar,
     Frame,
     Table,

@@ -96,7 +96,10 @@ Node& scrolling_page(Node& panel, std::string_view name, float shift)
     content.set_pivot({0.5f, 1});
     content.set_local_position({0, kViewport.y / 2, 0});
     view.add_scroll_area().content = &content;
+    // Anchored to the content's top, so that the content can grow downwards under it.
     Node& origin = group(content, "Origin", {0, -shift}, {0, 0});
+    origin.set_anchors({0.5f, 1});
+    origin.set_anchored_position({0, -shift});
     content.add_component<FitToEntries>(origin, kViewport.y);
     return view;
 }
