@@ -23,6 +23,7 @@
 #include "render/window.h"
 #include "scenes/scenes.h"
 #include "server/server_app.h"
+#include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
 #include "table/RoomPlay.h"
 
@@ -148,7 +149,13 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
 {
     engine.set_service<core::DeploymentConfig>(std::make_shared<core::DeploymentConfig>(config));
     engine.set_service<platform::KeyValueStore>(std::shared_ptr<platform::KeyValueStore>(std::move(store)));
-    platform::install_game_services(engine, std::make_shared<platform::LocalGameServices>(engine, data_dir));
+    auto services = std::make_shared<platform::LocalGameServices>(engine, data_dir);
+    std::vector<platform::LocalGameServices::AchievementTitle> titles;
+    for (std::size_t i = 0; i < config.achievement_ids.size(); ++i)
+        titles.push_back({config.achievement_ids[i],
+                          std::string(startup::AchivmentsManager::title(static_cast<int>(i) + 1))});
+    services->set_achievement_titles(std::move(titles));
+    platform::install_game_services(engine, services);
     platform::install_rewarded_video(engine, std::make_shared<platform::LocalRewardedVideo>(engine));
     engine.set_random(std::make_unique<platform::SeededRandom>(std::random_device{}()));
     scenes::register_scenes(engine);

@@ -133,6 +133,8 @@ void Setttings::awake()
     bool signed_in = startup::GPSManager::of(engine()).isAuth();
     if (Node* status = PlText.get())
         status->add_text().text.assign(signed_in ? kSignedIn : kNotSignedIn);
+    if (Node* button = authButton.get())
+        button->add_button().interactable = !signed_in;
 
     platform::GraphicsSettings& g = graphics();
     resolutionsList = g.resolutions();
@@ -374,6 +376,8 @@ void Setttings::Auth()
             startup::AchivmentsManager::Get1Achv(me->engine());
         if (Node* text = me->PlText.get())
             text->add_text().text.assign(success ? kSignedIn : kNotSignedIn);
+        if (Node* button = me->authButton.get())
+            button->add_button().interactable = !success;
         if (Node* status = me->Textt.get())
             status->set_active(true);
     });

@@ -60,6 +60,7 @@ public:
     NodeRef vSyncToggle, fullscreenToggle;  // toggles
     NodeRef applyButton, revertButton;
     NodeRef PlText;                         // the sign-in status
+    NodeRef authButton;                     // available while not signed in
     NodeRef Textt;                          // hidden while a sign-in is on its way
     NodeRef soundToggle, sortHandToggle;    // per-device choices, stored at once
 

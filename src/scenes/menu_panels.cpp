@@ -122,9 +122,13 @@ Node& dark_label(Node& parent, std::string_view name, Vec2 at, Vec2 size, std::s
 // A price: the amount and the coin it is paid in.
 void price_tag(Node& parent, Vec2 at, const CatalogueItem& item)
 {
-    label(parent, "Price", {at.x + 20, at.y}, {200, 50}, price_text(item.price), 32, platform::TextAlign::MiddleLeft);
-    image(parent, "Coin", {at.x - 20, at.y}, {44, 44},
-          item.currency == core::Currency::Coins ? "coin" : "coin_premium").set_raycast_target(false);
+    // The starting items are every player's: no price to show.
+    label(parent, "Price", {at.x + 20 + 75, at.y}, {150, 50}, item.starting ? "" : price_text(item.price), 32,
+          platform::TextAlign::MiddleLeft);
+    Node& coin = image(parent, "Coin", {at.x - 20, at.y}, {44, 44},
+                       item.currency == core::Currency::Coins ? "coin" : "coin_premium");
+    coin.set_raycast_target(false);
+    coin.set_active(!item.starting);
 }
 
 // A buy button whose first child is its caption.
@@ -242,13 +246,13 @@ void build_shop(Node& page, MainScript& menu)
         switch (item.kind) {
         case ItemKind::Koloda: {
             // Children: name, price, coin, buy button (child 3).
+            // One row: the whole page shows without scrolling.
             int n = placed[0]++;
-            Vec2 at{-540.0f + 540.0f * static_cast<float>(n % 3), -170.0f - 420.0f * static_cast<float>(n / 3)};
+            Vec2 at{-675.0f + 270.0f * static_cast<float>(n), -170};
             Node& entry = image(origin_of(*pages[0]), item.id, at, {170, 240}, deck_picture(item.id));
-            label(entry, "Name", {0, -150}, {300, 50}, deck_name(item.id), 32);
-            price_tag(entry, {-130, -150 - 45}, item);
-            entry.child(1)->set_local_position({20, -195, 0});
-            buy_button(entry, {0, -255}, shop, key, item.starting);
+            label(entry, "Name", {0, -150}, {250, 50}, deck_name(item.id), 32);
+            price_tag(entry, {-40, -200}, item);
+            buy_button(entry, {0, -265}, shop, key, item.starting);
             shop.Kolods.emplace_back(&entry);
             break;
         }
@@ -329,10 +333,10 @@ void build_friends(platform::Engine& engine, Node& page, MainScript& menu)
     Node& empty = label(panel, "NoFriends", {-330, 0}, {800, 200}, "Здесь появятся ваши друзья: найдите игрока справа и добавьте его.", 36);
     empty.set_color({1, 1, 1, 0.75f});
 
-    Node& open = button(panel, kOpenSearch, {520, 200}, {480, 100}, "Найти игрока", "button_blue", 38);
+    Node& open = button(panel, kOpenSearch, {520, 250}, {480, 90}, "Найти игрока", "button_blue", 38);
     clicks(open).on_click.add(call_on(friends, [](lobby::FriendsList& f) { f.SearchFrinds(0); }));
 
-    Node& search = image(panel, "PanelSerch", {520, -90}, {560, 560}, "panel_light");
+    Node& search = image(panel, "PanelSerch", {520, -120}, {560, 560}, "panel_light");
     dark_label(search, "Title", {0, 220}, {500, 60}, "Поиск игрока", 38);
     Node& input = text_input(search, kSearchInput, {0, 130}, {480, 80}, "Ник игрока", 16);
     Node& find = button(search, kSearchButton, {-125, 30}, {230, 80}, "Искать", "button", 34);
@@ -442,6 +446,7 @@ void build_settings(Node& canvas, MainScript& menu)
     settings.Textt = &status_holder;
     Node& sign_in = button(services, "Auth", {0, -70}, {300, 80}, "Войти", "button_blue", 34);
     clicks(sign_in).on_click.add(call_on(settings, [](lobby::Setttings& s) { s.Auth(); }));
+    settings.authButton = &sign_in;
 
     Node& erase = button(panel, kEraseData, {520, -300}, {420, 80}, "Сбросить данные", "button_red", 34);
     Node& done = button(panel, kSettingsClose, {520, -400}, {320, 80}, "Закрыть", "button_grey", 36);

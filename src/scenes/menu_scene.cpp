@@ -104,6 +104,20 @@ private:
     platform::Ref<Node> m_idle;
 };
 
+// Shows the session's chosen table design ("stol" + GameManager.Stol) once a profile has named one.
+class ChosenTable final : public platform::ComponentOf<ChosenTable> {
+public:
+    void update(float) override
+    {
+        const std::string& chosen = core::GameManager::of(engine()).Stol;
+        if (chosen.empty() || !node().image())
+            return;
+        std::string sprite = "stol" + chosen;
+        if (node().image()->sprite != sprite)
+            node().image()->sprite = sprite;
+    }
+};
+
 // The room list's empty state: a short text while no room is listed.
 class EmptyRoomsText final : public platform::ComponentOf<EmptyRoomsText> {
 public:
@@ -307,7 +321,11 @@ void build_main_page(Node& page, const Built& built)
     frame.set_active(false);
     menu.Ranka = &frame;
     // The nickname is known from the start-up; the profile, when it comes, writes it again.
-    menu.NameText = &label(profile, "NameText", {130, 0}, {400, 80}, built.nickname, 50);
+    menu.NameText = &label(profile, "NameText", {130, 60}, {400, 80}, built.nickname, 50);
+    // The chosen table design, as the session holds it from the last profile.
+    Node& table = image(profile, "ChosenStol", {130, -80}, {240, 135}, "stol1");
+    table.set_raycast_target(false);
+    table.add_component<ChosenTable>();
     menu.Prof = &profile;
 
     Node& play = button(page, "Play", {420, 220}, {640, 170}, "ИГРАТЬ", "button_green", 64);

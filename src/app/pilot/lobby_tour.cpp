@@ -85,6 +85,8 @@ void LobbyTour::advance(Step next, bool picture)
     m_step = next;
     m_step_started = m_engine.time();
     m_picture = m_picture || picture;
+    if (picture)
+        pause(1.0);  // the picture is taken before the next touch changes the panel
 }
 
 bool LobbyTour::waited_too_long() const { return m_engine.time() - m_step_started > m_options.answer_seconds; }
