@@ -1,6 +1,7 @@
 #include "render/sprites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <string>
 #include <unordered_map>
@@ -130,7 +131,7 @@ Pixmap paint_sprite(const SpriteInfo& sprite, int reduction, const Fonts* fonts)
     return canvas.to_pixmap();
 }
 
-Pixmap paint_card_shadow(int width, bool soft)
+Pixmap paint_card_shadow(int width, bool soft, float blur_units)
 {
     // The card is 250 × 350; the shadow's picture adds a margin of 25 on every side for the blur.
     width = std::max(8, width);
@@ -138,7 +139,8 @@ Pixmap paint_card_shadow(int width, bool soft)
     Canvas canvas(width, height, 300);
     canvas.fill({0, 0, 300, 400}, [](Vec2 p) { return paint::card_outline(p - Vec2{25, 25}); }, Color{0, 0, 0, 1});
     if (soft)
-        canvas.blur(std::max(1, width / 40));
+        canvas.blur(blur_units > 0 ? std::max(1, static_cast<int>(std::lround(blur_units * static_cast<float>(width) / 300)))
+                                   : std::max(1, width / 40));
     return canvas.to_pixmap();
 }
 
