@@ -310,6 +310,23 @@ Node& friend_item_template(platform::Engine& engine)
     return item;
 }
 
+// Shows the friends panel's hint while the list is empty.
+class EmptyHint final : public platform::ComponentOf<EmptyHint> {
+public:
+    EmptyHint(lobby::FriendsList& list, Node& hint) : m_list(&list), m_hint(&hint) {}
+    void update(float) override
+    {
+        lobby::FriendsList* list = m_list.get();
+        Node* hint = m_hint.get();
+        if (list && hint && hint->active_self() != list->Frinds.empty())
+            hint->set_active(list->Frinds.empty());
+    }
+
+private:
+    platform::Ref<lobby::FriendsList> m_list;
+    platform::Ref<Node> m_hint;
+};
+
 } // namespace
 
 void build_friends(platform::Engine& engine, Node& page, MainScript& menu)
@@ -355,21 +372,6 @@ void build_friends(platform::Engine& engine, Node& page, MainScript& menu)
     friends.InfoAb = &info;
 
     // The hint shows only while the list is empty.
-    class EmptyHint final : public platform::ComponentOf<EmptyHint> {
-    public:
-        EmptyHint(lobby::FriendsList& list, Node& hint) : m_list(&list), m_hint(&hint) {}
-        void update(float) override
-        {
-            lobby::FriendsList* list = m_list.get();
-            Node* hint = m_hint.get();
-            if (list && hint && hint->active_self() != list->Frinds.empty())
-                hint->set_active(list->Frinds.empty());
-        }
-
-    private:
-        platform::Ref<lobby::FriendsList> m_list;
-        platform::Ref<Node> m_hint;
-    };
     page.add_component<EmptyHint>(friends, empty);
 
     Node& back = button(panel, "Close", {-700, 370}, {220, 80}, "Назад", "button_grey", 34);

@@ -3,9 +3,6 @@
 // the settings panel. menu_scene.cpp puts them into the page strip and over the canvas; this file
 // lays each one out and wires its controls to its controller.
 
-#include <string>
-#include <string_view>
-
 #include "lobby/MainScript.h"
 #include "platform/engine.h"
 
@@ -24,7 +21,6 @@ void build_settings(platform::Node& canvas, lobby::MainScript& menu);
 inline constexpr const char* kInventoryTabs[3] = {"TabAnims", "TabAvatars", "TabAccessories"};
 inline constexpr const char* kShopTabs[3] = {"ShopTabKolods", "ShopTabAvatars", "ShopTabStols"};
 inline constexpr const char* kBuyButton = "Buy";             // every shop entry's buy button
-inline constexpr const char* kChooseButton = "Choose";       // every inventory entry's own button part
 inline constexpr const char* kFriendItemTemplate = "FriendItem";
 inline constexpr const char* kOpenSearch = "OpenSearch";     // FriendsList.SearchFrinds(0)
 inline constexpr const char* kSearchInput = "Saame";
