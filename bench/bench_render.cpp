@@ -460,6 +460,7 @@ void report(benchmark::State& state, const render::Renderer::FrameStats& before)
     state.counters["commands"] = s.quads;
     state.counters["painted"] = s.sprites_painted - before.sprites_painted;
     state.counters["texts"] = s.texts_rendered - before.texts_rendered;
+    state.counters["layered"] = s.layered;
 }
 
 double megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }

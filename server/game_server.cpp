@@ -371,6 +371,8 @@ void GameServer::buy(platform::PeerId peer, const Identity& me, std::string_view
         send_profile(peer, me.account, kAlertFailed);
         return;
     }
+    platform::log("game server: ", who(peer), ": bought \"", log_text(key), "\" for ", item->price,
+                  item->currency == Currency::Coins ? " coins" : " premium coins");
     send_profile(peer, me.account);
 }
 

@@ -26,6 +26,7 @@ constexpr std::size_t kMaxKeyBytes = 256; // what the transport's handshake carr
 constexpr std::string_view kUsage =
     "usage: durak-server [--config PATH] [--game HOST:PORT] [--entry HOST:PORT] [--db PATH]\n"
     "                    [--bots on|off] [--bot-wait SECONDS]\n"
+    "                    [--starting-coins N] [--starting-premium N]\n"
     "\n"
     "With no settings it serves the local game: game 127.0.0.1:8080, entry 127.0.0.1:8081, bots on.\n"
     "Port 0 takes any free port. The connection keys come from the settings file or from the\n"
@@ -114,7 +115,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
         return Error{"the settings must be one JSON object"};
     static constexpr std::string_view kKnown[] = {"game",         "entry",       "database",
                                                   "bots",         "bot_wait_seconds", "move_seconds",
-                                                  "fast_move_seconds", "start_coins", "start_premium_coins"};
+                                                  "fast_move_seconds", "start_coins", "start_premium_coins",
+                                                  "starting_coins", "starting_premium"};
     for (const auto& [member, value] : root.items())
         if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
             return Error{"unknown member \"" + member + "\""};
@@ -143,6 +145,12 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
     if (auto read = read_coins(root, "start_coins", s.store.start_coins); !read)
         return read;
     if (auto read = read_coins(root, "start_premium_coins", s.store.start_premium_coins); !read)
+        return read;
+    // The operator's names; the older start_coins and start_premium_coins are still read, and
+    // these win when a file has both.
+    if (auto read = read_coins(root, "starting_coins", s.store.start_coins); !read)
+        return read;
+    if (auto read = read_coins(root, "starting_premium", s.store.start_premium_coins); !read)
         return read;
     return platform::ok_status();
 }
@@ -283,6 +291,12 @@ Result<CommandLine> read_command_line(std::span<const std::string_view> args, co
             if (!seconds || *seconds < 0 || *seconds > 3600)
                 return Error{name + " takes whole seconds from 0 to 3600"};
             s.bot_wait = std::chrono::seconds(*seconds);
+        } else if (flag.name == "starting-coins" || flag.name == "starting-premium") {
+            const auto coins = core::parse_decimal(value);
+            if (!coins || *coins < 0)
+                return Error{name + " takes whole coins from 0 to 2147483647"};
+            (flag.name == "starting-coins" ? s.store.start_coins : s.store.start_premium_coins) =
+                static_cast<std::int32_t>(*coins);
         } else {
             return Error{"unknown option " + name};
         }

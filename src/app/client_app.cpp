@@ -11,6 +11,7 @@
 
 #include "app/client_config.h"
 #include "app/pilot/lobby_pilot.h"
+#include "app/pilot/lobby_tour.h"
 #include "app/pilot/table_pilot.h"
 #include "core/deployment_config.h"
 #include "platform/data_dir.h"
@@ -22,6 +23,7 @@
 #include "render/window.h"
 #include "scenes/scenes.h"
 #include "server/server_app.h"
+#include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
 #include "table/RoomPlay.h"
 
@@ -76,11 +78,21 @@ public:
         : m_engine(engine), m_games_wanted(options.games),
           m_lobby(engine, lobby_options(options)), m_table(engine, TablePilotOptions{})
     {
+        if (options.lobby_tour)
+            m_tour.emplace(engine, LobbyTourOptions{options.friend_name});
         m_table.on_game_end([this](TableOutcome, const TablePilotStats&) { m_game_ended = true; });
     }
 
     void tick()
     {
+        if (m_tour) {
+            // The lobby pilot signs in and closes what it knows to close; the tour does the rest.
+            m_lobby.seek_table(false);
+            m_lobby.tick();
+            if (m_lobby.stage() == LobbyStage::Menu)
+                m_tour->tick();
+            return;
+        }
         m_lobby.tick();
         m_table.tick();
         if (m_table.at_table())
@@ -92,15 +104,26 @@ public:
     // A game ended since the last call.
     bool take_game_end() { return std::exchange(m_game_ended, false); }
 
+    // The tour shows a panel worth a picture.
+    bool take_picture_moment() { return m_tour && m_tour->take_picture_moment(); }
+
     bool finished() const
     {
+        if (m_tour)
+            return m_tour->finished();
         if (m_games_wanted == 0)
             return m_lobby.menu_reached_at().has_value();
         return m_table.stats().games >= m_games_wanted;
     }
-    bool failed() const { return m_lobby.stage() == LobbyStage::Failed; }
-    std::string failure() const { return m_lobby.failure(); }
-    std::string summary() const { return "autoplay: " + m_table.summary() + " " + m_lobby.summary(); }
+    bool failed() const { return m_lobby.stage() == LobbyStage::Failed || (m_tour && m_tour->failed()); }
+    std::string failure() const { return m_tour && m_tour->failed() ? m_tour->failure() : m_lobby.failure(); }
+    std::string summary() const
+    {
+        std::string line = "autoplay: " + m_table.summary() + " " + m_lobby.summary();
+        if (m_tour)
+            line += " " + m_tour->summary();
+        return line;
+    }
 
 private:
     static LobbyPilotOptions lobby_options(const Options& options)
@@ -117,6 +140,7 @@ private:
     int m_games_wanted;
     LobbyPilot m_lobby;
     TablePilot m_table;
+    std::optional<LobbyTour> m_tour;
     bool m_game_ended = false;
 };
 
@@ -125,7 +149,13 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
 {
     engine.set_service<core::DeploymentConfig>(std::make_shared<core::DeploymentConfig>(config));
     engine.set_service<platform::KeyValueStore>(std::shared_ptr<platform::KeyValueStore>(std::move(store)));
-    platform::install_game_services(engine, std::make_shared<platform::LocalGameServices>(engine, data_dir));
+    auto services = std::make_shared<platform::LocalGameServices>(engine, data_dir);
+    std::vector<platform::LocalGameServices::AchievementTitle> titles;
+    for (std::size_t i = 0; i < config.achievement_ids.size(); ++i)
+        titles.push_back({config.achievement_ids[i],
+                          std::string(startup::AchivmentsManager::title(static_cast<int>(i) + 1))});
+    services->set_achievement_titles(std::move(titles));
+    platform::install_game_services(engine, services);
     platform::install_rewarded_video(engine, std::make_shared<platform::LocalRewardedVideo>(engine));
     engine.set_random(std::make_unique<platform::SeededRandom>(std::random_device{}()));
     scenes::register_scenes(engine);
@@ -244,6 +274,8 @@ int run_client(const Options& options)
             table_pictured = true;
             shoot();
         }
+        if (pilot->take_picture_moment())
+            shoot();
         if (pilot->take_game_end()) {
             table_pictured = false;
             shoot();

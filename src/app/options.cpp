@@ -52,8 +52,10 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.autoplay = true;
         } else if (arg == "--join-any") {
             options.join_any = true;
+        } else if (arg == "--lobby-tour") {
+            options.lobby_tour = true;
         } else if (arg == "--data" || arg == "--config" || arg == "--screenshot" || arg == "--name" ||
-                   arg == "--game" || arg == "--entry" || arg == "--deck" || arg == "--rules") {
+                   arg == "--game" || arg == "--entry" || arg == "--deck" || arg == "--rules" || arg == "--friend") {
             auto text = value("a value");
             if (!text)
                 return Error{text.error()};
@@ -65,6 +67,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
                 options.screenshot = *text;
             else if (arg == "--name")
                 options.name = *text;
+            else if (arg == "--friend")
+                options.friend_name = *text;
             else if (arg == "--game")
                 options.game = *text;
             else if (arg == "--entry")
@@ -101,6 +105,10 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             return Error{"unknown option " + std::string(arg) + " (see --help)"};
         }
     }
+    if (options.lobby_tour && (options.create_seats || options.join_any))
+        return Error{"--lobby-tour plays no table: it excludes --create and --join-any"};
+    if (!options.friend_name.empty() && !options.lobby_tour)
+        return Error{"--friend is a part of --lobby-tour"};
     if (options.create_seats && options.join_any)
         return Error{"--create and --join-any exclude each other"};
     return options;
@@ -126,6 +134,8 @@ std::string usage()
            "  --deck 24|36|52     ... with this deck ...\n"
            "  --rules A:B:C       ... and these rules (transfer, throw-in by all, two trumps)\n"
            "  --join-any          the pilot joins any open room instead\n"
+           "  --lobby-tour        the pilot tours the menu instead: buys and chooses a deck\n"
+           "                      cosmetic, chooses an avatar, adds --friend NICK, sets preset 4\n"
            "  --time-scale X      headless: run the client's clock X times faster\n"
            "  --help              this text\n";
 }

@@ -25,6 +25,8 @@ struct Options {
     bool join_any = false;
     std::string deck = "36";
     std::string rules = "0:0:0";         // transfer : throw-in by all : two trumps
+    bool lobby_tour = false;             // the pilot tours the menu's panels instead of playing
+    std::string friend_name;             // with lobby_tour: the player looked up and added
     double time_scale = 1;               // headless only: the client's clock runs this much faster
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/json_records.h"
 #include "core/stakes.h"
 #include "core/text_fields.h"
 #include "core/unicode_text.h"
@@ -42,6 +43,24 @@ std::vector<std::string_view> list_entries(std::string_view list)
     while (!list.empty() && list.back() == ':')
         list.remove_suffix(1);
     return core::split_fields(list, ':');
+}
+
+std::vector<std::string> owned_items(std::string_view list)
+{
+    auto entries = list_entries(list);
+    if (entries.empty() || entries.front().empty() || entries.front() == " ")
+        return {};
+    return {entries.begin(), entries.end()};
+}
+
+OwnedItems owned_items_of(const core::Player& profile)
+{
+    if (profile.WhatBot.empty())
+        return {};  // a profile that carries no cosmetics at all
+    auto bot = core::parse_what_bot(profile.WhatBot);
+    if (!bot)
+        return {};
+    return {owned_items(bot->Kolods), owned_items(bot->Avatars), owned_items(bot->Stols), owned_items(bot->Ramki)};
 }
 
 bool is_invitation(std::string_view alert)

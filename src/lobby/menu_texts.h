@@ -27,6 +27,16 @@ std::string number_text(float value);
 // empty entry, as the friends count expects.
 std::vector<std::string_view> list_entries(std::string_view list);
 
+// The identifiers of one owned list of `WhatBot`: the entries as above, and none at all when the
+// first entry is empty or a single blank.
+std::vector<std::string> owned_items(std::string_view list);
+
+// The four owned lists of a profile's `WhatBot`; a text that is not the record owns nothing.
+struct OwnedItems {
+    std::vector<std::string> kolods, avatars, stols, ramki;
+};
+OwnedItems owned_items_of(const core::Player& profile);
+
 // An alert is an invitation when it holds "вас пригласили" in any letter case.
 bool is_invitation(std::string_view alert);
 

@@ -1,5 +1,6 @@
 #include "platform/local_game_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -333,13 +334,18 @@ void LocalGameServices::show_achievements()
     add_overlay_text(overlay, "Title", "Достижения", 400, 80);
     float y = 260;
     int index = 0;
-    for (const auto& [id, percent] : m_progress) {
-        add_overlay_text(overlay, "Line" + std::to_string(index++), id + " — " + percent_text(percent), y, 44);
-        y -= 70;
+    auto line = [&](const std::string& text) {
         if (y < -300)
-            break;  // the rest would run under the close button
-    }
-    if (m_progress.empty())
+            return;  // the rest would run under the close button
+        add_overlay_text(overlay, "Line" + std::to_string(index++), text, y, 44);
+        y -= 70;
+    };
+    for (const AchievementTitle& t : m_titles)
+        line(t.title + " — " + percent_text(progress(t.id)));
+    for (const auto& [id, percent] : m_progress)
+        if (std::none_of(m_titles.begin(), m_titles.end(), [&](const AchievementTitle& t) { return t.id == id; }))
+            line(id + " — " + percent_text(percent));
+    if (m_progress.empty() && m_titles.empty())
         add_overlay_text(overlay, "Line0", "Пока нет достижений", y, 44);
     Node& close = add_overlay_button(overlay, "Close", "Закрыть", -420);
     Engine& engine = m_engine;

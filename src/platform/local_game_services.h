@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/game_services.h"
@@ -57,8 +58,17 @@ public:
                            CommitHandler done) override;
     void show_saved_games(PickerOptions options, PickerHandler done) override;
     void report_progress(std::string_view achievement_id, double percent, ReportHandler done) override;
+    // Lists every titled achievement in the titles' order with its progress (0 % when none is
+    // recorded), then any other recorded one by its identifier.
     void show_achievements() override;
     void poll() override { m_answers.run_due(); }
+
+    // What the achievements view calls each achievement, as a real service's console would hold it.
+    struct AchievementTitle {
+        std::string id;
+        std::string title;
+    };
+    void set_achievement_titles(std::vector<AchievementTitle> titles) { m_titles = std::move(titles); }
 
     // ---- What it keeps (for the program and tests) ------------------------------------------------
     const std::filesystem::path& folder() const { return m_folder; }
@@ -94,6 +104,7 @@ private:
     bool m_file_says_fail = false;
     std::map<std::string, Save, std::less<>> m_saves;
     std::map<std::string, double, std::less<>> m_progress;
+    std::vector<AchievementTitle> m_titles;
     std::set<std::string, std::less<>> m_open;  // saves opened in this run
     FileState m_account_file, m_saves_file, m_achievements_file;
     Ref<Node> m_overlay;

@@ -12,6 +12,8 @@ namespace durak::render::paint {
 // ---- Cards (design 250 × 350) ----------------------------------------------------------------------
 void card_face(Canvas& canvas, CardName card, const Fonts* fonts);
 void card_back(Canvas& canvas, int design);                  // 0..5: "def", "ay", "kv", "jk", "pk", "pr"
+// A deck cosmetic's catalogue entry: the set's card back with the medallion of its animations.
+void deck_cosmetic(Canvas& canvas, int design);             // 0..5, as card_back
 // A suit sign `height` design units high centred on `centre`; turned upside down when flipped.
 void suit(Canvas& canvas, char suit, Vec2 centre, float height, Color color, bool flipped = false);
 Color suit_color(char suit);

@@ -17,6 +17,17 @@ using platform::TextAlign;
 
 namespace {
 
+// The soft edge of plain shapes for each anti-aliasing level: 2, 4 and 8 samples soften over
+// about one, one and a half and two and a half pixels; 0 keeps hard edges.
+float feather_pixels(int samples)
+{
+    if (samples <= 0)
+        return 0;
+    if (samples >= 8)
+        return 2.5f;
+    return samples >= 4 ? 1.6f : 0.9f;
+}
+
 // Unavailable buttons are drawn dimmed, with everything on them; a pressed one darker, the one
 // under the mouse a little lighter.
 constexpr float kDimColour = 0.55f, kDimAlpha = 0.75f;
@@ -118,7 +129,7 @@ void Renderer::draw(platform::Engine& engine, const Controls* controls)
 
     platform::GraphicsSettings& graphics = engine.graphics();
     m_sprites->configure(graphics.texture_reduction(), graphics.anisotropic().first > 0);
-    m_feather = graphics.anti_aliasing() > 0;
+    m_feather = feather_pixels(graphics.anti_aliasing());
     m_shadows = std::clamp(graphics.shadows(), 0, 2);
     m_shadow_resolution = graphics.shadow_resolution();
     m_seconds = engine.time();
@@ -291,16 +302,29 @@ void Renderer::draw_image(const Node& node, const Affine2& to_screen, Vec2 lo, V
         }
     }
     bool card = info.kind == SpriteKind::CardFace || info.kind == SpriteKind::CardBack;
-    if (card && m_shadows > 0 && color.a > 0.05f) {
+    // Cards, avatars and panels stand off what lies under them.
+    bool casts = card || info.kind == SpriteKind::Avatar || info.kind == SpriteKind::DeckCosmetic ||
+                 (info.kind == SpriteKind::Ui && info.name.starts_with("panel"));
+    if (casts && m_shadows > 0 && color.a > 0.05f) {
         // The shadow picture has a margin of 25 around a 250 × 350 card; light falls from the top
         // left, so the shadow sits a little right of and below the card, on the screen.
         const TextureRef& shadow = m_sprites->shadow(m_shadows == 2, m_shadow_resolution);
         if (shadow.texture) {
             float mx = (hi.x - lo.x) * 0.1f, my = (hi.y - lo.y) * (25.0f / 350.0f);
-            Affine2 moved = to_screen;
             float card_pixels = std::fabs(hi.y - lo.y) * pixels_per_unit(to_screen).y;
-            moved.tx += card_pixels * 0.02f;
-            moved.ty += card_pixels * 0.03f;
+            float dx = card_pixels * 0.02f, dy = card_pixels * 0.03f;
+            if (!card) {
+                // A panel's shadow keeps a card's margin and offset, not one grown with its size.
+                float units = std::min(std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y));
+                mx = std::copysign(std::min(std::fabs(mx), units * 0.1f), mx);
+                my = std::copysign(std::min(std::fabs(my), units * 0.1f), my);
+                float side = units * pixels_per_unit(to_screen).y;
+                dx = std::min(side * 0.02f, 6.0f);
+                dy = std::min(side * 0.03f, 9.0f);
+            }
+            Affine2 moved = to_screen;
+            moved.tx += dx;
+            moved.ty += dy;
             quad(shadow, moved, {lo.x - mx, lo.y - my}, {hi.x + mx, hi.y + my}, {0, 0}, {1, 1},
                  {0, 0, 0, (m_shadows == 2 ? 0.45f : 0.35f) * color.a});
         }
@@ -602,12 +626,12 @@ void Renderer::plain(const Affine2& m, Vec2 lo, Vec2 hi, Color color)
     if (c.a == 0)
         return;
     Quad q = screen_quad(m, lo, hi);
-    if (!m_feather) {
+    if (m_feather <= 0) {
         quad({}, m, lo, hi, {0, 0}, {1, 1}, color);
         return;
     }
-    // A one-pixel fringe fading to nothing around the shape: every edge moves out by a pixel
-    // along its outward normal, which smooths the edges of rotated rectangles.
+    // A fringe fading to nothing around the shape: every edge moves out along its outward normal
+    // by the anti-aliasing's width, which smooths the edges of rotated rectangles.
     float area = 0;
     for (int i = 0; i < 4; ++i) {
         Vec2 a = q.corner[i], b = q.corner[(i + 1) % 4];
@@ -624,7 +648,7 @@ void Renderer::plain(const Affine2& m, Vec2 lo, Vec2 hi, Color color)
     clear.a = 0;
     Vertex v[8];
     for (int i = 0; i < 4; ++i) {
-        Vec2 out = q.corner[i] + (normal[i] + normal[(i + 3) % 4]) * 0.9f;
+        Vec2 out = q.corner[i] + (normal[i] + normal[(i + 3) % 4]) * m_feather;
         v[i] = vertex(q.corner[i], c, 0, 0);
         v[i + 4] = vertex(out, clear, 0, 0);
     }

@@ -168,7 +168,7 @@ private:
     PixelRect m_view;
     PixelRect m_clip;
     float m_ui_scale = 1;          // viewport height / kDesignHeight
-    bool m_feather = false;        // anti-aliased edges on plain shapes
+    float m_feather = 0;           // width in pixels of the soft edge of plain shapes; 0: hard edges
     int m_shadows = 0;             // 0 off, 1 hard, 2 soft
     int m_shadow_resolution = 1;
     double m_seconds = 0;          // the engine's clock, for the caret

@@ -1,6 +1,7 @@
 #include "render/sprites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,8 @@ std::vector<SpriteInfo> build_catalogue()
         add(core::card_name(core::Card{static_cast<std::uint8_t>(position)}), 250, 350, SpriteKind::CardFace);
     for (std::string_view back : kBacks)
         add(std::string(back), 250, 350, SpriteKind::CardBack);
+    for (std::string_view back : kBacks)
+        add("anim_" + std::string(back), 250, 350, SpriteKind::DeckCosmetic);
     for (int i = 1; i <= kAvatars; ++i)
         add(std::to_string(i) + "avatarka", 256, 256, SpriteKind::Avatar);
     for (int i = 1; i <= kFrames; ++i)
@@ -112,6 +115,11 @@ Pixmap paint_sprite(const SpriteInfo& sprite, int reduction, const Fonts* fonts)
         paint::card_back(canvas, static_cast<int>(it - std::begin(kBacks)));
         break;
     }
+    case SpriteKind::DeckCosmetic: {
+        auto it = std::find(std::begin(kBacks), std::end(kBacks), std::string_view(name).substr(5));
+        paint::deck_cosmetic(canvas, static_cast<int>(it - std::begin(kBacks)));
+        break;
+    }
     case SpriteKind::Avatar: paint::avatar(canvas, number_after(name, "", "avatarka")); break;
     case SpriteKind::Frame: paint::frame(canvas, number_after(name, "", "ramka")); break;
     case SpriteKind::Table: paint::table(canvas, number_after(name, "stol", "")); break;
@@ -122,7 +130,7 @@ Pixmap paint_sprite(const SpriteInfo& sprite, int reduction, const Fonts* fonts)
     return canvas.to_pixmap();
 }
 
-Pixmap paint_card_shadow(int width, bool soft)
+Pixmap paint_card_shadow(int width, bool soft, float blur_units)
 {
     // The card is 250 × 350; the shadow's picture adds a margin of 25 on every side for the blur.
     width = std::max(8, width);
@@ -130,7 +138,8 @@ Pixmap paint_card_shadow(int width, bool soft)
     Canvas canvas(width, height, 300);
     canvas.fill({0, 0, 300, 400}, [](Vec2 p) { return paint::card_outline(p - Vec2{25, 25}); }, Color{0, 0, 0, 1});
     if (soft)
-        canvas.blur(std::max(1, width / 40));
+        canvas.blur(blur_units > 0 ? std::max(1, static_cast<int>(std::lround(blur_units * static_cast<float>(width) / 300)))
+                                   : std::max(1, width / 40));
     return canvas.to_pixmap();
 }
 

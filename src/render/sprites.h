@@ -19,6 +19,7 @@ class Fonts;
 enum class SpriteKind : std::uint8_t {
     CardFace,     // gets the card shadow when shadows are on
     CardBack,     // likewise
+    DeckCosmetic, // "anim_" + a deck cosmetic: the inventory's and the shop's entries
     Avatar,
     Frame,
     Table,
@@ -51,7 +52,9 @@ Pixmap paint_sprite(const SpriteInfo& sprite, int reduction, const Fonts* fonts)
 
 // The soft (or, with soft false, hard-edged) shadow drawn under cards: a dark card silhouette with
 // a transparent margin of one tenth of the card's width on every side; size is its width in pixels.
-Pixmap paint_card_shadow(int width, bool soft);
+// blur_units, when above 0, is the soft shadow's blur radius in the card's design units (a card is
+// 250 wide); 0 keeps the usual radius of a fortieth of the picture.
+Pixmap paint_card_shadow(int width, bool soft, float blur_units = 0);
 
 // ---- Cards -----------------------------------------------------------------------------------------
 

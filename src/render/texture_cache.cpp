@@ -19,6 +19,9 @@ constexpr std::uint64_t kCrowdedLifetime = 60;
 constexpr std::size_t kCrowded = 1024;
 
 constexpr int kShadowWidths[4] = {48, 96, 160, 256};
+// The soft shadow's blur radius by shadow resolution, in card design units: the finer the
+// resolution, the crisper the edge.
+constexpr float kShadowBlur[4] = {16, 11, 7, 4};
 
 std::atomic<std::uint64_t> g_next_texture_id{1};
 
@@ -137,7 +140,7 @@ const TextureRef& SpriteCache::shadow(bool soft, int resolution)
     resolution = std::clamp(resolution, 0, 3);
     TextureRef& slot = m_shadows[soft ? 1 : 0][resolution];
     if (!slot.texture)
-        slot = make_texture(m_renderer, paint_card_shadow(kShadowWidths[resolution], soft));
+        slot = make_texture(m_renderer, paint_card_shadow(kShadowWidths[resolution], soft, kShadowBlur[resolution]));
     return slot;
 }
 

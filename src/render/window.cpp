@@ -92,7 +92,10 @@ platform::Status Window::make_renderer(bool vsync)
     // Only a software renderer's back buffer is ours between frames; a GPU's is undefined after
     // presenting, so every frame is drawn whole there.
     SDL_RendererInfo info{};
-    m_draw.set_retained(SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
+    bool known = SDL_GetRendererInfo(m_renderer, &info) == 0;
+    m_draw.set_retained(known && (info.flags & SDL_RENDERER_SOFTWARE));
+    m_vsync_paced = known && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+    m_presented = false;
     m_clear_all = true;
     return started;
 }
@@ -311,13 +314,39 @@ bool Window::run_frame(Engine& engine)
         }
     }
     draw(engine);
+    bool changed = m_draw.stats().redrawn_pixels > 0 || !m_presented;
     if (!m_pending_screenshot.empty()) {
         auto saved = save_screenshot(m_pending_screenshot);
         platform::log(saved ? "window: screenshot saved to " + m_pending_screenshot.string() : saved.error());
         m_pending_screenshot.clear();
     }
-    present();
+    // A frame that changed no pixel would send the same picture to the display again.
+    if (changed) {
+        present();
+        m_presented = true;
+    }
+    pace(changed);
     return true;
+}
+
+void Window::pace(bool changed)
+{
+    if (!m_window)
+        return;  // offscreen: as fast as the caller asks
+    m_idle_frames = changed ? 0 : m_idle_frames + 1;
+    if (m_idle_frames >= kIdleAfterFrames) {
+        // Nothing moves: wait for the player. An event ends the wait at once, so input is answered
+        // within the frame it comes in.
+        SDL_WaitEventTimeout(nullptr, kIdleWaitMs);
+        return;
+    }
+    if (m_vsync_paced && changed)
+        return;  // the present waited for the display
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    double spent = static_cast<double>(now - m_last_counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double rest = 1.0 / kFrameRate - spent;
+    if (rest > 0.001)
+        SDL_Delay(static_cast<Uint32>(rest * 1000));
 }
 
 void Window::run(Engine& engine)

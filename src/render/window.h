@@ -66,7 +66,8 @@ public:
     void draw(platform::Engine& engine);
     void present();
     // Events, the engine's step by the real time since the last frame (at most kMaxFrameSeconds),
-    // drawing, a requested screenshot, presenting. False once the window closed or the engine quit.
+    // drawing, a requested screenshot, presenting (only a frame that changed something), pacing.
+    // False once the window closed or the engine quit.
     bool run_frame(platform::Engine& engine);
     // Frames until the window closes or the engine quits.
     void run(platform::Engine& engine);
@@ -89,12 +90,19 @@ public:
 
     // A frame that took longer (a stall, a dragged window) counts as this long for the engine.
     static constexpr double kMaxFrameSeconds = 0.25;
+    // Pacing of an on-screen window: frames at most this often where vertical sync does not pace
+    // them; after this many frames in which nothing changed on the screen, a frame waits for an
+    // event for at most kIdleWaitMs (so the network and timers are still looked at).
+    static constexpr int kFrameRate = 60;
+    static constexpr int kIdleAfterFrames = 3;
+    static constexpr int kIdleWaitMs = 30;
 
 private:
     platform::Status make_renderer(bool vsync);
     void update_viewport(platform::Engine& engine);
     Vec2 to_viewport(float window_x, float window_y) const;
     int finger_slot(std::int64_t finger, bool allocate);
+    void pace(bool changed);
 
     WindowOptions m_options;
     SDL_Window* m_window = nullptr;
@@ -110,6 +118,9 @@ private:
     bool m_clear_all = true;           // the back buffer must be cleared before the next frame
     bool m_text_input_on = false;
     std::uint64_t m_last_counter = 0;
+    bool m_vsync_paced = false;        // the renderer waits for the display's refresh itself
+    bool m_presented = false;          // a frame has been presented since the renderer was made
+    int m_idle_frames = 0;             // frames in a row that changed nothing on the screen
     std::int64_t m_fingers[10] = {};   // SDL finger id per pointer slot; 0 = free
     bool m_finger_used[10] = {};
     std::filesystem::path m_pending_screenshot;

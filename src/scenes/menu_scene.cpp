@@ -14,6 +14,7 @@
 #include "lobby/MainScript.h"
 #include "lobby/ScrollMainMenu.h"
 #include "lobby/Shop.h"
+#include "scenes/menu_panels.h"
 #include "scenes/scene_widgets.h"
 #include "startup/LoadingScreen.h"
 #include "startup/PingText.h"
@@ -35,15 +36,115 @@ constexpr Color kFelt{0.05f, 0.27f, 0.13f, 1};
 constexpr Color kShade{0, 0, 0, 0.85f};
 constexpr Color kPanelShade{0, 0, 0, 0.7f};
 constexpr Color kSortingOffColour{0.14f, 1, 0.17f, 1};
+constexpr Color kDarkInk{0.12f, 0.13f, 0.17f, 1};
 constexpr float kPageWidth = 1920;
 
-// A handler that hides a node for as long as it exists.
-auto hide(Node& node)
+// Under everything else on a page: a drag that starts on the page's free space moves the strip
+// with the finger, and snapping waits until the finger lifts (ScrollMainMenu.Scrrooll).
+class StripDrag final : public platform::ComponentOf<StripDrag> {
+public:
+    explicit StripDrag(ScrollMainMenu& strip) : m_strip(&strip) {}
+    void on_pointer_down(const platform::PointerEvent&) override
+    {
+        if (ScrollMainMenu* s = m_strip.get())
+            s->Scrrooll(true);
+    }
+    void on_pointer_drag(const platform::PointerEvent& e) override
+    {
+        ScrollMainMenu* s = m_strip.get();
+        Node* strip = s ? s->ContebtRect.get() : nullptr;
+        Node* parent = strip ? strip->parent() : nullptr;
+        if (!parent)
+            return;
+        Vec2 from = parent->world_to_local(e.world_position - e.world_delta);
+        Vec2 to = parent->world_to_local(e.world_position);
+        platform::Vec3 at = strip->local_position();
+        strip->set_local_position({at.x + (to.x - from.x), at.y, at.z});
+    }
+    void on_pointer_up(const platform::PointerEvent&) override
+    {
+        if (ScrollMainMenu* s = m_strip.get())
+            s->Scrrooll(false);
+    }
+
+private:
+    platform::Ref<ScrollMainMenu> m_strip;
+};
+
+// The panels page shows a panel only while the strip stands on it: once the strip has come back to
+// the main page (a drag, a back control) the open panel closes, so the main page gets its buttons
+// back. With no panel open the page offers its own way back.
+class PanelsFollowPage final : public platform::ComponentOf<PanelsFollowPage> {
+public:
+    PanelsFollowPage(MainScript& menu, Node& idle) : m_menu(&menu), m_idle(&idle) {}
+    void update(float) override
+    {
+        MainScript* m = m_menu.get();
+        ScrollMainMenu* strip = m ? m->ScrollMenuScript.get() : nullptr;
+        if (!m || !strip)
+            return;
+        auto open = [](const platform::Ref<Node>& panel) { return panel && panel->active_self(); };
+        if (strip->ID == 0 && !strip->isScroll) {
+            if (open(m->Shop))
+                m->OpenShop(0);
+            if (open(m->Inventory))
+                m->OpentInventory(0);
+            if (open(m->Friend_Panel))
+                m->OpenFriendList(0);
+        }
+        if (Node* idle = m_idle.get()) {
+            bool none = !open(m->Shop) && !open(m->Inventory) && !open(m->Friend_Panel);
+            if (idle->active_self() != none)
+                idle->set_active(none);
+        }
+    }
+
+private:
+    platform::Ref<MainScript> m_menu;
+    platform::Ref<Node> m_idle;
+};
+
+// Shows the session's chosen table design ("stol" + GameManager.Stol) once a profile has named one.
+class ChosenTable final : public platform::ComponentOf<ChosenTable> {
+public:
+    void update(float) override
+    {
+        const std::string& chosen = core::GameManager::of(engine()).Stol;
+        if (chosen.empty() || !node().image())
+            return;
+        std::string sprite = "stol" + chosen;
+        if (node().image()->sprite != sprite)
+            node().image()->sprite = sprite;
+    }
+};
+
+// The room list's empty state: a short text while no room is listed.
+class EmptyRoomsText final : public platform::ComponentOf<EmptyRoomsText> {
+public:
+    EmptyRoomsText(Node& list, Node& text) : m_list(&list), m_text(&text) {}
+    void update(float) override
+    {
+        Node* list = m_list.get();
+        Node* text = m_text.get();
+        if (!list || !text)
+            return;
+        bool any = false;
+        for (std::size_t i = 0; i < list->child_count() && !any; ++i)
+            any = !list->child(i)->destroy_requested() && list->child(i)->active_self();
+        if (text->active_self() == any)
+            text->set_active(!any);
+    }
+
+private:
+    platform::Ref<Node> m_list;
+    platform::Ref<Node> m_text;
+};
+
+Node& back_to_main(Node& page, ScrollMainMenu& strip)
 {
-    return [ref = platform::Ref<Node>(&node)] {
-        if (Node* n = ref.get())
-            n->set_active(false);
-    };
+    Node& back = button(page, kBackToMenu, {-820, 470}, {220, 80}, "Назад", "button_grey", 34);
+    clicks(back).on_click.add(call_on(strip, [](ScrollMainMenu& s) { s.ButtonsKek(0); }));
+    return back;
 }
 
 // The header. It holds two trios of premium coins, coins and level, and the menu raises the flag
@@ -148,16 +249,17 @@ Node& room_item_template(platform::Engine& engine)
     Node& body = image(item, "Body", {0, 0}, {1040, 130}, "panel_light");
     body.add_button();
     body.add_component<lobby::GoPlayRoom>();
-    label(body, "Stake", {-400, 22}, {200, 60}, "0", 40);
-    label(body, "Players", {-400, -35}, {200, 50}, "0/0", 32);
-    label(body, "Creator", {-90, 0}, {400, 70}, "", 40, platform::TextAlign::MiddleLeft);
+    // Dark ink on the light body: the texts the browser fills must read on it.
+    label(body, "Stake", {-400, 22}, {200, 60}, "0", 40).set_color(kDarkInk);
+    label(body, "Players", {-400, -35}, {200, 50}, "0/0", 32).set_color(kDarkInk);
+    label(body, "Creator", {-90, 0}, {400, 70}, "", 40, platform::TextAlign::MiddleLeft).set_color(kDarkInk);
     const char* off[3] = {"TransferOff", "ThrowInOff", "TwoTrumpsOff"};
     const char* on[3] = {"TransferOn", "ThrowInOn", "TwoTrumpsOn"};
     for (int i = 0; i < 3; ++i)
         image(body, off[i], {190.0f + 65.0f * static_cast<float>(i), 0}, {54, 54}, "star_off").set_raycast_target(false);
     for (int i = 0; i < 3; ++i)
         image(body, on[i], {190.0f + 65.0f * static_cast<float>(i), 0}, {54, 54}, "star_on").set_raycast_target(false);
-    label(body, "Deck", {440, 0}, {110, 70}, "36", 40);
+    label(body, "Deck", {440, 0}, {110, 70}, "36", 40).set_color(kDarkInk);
     group(item, "Code", {0, 0}, {0, 0});
     return item;
 }
@@ -219,7 +321,11 @@ void build_main_page(Node& page, const Built& built)
     frame.set_active(false);
     menu.Ranka = &frame;
     // The nickname is known from the start-up; the profile, when it comes, writes it again.
-    menu.NameText = &label(profile, "NameText", {130, 0}, {400, 80}, built.nickname, 50);
+    menu.NameText = &label(profile, "NameText", {130, 60}, {400, 80}, built.nickname, 50);
+    // The chosen table design, as the session holds it from the last profile.
+    Node& table = image(profile, "ChosenStol", {130, -80}, {240, 135}, "stol1");
+    table.set_raycast_target(false);
+    table.add_component<ChosenTable>();
     menu.Prof = &profile;
 
     Node& play = button(page, "Play", {420, 220}, {640, 170}, "ИГРАТЬ", "button_green", 64);
@@ -266,45 +372,16 @@ void build_main_page(Node& page, const Built& built)
     menu.CloseBut = &quit;
 }
 
-void build_panels_page(Node& page, const Built& built)
+void build_panels_page(platform::Engine& engine, Node& page, const Built& built)
 {
     MainScript& menu = *built.menu;
-
-    // The inventory keeps every catalogue entry, hidden until it lists what the player owns; the
-    // menu takes the profile's pictures from its avatars and frames.
-    Node& inventory = image(page, "Inventory", {0, -40}, {1700, 840}, "panel");
-    label(inventory, "Title", {0, 370}, {800, 80}, "Инвентарь", 52);
-    auto& catalogue = inventory.add_component<lobby::Inventory>();
-    Node& avatars = group(inventory, "Avatars", {0, 0}, {1600, 700});
-    for (int i = 1; i <= 20; ++i) {
-        std::string key = std::to_string(i) + "avatarka";
-        Node& entry = image(avatars, key, {0, 0}, {160, 160}, key);
-        entry.set_active(false);
-        catalogue.Avatars.emplace_back(&entry);
-    }
-    Node& frames = group(inventory, "Ramki", {0, 0}, {1600, 700});
-    for (int i = 1; i <= 8; ++i) {
-        std::string key = std::to_string(i) + "ramka";
-        Node& entry = image(frames, key, {0, 0}, {160, 160}, key);
-        entry.set_active(false);
-        catalogue.Ramki.emplace_back(&entry);
-    }
-    inventory.set_active(false);
-    menu.Inventory = &inventory;
-
-    Node& shop = image(page, "Shop", {0, -40}, {1700, 840}, "panel");
-    label(shop, "Title", {0, 370}, {800, 80}, "Магазин", 52);
-    shop.add_component<lobby::Shop>();
-    shop.set_active(false);
-    menu.Shop = &shop;
-
-    Node& friends = image(page, "Firiends", {0, -40}, {1700, 840}, "panel");
-    label(friends, "Title", {0, 370}, {800, 80}, "Друзья", 52);
-    friends.add_component<lobby::FriendsList>();
-    Node& close_friends = button(friends, "Close", {700, 370}, {200, 80}, "Назад", "button_grey", 34);
-    clicks(close_friends).on_click.add(call_on(menu, [](MainScript& m) { m.OpenFriendList(0); }));
-    friends.set_active(false);
-    menu.Friend_Panel = &friends;
+    Node& idle = group(page, "NoPanel", {0, 0}, {10, 10});
+    label(idle, "Text", {0, 0}, {1200, 200}, "Инвентарь, магазин и друзья открываются кнопками главного меню.", 44);
+    back_to_main(idle, *built.strip);
+    page.add_component<PanelsFollowPage>(menu, idle);
+    build_inventory(page, menu);
+    build_shop(page, menu);
+    build_friends(engine, page, menu);
 
     Node& back = button(page, "back", {-720, 330}, {220, 80}, "Назад", "button_grey", 34);
     clicks(back).on_click.add(call_on(menu, [](MainScript& m) { m.OpentInventory(0); }));
@@ -322,6 +399,7 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
     ScrollMainMenu& strip = *built.strip;
 
     label(page, "RoomsTitle", {-380, 420}, {1000, 80}, "Открытые комнаты", 52);
+    back_to_main(page, strip);
 
     // The list: a viewport whose pivot is its bottom edge, so that the list's rest position (0)
     // puts the first item, at 600, just under the viewport's top.
@@ -335,6 +413,9 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
     rooms.item_template = &room_item_template(engine);
     rooms.space = 20;
     rooms.speed = 0.2f;
+    Node& none = label(view, "NoRooms", {0, 400}, {900, 200},
+                       "Подходящих комнат пока нет. Создайте свою справа или измените фильтры.", 40);
+    view.add_component<EmptyRoomsText>(list, none);
 
     Node& filters_button = button(page, "FilterButton", {-760, 330}, {280, 80}, "Фильтры", "button", 36);
     clicks(filters_button).on_click.add(call_on(rooms, [](ListOfRooms& r) { r.OpenSet(); }));
@@ -355,18 +436,28 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
         float y = 250 - 90 * static_cast<float>(k);
         label(create, std::string("RuleName") + std::to_string(k + 1), {-170, y}, {360, 70}, rule_names[k], 32,
               platform::TextAlign::MiddleLeft);
+        // One switch per rule, showing its state. The rule's slider, which room creation reads by
+        // name, stays in the scene unseen and follows the switch; the panel's two buttons per rule
+        // are kept for ScrollMainMenu.SetType but never shown.
         Node& rule = slider(create, std::to_string(k + 1) + "TYPESlid", {55, y}, {90, 36}, 0, 1, 0);
-        Node& on = button(create, kRuleOnButton[k], {170, y}, {110, 70}, "Вкл", "button", 30);
-        Node& off = button(create, kRuleOffButton[k], {290, y}, {110, 70}, "Выкл", "button", 30);
-        clicks(off).interactable = false;
+        rule.set_color({1, 1, 1, 0});
+        rule.set_raycast_target(false);
+        rule.set_size({0, 0});
+        Node& on = group(create, kRuleOnButton[k], {170, y}, {0, 0});
+        on.add_button();
+        Node& off = group(create, kRuleOffButton[k], {290, y}, {0, 0});
+        off.add_button().interactable = false;
+        Node& flip = group(create, kRuleToggle[k], {150, y}, {70, 70});
+        flip.set_raycast_target(true);
+        flip.add_toggle();
+        Node& state = label(flip, "State", {110, 0}, {140, 70}, "Выкл", 32, platform::TextAlign::MiddleLeft);
         platform::Ref<Node> rule_ref(&rule);
-        clicks(on).on_click.add([rule_ref] {
+        platform::Ref<Node> state_ref(&state);
+        flip.toggle()->on_value_changed.add([rule_ref, state_ref](bool is_on) {
             if (Node* r = rule_ref.get())
-                r->slider()->set_value(1);
-        });
-        clicks(off).on_click.add([rule_ref] {
-            if (Node* r = rule_ref.get())
-                r->slider()->set_value(0);
+                r->slider()->set_value(is_on ? 1 : 0);
+            if (Node* t = state_ref.get())
+                t->text()->text = is_on ? "Вкл" : "Выкл";
         });
         int who = static_cast<int>(k) + 1;
         rule.slider()->on_value_changed.add(call_on(strip, [who](ScrollMainMenu& s, float) { s.SetType(who); }));
@@ -465,16 +556,7 @@ void build_overlays(Node& canvas, MainScript& menu)
     decks.set_active(false);
     menu.ChoseKolods = &decks;
 
-    Node& settings_shade = backdrop(canvas, "SettingsShade", kPanelShade);
-    Node& settings = image(canvas, "Settings", {0, 0}, {1000, 600}, "panel");
-    shade_while_shown(settings_shade, settings);
-    label(settings, "Title", {0, 230}, {800, 80}, "Настройки", 48);
-    Node& erase = button(settings, "DeleteKey", {0, 0}, {520, 100}, "Сбросить данные", "button_red", 40);
-    clicks(erase).on_click.add(call_on(menu, [](MainScript& m) { m.DeleteKey(); }));
-    Node& done = button(settings, "Close", {0, -200}, {320, 90}, "Закрыть", "button_grey", 38);
-    clicks(done).on_click.add(hide(settings));
-    settings.set_active(false);
-    menu.Settings = &settings;
+    build_settings(canvas, menu);
 
     Node& loading = image(canvas, "sl", {0, 0}, kReferenceResolution, "", kShade);
     label(loading, "Text", {0, 120}, {1000, 100}, "Загрузка...", 60);
@@ -531,10 +613,12 @@ void build_menu_scene(platform::Engine& engine)
     Built built{&menu, &strip, core::GameManager::of(engine).Name};
     for (int i = 0; i < 3; ++i) {
         Node& page = group(pages, "Page" + std::to_string(i), {kPageWidth * static_cast<float>(i), 0}, kReferenceResolution);
+        Node& catcher = image(page, "DragArea", {0, 0}, kReferenceResolution, "", {0, 0, 0, 0});
+        catcher.add_component<StripDrag>(strip);
         strip.MainMenuKom.emplace_back(&page);
     }
     build_main_page(*strip.MainMenuKom[0], built);
-    build_panels_page(*strip.MainMenuKom[1], built);
+    build_panels_page(engine, *strip.MainMenuKom[1], built);
     build_rooms_page(engine, *strip.MainMenuKom[2], built);
     build_header(canvas, menu);
     build_overlays(canvas, menu);

@@ -130,4 +130,18 @@ void AchivmentsManager::start()
         services->sign_in({});
 }
 
+std::string_view AchivmentsManager::title(int number)
+{
+    static constexpr std::string_view kTitles[7] = {
+        "Добро пожаловать",        // signed in
+        "Победитель",              // wins
+        "Копилка",                 // coins
+        "Два козыря",              // a two-trump table
+        "Первая победа",
+        "Душа компании",           // ten friends
+        "Победа за полным столом", // a won game at six seats
+    };
+    return number >= 1 && number <= 7 ? kTitles[number - 1] : std::string_view{};
+}
+
 } // namespace durak::startup

@@ -39,6 +39,8 @@ public:
     static void report(platform::Engine& engine, int number, int value = 0);
 
     // ---- The tables ----------------------------------------------------------------------------
+    // What the player reads for achievement 1 to 7; empty for other numbers.
+    static std::string_view title(int number);
     static int wins_step(int wins);      // 0 (nothing to report) to 4
     static int coins_step(int coins);    // 0 (nothing to report) to 4
     static double step_percent(int step);  // 25, 50, 75, 100 for steps 1 to 4

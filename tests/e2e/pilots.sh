@@ -4,6 +4,9 @@
 #   two-pilots   two fresh pilots register, meet at a 2-seat table through the create and join
 #                paths, play three games in a row; a second run finds their stored nicknames
 #   bots         one pilot creates a 4-seat table and plays a game against the server's bots
+#   lobby-tour   on a server that starts accounts with 30 000 coins, a pilot tours the menu: it buys
+#                and chooses "ay" (the database shows it owned and chosen) and adds a second pilot
+#                as a friend, who then appears in its list
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -22,10 +25,12 @@ trap cleanup EXIT
 bots=on
 bot_wait=20
 [ "$scenario" = bots ] && bot_wait=1
+extra=()
+[ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
-    --bots "$bots" --bot-wait "$bot_wait" 2> "$work/server.log")
+    --bots "$bots" --bot-wait "$bot_wait" "${extra[@]}" 2> "$work/server.log")
 server_pid=$!
 if ! read -r -t 20 -u 3 line || [[ "$line" != listening* ]]; then
     echo "the server did not start:"; cat "$work/server.log"; exit 1
@@ -69,6 +74,25 @@ two-pilots)
 bots)
     summary=$(pilot vera --create 4 --games 1); echo "vera: $summary"
     expect "$summary" "games=1"
+    ;;
+lobby-tour)
+    first=$(pilot bob --lobby-tour); echo "bob: $first"
+    summary=$(pilot anna --lobby-tour --friend bob); echo "anna: $summary"
+    expect "$summary" "bought=ay chosen=ay friends=1 preset=4"
+    # What the server stored: anna owns "ay" and uses it, and bob is on her list.
+    stored=$(python3 - "$work/accounts.sqlite3" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+(account, koloda), = db.execute("SELECT id, koloda FROM accounts WHERE name_key = 'anna'")
+owned = [row[0] for row in db.execute("SELECT item FROM owned_items WHERE account_id = ? AND kind = 'koloda'", (account,))]
+friends = [row[0] for row in db.execute(
+    "SELECT a.name_key FROM friends f JOIN accounts a ON a.id = f.friend_id WHERE f.account_id = ?", (account,))]
+print("koloda=%s owned=%s friends=%s" % (koloda, ",".join(sorted(owned)), ",".join(sorted(friends))))
+PY
+)
+    echo "stored: $stored"
+    expect "$stored" "koloda=ay owned=ay,def friends="
+    expect "$stored" "bob"
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

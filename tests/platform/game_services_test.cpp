@@ -417,4 +417,15 @@ TEST_F(LocalServices, TheAchievementsViewIsAnOverlayThatCloses)
     engine.step(0.016);
     EXPECT_EQ(engine.find(LocalGameServices::kOverlayName), nullptr);
     EXPECT_EQ(services->achievements_overlay(), nullptr);
+
+    // With titles, every titled achievement shows by its title, reported or not; others by id.
+    ASSERT_TRUE(drive().report("other_id", 50));
+    services->set_achievement_titles({{"durak_achievement_1", "Добро пожаловать"}, {"durak_achievement_2", "Победитель"}});
+    services->show_achievements();
+    overlay = engine.find(LocalGameServices::kOverlayName);
+    ASSERT_NE(overlay, nullptr);
+    std::vector<std::string> lines;
+    for (int i = 0; Node* line = overlay->find_child("Line" + std::to_string(i)); ++i)
+        lines.push_back(line->text()->text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Добро пожаловать — 0%", "Победитель — 25%", "other_id — 50%"}));
 }

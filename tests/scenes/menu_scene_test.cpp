@@ -24,6 +24,7 @@
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
 #include "platform/latency_probe.h"
+#include "scenes/menu_panels.h"
 #include "scenes/menu_scene.h"
 #include "startup/LoadingScreen.h"
 #include "startup/PingText.h"
@@ -225,12 +226,14 @@ TEST_F(MenuScene, AFingerCreatesARoomThroughThePanelAndTheDeckChoice)
     EXPECT_FLOAT_EQ(menu->Content->local_position().x, -3840);
 
     Node& panel = *engine.find("CreatePanel");
-    Node& rule_on = *panel.find_child(scenes::kRuleOnButton[1]);
-    ASSERT_TRUE(reachable(engine, rule_on));
-    tap(engine, rule_on);
+    Node& rule = *panel.find_child(scenes::kRuleToggle[1]);
+    ASSERT_TRUE(reachable(engine, rule));
+    tap(engine, rule);
     EXPECT_FLOAT_EQ(strip->types[1]->slider()->value(), 1);
-    EXPECT_FALSE(rule_on.button()->interactable);
-    EXPECT_TRUE(panel.find_child(scenes::kRuleOffButton[1])->button()->interactable);
+    EXPECT_TRUE(rule.toggle()->is_on());
+    EXPECT_EQ(rule.find_child("State")->text()->text, "Вкл") << "the switch shows its state";
+    for (const char* name : {scenes::kRuleOnButton[1], scenes::kRuleOffButton[1]})
+        EXPECT_EQ(panel.find_child(name)->size().x, 0) << "one control per rule: " << name;
 
     strip->CostPlayers[1]->slider()->set_value(5);  // as a drag leaves it
     EXPECT_EQ(strip->InfoAbt[1]->text()->text, "Игроков - 5");
@@ -293,7 +296,8 @@ TEST_F(MenuScene, PanelsOpenAndCloseUnderAFinger)
         {"ShopButton", [&] { return menu->Shop.get(); }, [&] { return menu->back2.get(); }},
         {"FriendsButton", [&] { return menu->Friend_Panel.get(); },
          [&] { return menu->Friend_Panel->find_child("Close"); }},
-        {"SettingsButton", [&] { return menu->Settings.get(); }, [&] { return menu->Settings->find_child("Close"); }},
+        {"SettingsButton", [&] { return menu->Settings.get(); },
+         [&] { return menu->Settings->find_child(scenes::kSettingsClose); }},
     };
     for (const Case& c : cases) {
         Node* open = engine.find(c.open);
@@ -319,3 +323,103 @@ TEST_F(MenuScene, TheTableAnswerShowsTheOverlayAndLoadsTheRoom)
     engine.advance(0.5, 0.02);
     EXPECT_EQ(engine.scene_index(), 2);
 }
+
+namespace {
+
+TEST_F(MenuScene, TheRoomListFollowsEveryListTheServerSends)
+{
+    profile(1000);
+    tap(engine, *menu->Play);
+    engine.advance(1.0, 0.02);
+    Node& none = *engine.find("RoomsView")->find_child("NoRooms");
+    EXPECT_TRUE(none.active_self()) << "a short text while no room matches";
+
+    core::roomlist list;
+    list.arrrooms = {"Комната:anna:0:0:0:2:1:17:36:100"};
+    receive(list);
+    list.arrrooms.push_back("Комната:boris:0:0:0:2:1:18:36:200");
+    receive(list);
+    engine.advance(2.0, 0.02);
+    Node& items = *rooms->Content;
+    std::vector<std::string> creators;
+    for (std::size_t i = 0; i < items.child_count(); ++i) {
+        Node& body = *items.child(i)->child(lobby::room_item::kBody);
+        EXPECT_TRUE(reachable(engine, body)) << i << ": on the screen without touching a filter";
+        creators.push_back(body.child(lobby::room_item::kCreator)->text()->text);
+        // Dark ink on the light body.
+        EXPECT_LT(body.child(lobby::room_item::kCreator)->color().r, 0.5f);
+    }
+    EXPECT_EQ(creators, (std::vector<std::string>{"anna", "boris"}));
+    EXPECT_FALSE(none.active_self());
+}
+
+TEST_F(MenuScene, EveryPageButTheFirstHasAWayBack)
+{
+    profile(1000);
+    tap(engine, *menu->Play);
+    engine.advance(1.0, 0.02);
+    Node* back = engine.find("Page2")->find_child(scenes::kBackToMenu);
+    ASSERT_TRUE(back && reachable(engine, *back));
+    tap(engine, *back);
+    engine.advance(1.0, 0.02);
+    EXPECT_NEAR(menu->Content->local_position().x, 0, 1);
+
+    // The panels page with no panel open offers its own way back.
+    strip->ButtonsKek(1);
+    engine.advance(1.0, 0.02);
+    Node* idle_back = engine.find(scenes::kBackToMenu);
+    ASSERT_NE(idle_back, nullptr);
+    EXPECT_TRUE(idle_back->is_descendant_of(*engine.find("Page1")));
+    tap(engine, *idle_back);
+    engine.advance(1.0, 0.02);
+    EXPECT_NEAR(menu->Content->local_position().x, 0, 1);
+}
+
+TEST_F(MenuScene, TheStripFollowsADragAndAPanelLeftBehindCloses)
+{
+    profile(1000);
+    tap(engine, *engine.find("ShopButton"));
+    engine.advance(1.0, 0.02);
+    ASSERT_TRUE(menu->Shop->active_self());
+    ASSERT_EQ(strip->ID, 1);
+
+    // A finger on the page's free space drags the strip to the right, towards page 0.
+    Node& area = *engine.find("Page1")->find_child("DragArea");
+    platform::Vec2 from = engine.camera().world_to_screen(area.local_to_world({0, -500}));
+    engine.pointer_down(0, from);
+    engine.step(0.02);
+    EXPECT_TRUE(strip->isScroll);
+    for (int i = 1; i <= 10; ++i) {
+        engine.pointer_move(0, {from.x + 40.0f * static_cast<float>(i), from.y});
+        engine.step(0.02);
+    }
+    float dragged = menu->Content->local_position().x;
+    EXPECT_GT(dragged, -1920 + 100) << "the strip moved with the finger";
+    engine.pointer_up(0, {from.x + 400, from.y});
+    engine.advance(2.0, 0.02);
+    EXPECT_FALSE(strip->isScroll);
+    EXPECT_EQ(strip->ID, 0) << "a drag towards page 0 flips the page";
+    EXPECT_FALSE(menu->Shop->active_self()) << "the shop closes once its page has gone";
+    EXPECT_TRUE(menu->MainMenu->active_self()) << "the main page has its buttons back";
+}
+
+TEST_F(MenuScene, ErasingTheDataAsksFirst)
+{
+    auto& store = *engine.find_service<platform::KeyValueStore>();
+    store.set_string("SaveName", "vasya");
+    menu->OpenSettings();
+    engine.step(0.02);
+    tap(engine, *menu->Settings->find_child(scenes::kEraseData));
+    EXPECT_TRUE(store.has_key("SaveName")) << "one tap erases nothing";
+    Node* confirm = engine.find(scenes::kEraseConfirm);
+    ASSERT_NE(confirm, nullptr);
+    tap(engine, *confirm->find_child("EraseNo"));
+    EXPECT_TRUE(store.has_key("SaveName"));
+    EXPECT_EQ(engine.find(scenes::kEraseConfirm), nullptr);
+
+    tap(engine, *menu->Settings->find_child(scenes::kEraseData));
+    tap(engine, *engine.find(scenes::kEraseConfirm)->find_child(scenes::kEraseYes));
+    EXPECT_FALSE(store.has_key("SaveName"));
+}
+
+} // namespace

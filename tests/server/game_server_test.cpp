@@ -292,8 +292,10 @@ TEST_F(GameServerTest, ChoosingAndBuyingCosmetics)
     EXPECT_EQ(refused.Alert, "Этот предмет ещё не куплен");
     EXPECT_EQ(profile_after(alice, "SetAccesss:hat:1:alice").Alert, "Такого предмета нет");
 
+    platform::LogCapture log;
     core::Player bought = profile_after(alice, "IBuyWhat:2avatarka:alice");
     EXPECT_EQ(bought.Monets, 95'000);
+    EXPECT_TRUE(log.contains("alice): bought \"2avatarka\" for 5000 coins")) << "each purchase is logged: " << log.text();
     EXPECT_EQ(owned(bought, &core::WhatBotToJson::Avatars), (std::vector<std::string>{"1", "12", "2"}));
     EXPECT_EQ(profile_after(alice, "SetAccesss:avatar:2:alice").Avatar, "2");
     EXPECT_EQ(profile_after(alice, "IBuyWhat:pk:alice").Koloda, "def") << "bought, not chosen";

@@ -67,6 +67,18 @@ TEST(ServerSettings, FlagsSetAddressesDatabaseAndBots)
     EXPECT_TRUE(read({"--help"})->help);
 }
 
+TEST(ServerSettings, StartingBalancesComeFromFlagsWithTodaysDefaults)
+{
+    auto plain = read({});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->settings.store.start_coins, 1000);
+    EXPECT_EQ(plain->settings.store.start_premium_coins, 0);
+    auto line = read({"--starting-coins", "30000", "--starting-premium=40"});
+    ASSERT_TRUE(line) << line.error();
+    EXPECT_EQ(line->settings.store.start_coins, 30000);
+    EXPECT_EQ(line->settings.store.start_premium_coins, 40);
+}
+
 TEST(ServerSettings, KeysComeFromTheEnvironmentNeverFromFlags)
 {
     auto line = read({}, {{"DURAK_GAME_KEY", "game-secret"}, {"DURAK_ENTRY_KEY", "entry-secret"}});
@@ -92,6 +104,7 @@ TEST(ServerSettings, RefusesBadFlags)
         {"--game", "localhost:8080"}, {"--game", "127.0.0.1"},     {"--game", "127.0.0.1:65536"},
         {"--entry", "127.0.0.1:-1"},  {"--bots", "maybe"},         {"--bot-wait", "soon"},
         {"--db", ""},                 {"--db"},                    {"--colour", "red"},
+        {"--starting-coins", "-1"},   {"--starting-coins", "lots"}, {"--starting-premium", "2147483648"},
     };
     for (const auto& args : cases)
         EXPECT_FALSE(read(args)) << args.front() << " " << (args.size() > 1 ? args[1] : "");
@@ -118,6 +131,12 @@ TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
     EXPECT_EQ(s.times, (TableTimes{std::chrono::seconds(25), std::chrono::seconds(8)}));
     EXPECT_EQ(s.store.start_coins, 5000);
     EXPECT_EQ(s.store.start_premium_coins, 3);
+
+    // The operator's names win over the older ones.
+    auto named = read({"--config", write(R"({"start_coins": 5000, "starting_coins": 30000, "starting_premium": 9})")});
+    ASSERT_TRUE(named) << named.error();
+    EXPECT_EQ(named->settings.store.start_coins, 30000);
+    EXPECT_EQ(named->settings.store.start_premium_coins, 9);
 }
 
 TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
@@ -135,6 +154,7 @@ TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
         {R"({"bots": "yes"})", "true or false"},
         {R"({"start_coins": -1})", "start_coins"},
         {R"({"start_coins": 2147483648})", "start_coins"},
+        {R"({"starting_premium": -3})", "starting_premium"},
         {R"({"move_seconds": 1.5})", "whole number"},
         {R"({"database": ""})", "database"},
         {R"([1, 2])", "one JSON object"},

@@ -1,5 +1,7 @@
 #include "app/pilot/lobby_pilot.h"
 
+#include "app/pilot/lobby_tour.h"
+
 #include <cmath>
 
 #include "core/text_fields.h"
@@ -47,18 +49,8 @@ void LobbyPilot::pause(double seconds) { m_next_action = m_engine.time() + secon
 
 bool LobbyPilot::tap(const Node& control)
 {
-    if (!control.active_in_hierarchy() || control.destroy_requested())
+    if (!touch(m_engine, control))
         return false;
-    platform::Vec2 world = control.world_position().xy();
-    Node* hit = m_engine.hit_test(world);
-    if (!hit || !hit->is_descendant_of(control))
-        return false;  // something lies over it: a panel, an overlay
-    const platform::Camera& camera = m_engine.camera();
-    platform::Vec2 screen = camera.world_to_screen(world);
-    if (screen.x < 0 || screen.y < 0 || screen.x > camera.screen_size.x || screen.y > camera.screen_size.y)
-        return false;
-    m_engine.pointer_down(0, screen);
-    m_engine.pointer_up(0, screen);
     pause(kAfterTap);
     return true;
 }
@@ -205,7 +197,7 @@ void LobbyPilot::create_room()
             return fail("the create-room panel has no rule switch " + std::to_string(k + 1));
         if ((rule->slider()->value() == 1) == on)
             continue;
-        if (Node* flip = panel->find_child(on ? scenes::kRuleOnButton[k] : scenes::kRuleOffButton[k]))
+        if (Node* flip = panel->find_child(scenes::kRuleToggle[k]))
             tap(*flip);
         return;
     }
