@@ -5,7 +5,7 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "platform/log.h"
-#include "startup/text_case.h"
+#include "core/unicode_text.h"
 
 namespace durak::lobby {
 
@@ -92,7 +92,7 @@ void FriendsList::SearchFrinds(int i)
         // Typed text never goes into a command with ':' in it: it would split the command.
         if (typed.find(':') != std::string::npos)
             return;
-        Ipname = startup::lower_case(typed);
+        Ipname = core::lower_case(typed);
         if (auto* client = connection(engine()))
             client->SearchFriend(typed);
         else
@@ -161,7 +161,7 @@ void FreidDelete::awake()
 void FreidDelete::DeleteFriend()
 {
     const std::string& name = node().name();
-    if (startup::lower_case(name) == "admin") {
+    if (core::lower_case(name) == "admin") {
         // The game's own account stays on every list.
         if (Node* control = node().child(3))
             control->set_active(false);

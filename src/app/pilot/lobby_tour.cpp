@@ -11,7 +11,7 @@
 #include "platform/log.h"
 #include "scenes/menu_panels.h"
 #include "scenes/menu_scene.h"
-#include "startup/text_case.h"
+#include "core/unicode_text.h"
 
 namespace durak::app {
 
@@ -256,9 +256,9 @@ void LobbyTour::tick()
     }
     case Step::AwaitFriend: {
         auto* friends = menu->Friend_Panel->get_component<lobby::FriendsList>();
-        std::string wanted = startup::lower_case(m_options.friend_name);
+        std::string wanted = core::lower_case(m_options.friend_name);
         bool listed = friends && std::any_of(friends->Frinds.begin(), friends->Frinds.end(), [&](const core::Friend& f) {
-                          return startup::lower_case(f.Name) == wanted;
+                          return core::lower_case(f.Name) == wanted;
                       });
         if (listed) {
             pause(1.0);  // the item shows before the picture is taken
