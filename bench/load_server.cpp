@@ -4,12 +4,16 @@
 // says it is ready, and then plays random legal moves read from its own snapshots, game after
 // game. After everybody sits, it measures for the given time and prints one line:
 //
-//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z
+//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z [server_cpu_us_per_move=C]
 //
 // players: signed in and seated at the end; moves_per_s: commands answered by a snapshot, per
-// second; p50/p99: from sending a command to the first snapshot that arrives after it.
+// second; p50/p99: from sending a command to the first snapshot that arrives after it;
+// server_cpu_us_per_move, with --server-pid: the server process's CPU time (user and system, read
+// from /proc) over the measured time, per move. It exits 1, saying why on standard error, when
+// fewer players than asked took part (nobody registered, the server refused the sign-ins or the
+// seats) or no move was answered: a figure that does not describe the load asked for is no figure.
 //
-//   load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S
+//   load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S [--server-pid PID]
 //
 // The game server takes only registered nicknames, so with --entry the players ("load00001", …)
 // are registered through the entry server first (a name registered by an earlier run is used as
@@ -33,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +48,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +73,7 @@ struct Options {
     std::optional<server::ListenAddress> entry;
     int players = 0;
     int seconds = 0;
+    int server_pid = 0; // 0: no CPU figure
 };
 
 std::optional<std::string> environment(const char* name)
@@ -94,6 +102,10 @@ bool parse_options(int argc, char** argv, Options& options)
             options.players = core::parse_decimal(value).value_or(0);
         } else if (flag == "--seconds") {
             options.seconds = core::parse_decimal(value).value_or(0);
+        } else if (flag == "--server-pid") {
+            options.server_pid = core::parse_decimal(value).value_or(0);
+            if (options.server_pid <= 0)
+                return false;
         } else {
             std::fprintf(stderr, "load_server: unknown option %s\n", argv[i - 1]);
             return false;
@@ -618,13 +630,38 @@ double percentile(std::vector<double>& values, double p)
     return values[rank];
 }
 
+// The CPU time a process has used so far (user and system), from /proc/PID/stat; nothing when it
+// cannot be read.
+std::optional<double> process_cpu_seconds(int pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return std::nullopt;
+    char buffer[1024];
+    const std::size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    buffer[length] = '\0';
+    // The command name in parentheses may hold spaces; the fields after its ')' are plain.
+    const char* rest = std::strrchr(buffer, ')');
+    if (!rest)
+        return std::nullopt;
+    unsigned long utime = 0;
+    unsigned long stime = 0;
+    // After ')': state, then fields 4 to 13, then utime (14) and stime (15).
+    if (std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return std::nullopt;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fputs("usage: load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S\n"
+        std::fputs("usage: load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S"
+                   " [--server-pid PID]\n"
                    "keys: DURAK_GAME_KEY, DURAK_ENTRY_KEY\n",
                    stderr);
         return 2;
@@ -654,10 +691,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "load_server: only %d of %d players sat down within a minute\n", results.seated.load(),
                      options.players);
 
+    const auto cpu_before = options.server_pid ? process_cpu_seconds(options.server_pid) : std::nullopt;
     results.measuring.store(true);
     const auto started = SteadyClock::now();
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     results.measuring.store(false);
+    const auto cpu_after = options.server_pid ? process_cpu_seconds(options.server_pid) : std::nullopt;
     const double elapsed = std::chrono::duration<double>(SteadyClock::now() - started).count();
     const int seated = results.seated.load();
     stop.store(true);
@@ -669,7 +708,26 @@ int main(int argc, char** argv)
     std::vector<double>& latencies = results.latencies_ms;
     const double p50 = percentile(latencies, 0.50);
     const double p99 = percentile(latencies, 0.99);
-    std::printf("load: players=%d moves_per_s=%.0f p50_ms=%.2f p99_ms=%.2f\n", seated,
-                static_cast<double>(results.moves.load()) / elapsed, p50, p99);
+    const auto moves = results.moves.load();
+    std::printf("load: players=%d moves_per_s=%.0f p50_ms=%.2f p99_ms=%.2f", seated,
+                static_cast<double>(moves) / elapsed, p50, p99);
+    if (cpu_before && cpu_after && moves > 0)
+        std::printf(" server_cpu_us_per_move=%.1f", (*cpu_after - *cpu_before) * 1e6 / static_cast<double>(moves));
+    std::printf("\n");
+    std::fflush(stdout);
+    if (options.server_pid && !(cpu_before && cpu_after))
+        std::fprintf(stderr, "load_server: the CPU time of process %d could not be read\n", options.server_pid);
+
+    if (seated < options.players) {
+        std::fprintf(stderr,
+                     "load_server: failed: %d of %d players took part; %s\n", seated, options.players,
+                     options.entry ? "see above for the names registered and the players seated"
+                                   : "without --entry the names must have been registered by an earlier run");
+        return 1;
+    }
+    if (moves == 0) {
+        std::fprintf(stderr, "load_server: failed: no move was answered within the %d s\n", options.seconds);
+        return 1;
+    }
     return 0;
 }
