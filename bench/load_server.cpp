@@ -14,6 +14,9 @@
 // seats) or no move was answered: a figure that does not describe the load asked for is no figure.
 //
 //   load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S [--server-pid PID]
+//               [--seat-seconds W]
+//
+// W (60 by default) is how long the players may take to sit down before the measuring starts.
 //
 // The game server takes only registered nicknames, so with --entry the players ("load00001", …)
 // are registered through the entry server first (a name registered by an earlier run is used as
@@ -74,6 +77,7 @@ struct Options {
     int players = 0;
     int seconds = 0;
     int server_pid = 0; // 0: no CPU figure
+    int seat_seconds = 60;
 };
 
 std::optional<std::string> environment(const char* name)
@@ -102,6 +106,10 @@ bool parse_options(int argc, char** argv, Options& options)
             options.players = core::parse_decimal(value).value_or(0);
         } else if (flag == "--seconds") {
             options.seconds = core::parse_decimal(value).value_or(0);
+        } else if (flag == "--seat-seconds") {
+            options.seat_seconds = core::parse_decimal(value).value_or(0);
+            if (options.seat_seconds <= 0)
+                return false;
         } else if (flag == "--server-pid") {
             options.server_pid = core::parse_decimal(value).value_or(0);
             if (options.server_pid <= 0)
@@ -661,7 +669,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse_options(argc, argv, options)) {
         std::fputs("usage: load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S"
-                   " [--server-pid PID]\n"
+                   " [--server-pid PID] [--seat-seconds W]\n"
                    "keys: DURAK_GAME_KEY, DURAK_ENTRY_KEY\n",
                    stderr);
         return 2;
@@ -683,13 +691,13 @@ int main(int argc, char** argv)
         threads.emplace_back([&stop, worker = workers.back().get()] { worker->run(stop); });
     }
 
-    // Everybody seated, or as many as sat within a minute.
-    const auto seating_deadline = SteadyClock::now() + std::chrono::seconds(60);
+    // Everybody seated, or as many as sat within the seating time.
+    const auto seating_deadline = SteadyClock::now() + std::chrono::seconds(options.seat_seconds);
     while (results.seated.load() < options.players && SteadyClock::now() < seating_deadline)
         std::this_thread::sleep_for(milliseconds(50));
     if (results.seated.load() < options.players)
-        std::fprintf(stderr, "load_server: only %d of %d players sat down within a minute\n", results.seated.load(),
-                     options.players);
+        std::fprintf(stderr, "load_server: only %d of %d players sat down within %d s\n", results.seated.load(),
+                     options.players, options.seat_seconds);
 
     const auto cpu_before = options.server_pid ? process_cpu_seconds(options.server_pid) : std::nullopt;
     results.measuring.store(true);
