@@ -49,6 +49,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,10 @@ constexpr int kSeats = 6;
 constexpr std::size_t kPlayersPerThread = 250;
 constexpr milliseconds kAnswerLimit{2000};  // a command unanswered by then was refused
 constexpr milliseconds kSignInLimit{10'000}; // a sign-in unanswered by then was refused
+// All the players come from one address, and a server takes only a few handshakes under way from
+// one address at a time (8 by default; a connect beyond is dropped): the players connect a few at
+// a time, as people behind one address would not all press "play" in the same millisecond.
+constexpr int kHandshakesAtOnce = 4;
 constexpr int kThinkMinMs = 100;
 constexpr int kThinkSpanMs = 300;
 // The rule variants the tables are made with, in turn.
@@ -162,12 +167,18 @@ public:
             options.client_peer_slots = kBatch;
             m_endpoint = platform::create_enet_endpoint(*this, options);
             (void)m_endpoint->start();
-            for (int i = first; i < last; ++i)
-                if (auto peer = m_endpoint->connect(m_entry.host, m_entry.port, m_entry.key))
-                    m_pending[*peer] = player_name(i);
+            int next = first;
             const auto deadline = SteadyClock::now() + std::chrono::seconds(20);
-            while (!m_pending.empty() && SteadyClock::now() < deadline)
-                m_endpoint->poll_wait(milliseconds(5));
+            while ((next < last || !m_pending.empty()) && SteadyClock::now() < deadline) {
+                for (; next < last && m_handshakes.size() < kHandshakesAtOnce; ++next) {
+                    if (auto peer = m_endpoint->connect(m_entry.host, m_entry.port, m_entry.key)) {
+                        m_pending[*peer] = player_name(next);
+                        m_handshakes.insert(*peer);
+                    }
+                }
+                m_endpoint->poll_wait(milliseconds(1));
+            }
+            m_handshakes.clear();
             m_pending.clear();
             m_endpoint->stop();
             answered += std::exchange(m_answered, 0);
@@ -181,10 +192,15 @@ private:
     void on_peer_connected(platform::PeerId peer) override
     {
         auto found = m_pending.find(peer);
+        m_handshakes.erase(peer);
         if (found != m_pending.end())
             (void)m_endpoint->send(peer, command_bytes("Register:" + found->second + ":1"));
     }
-    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override { m_pending.erase(peer); }
+    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override
+    {
+        m_pending.erase(peer);
+        m_handshakes.erase(peer);
+    }
     void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override
     {
         (void)m_reader.read(payload, peer);
@@ -201,6 +217,7 @@ private:
     std::unique_ptr<platform::Endpoint> m_endpoint;
     core::MessageReader m_reader;
     std::unordered_map<platform::PeerId, std::string> m_pending;
+    std::unordered_set<platform::PeerId> m_handshakes; // connects not completed yet
     int m_answered = 0;
 };
 
@@ -358,6 +375,7 @@ struct Results {
     std::atomic<long long> moves{0};
     std::atomic<int> seated{0};
     std::atomic<int> in_lobby{0}; // players other than room creators connecting or without a seat
+    std::atomic<int> handshaking{0}; // connects not completed yet, across all threads
     std::atomic<bool> measuring{false};
 };
 
@@ -372,6 +390,7 @@ struct Player {
     bool counted = false;      // among the seated
     bool in_lobby = false;     // among those connecting or without a seat
     bool game_over = false;
+    bool handshaking = false;  // connecting, not connected yet
     bool taking = false;       // the defender announced a take in this bout
     std::optional<core::Tables> table;
     SteadyClock::time_point connected_at;
@@ -419,6 +438,14 @@ public:
                 const std::size_t index = retry ? m_retry.back() : next;
                 if (!m_players[index].leader && m_results.in_lobby.load() >= kInLobbyAtOnce)
                     break;
+                // A handshake is reserved before the connect, so the threads together never have
+                // more under way than the server takes.
+                int under_way = m_results.handshaking.load();
+                while (under_way < kHandshakesAtOnce &&
+                       !m_results.handshaking.compare_exchange_weak(under_way, under_way + 1)) {
+                }
+                if (under_way >= kHandshakesAtOnce)
+                    break;
                 if (retry)
                     m_retry.pop_back();
                 else
@@ -427,8 +454,11 @@ public:
                 if (peer) {
                     m_players[index].peer = *peer;
                     m_players[index].connected_at = SteadyClock::now();
+                    m_players[index].handshaking = true;
                     m_by_peer[*peer] = index;
                     enter_lobby(m_players[index], true);
+                } else {
+                    --m_results.handshaking;
                 }
             }
             m_endpoint->poll_wait(milliseconds(1));
@@ -491,14 +521,25 @@ private:
         return ":" + std::to_string(player.room) + ":" + std::to_string(player.seat);
     }
 
+    void handshake_done(Player& player)
+    {
+        if (player.handshaking) {
+            player.handshaking = false;
+            --m_results.handshaking;
+        }
+    }
+
     void on_peer_connected(platform::PeerId peer) override
     {
-        if (Player* player = player_of(peer))
+        if (Player* player = player_of(peer)) {
+            handshake_done(*player);
             send(*player, "MyNameInfo:" + player->name);
+        }
     }
     void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override
     {
         if (Player* player = player_of(peer)) {
+            handshake_done(*player);
             player->peer = platform::kNoPeer;
             enter_lobby(*player, false);
             if (player->counted)
