@@ -4,12 +4,19 @@
 // says it is ready, and then plays random legal moves read from its own snapshots, game after
 // game. After everybody sits, it measures for the given time and prints one line:
 //
-//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z
+//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z [server_cpu_us_per_move=C]
 //
 // players: signed in and seated at the end; moves_per_s: commands answered by a snapshot, per
-// second; p50/p99: from sending a command to the first snapshot that arrives after it.
+// second; p50/p99: from sending a command to the first snapshot that arrives after it;
+// server_cpu_us_per_move, with --server-pid: the server process's CPU time (user and system, read
+// from /proc) over the measured time, per move. It exits 1, saying why on standard error, when
+// fewer players than asked took part (nobody registered, the server refused the sign-ins or the
+// seats) or no move was answered: a figure that does not describe the load asked for is no figure.
 //
-//   load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S
+//   load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S [--server-pid PID]
+//               [--seat-seconds W]
+//
+// W (60 by default) is how long the players may take to sit down before the measuring starts.
 //
 // The game server takes only registered nicknames, so with --entry the players ("load00001", …)
 // are registered through the entry server first (a name registered by an earlier run is used as
@@ -33,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,8 +49,11 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +67,10 @@ constexpr int kSeats = 6;
 constexpr std::size_t kPlayersPerThread = 250;
 constexpr milliseconds kAnswerLimit{2000};  // a command unanswered by then was refused
 constexpr milliseconds kSignInLimit{10'000}; // a sign-in unanswered by then was refused
+// All the players come from one address, and a server takes only a few handshakes under way from
+// one address at a time (8 by default; a connect beyond is dropped): the players connect a few at
+// a time, as people behind one address would not all press "play" in the same millisecond.
+constexpr int kHandshakesAtOnce = 4;
 constexpr int kThinkMinMs = 100;
 constexpr int kThinkSpanMs = 300;
 // The rule variants the tables are made with, in turn.
@@ -66,6 +81,8 @@ struct Options {
     std::optional<server::ListenAddress> entry;
     int players = 0;
     int seconds = 0;
+    int server_pid = 0; // 0: no CPU figure
+    int seat_seconds = 60;
 };
 
 std::optional<std::string> environment(const char* name)
@@ -94,6 +111,14 @@ bool parse_options(int argc, char** argv, Options& options)
             options.players = core::parse_decimal(value).value_or(0);
         } else if (flag == "--seconds") {
             options.seconds = core::parse_decimal(value).value_or(0);
+        } else if (flag == "--seat-seconds") {
+            options.seat_seconds = core::parse_decimal(value).value_or(0);
+            if (options.seat_seconds <= 0)
+                return false;
+        } else if (flag == "--server-pid") {
+            options.server_pid = core::parse_decimal(value).value_or(0);
+            if (options.server_pid <= 0)
+                return false;
         } else {
             std::fprintf(stderr, "load_server: unknown option %s\n", argv[i - 1]);
             return false;
@@ -142,12 +167,18 @@ public:
             options.client_peer_slots = kBatch;
             m_endpoint = platform::create_enet_endpoint(*this, options);
             (void)m_endpoint->start();
-            for (int i = first; i < last; ++i)
-                if (auto peer = m_endpoint->connect(m_entry.host, m_entry.port, m_entry.key))
-                    m_pending[*peer] = player_name(i);
+            int next = first;
             const auto deadline = SteadyClock::now() + std::chrono::seconds(20);
-            while (!m_pending.empty() && SteadyClock::now() < deadline)
-                m_endpoint->poll_wait(milliseconds(5));
+            while ((next < last || !m_pending.empty()) && SteadyClock::now() < deadline) {
+                for (; next < last && m_handshakes.size() < kHandshakesAtOnce; ++next) {
+                    if (auto peer = m_endpoint->connect(m_entry.host, m_entry.port, m_entry.key)) {
+                        m_pending[*peer] = player_name(next);
+                        m_handshakes.insert(*peer);
+                    }
+                }
+                m_endpoint->poll_wait(milliseconds(1));
+            }
+            m_handshakes.clear();
             m_pending.clear();
             m_endpoint->stop();
             answered += std::exchange(m_answered, 0);
@@ -161,10 +192,15 @@ private:
     void on_peer_connected(platform::PeerId peer) override
     {
         auto found = m_pending.find(peer);
+        m_handshakes.erase(peer);
         if (found != m_pending.end())
             (void)m_endpoint->send(peer, command_bytes("Register:" + found->second + ":1"));
     }
-    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override { m_pending.erase(peer); }
+    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override
+    {
+        m_pending.erase(peer);
+        m_handshakes.erase(peer);
+    }
     void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override
     {
         (void)m_reader.read(payload, peer);
@@ -181,6 +217,7 @@ private:
     std::unique_ptr<platform::Endpoint> m_endpoint;
     core::MessageReader m_reader;
     std::unordered_map<platform::PeerId, std::string> m_pending;
+    std::unordered_set<platform::PeerId> m_handshakes; // connects not completed yet
     int m_answered = 0;
 };
 
@@ -338,6 +375,7 @@ struct Results {
     std::atomic<long long> moves{0};
     std::atomic<int> seated{0};
     std::atomic<int> in_lobby{0}; // players other than room creators connecting or without a seat
+    std::atomic<int> handshaking{0}; // connects not completed yet, across all threads
     std::atomic<bool> measuring{false};
 };
 
@@ -352,6 +390,7 @@ struct Player {
     bool counted = false;      // among the seated
     bool in_lobby = false;     // among those connecting or without a seat
     bool game_over = false;
+    bool handshaking = false;  // connecting, not connected yet
     bool taking = false;       // the defender announced a take in this bout
     std::optional<core::Tables> table;
     SteadyClock::time_point connected_at;
@@ -399,6 +438,14 @@ public:
                 const std::size_t index = retry ? m_retry.back() : next;
                 if (!m_players[index].leader && m_results.in_lobby.load() >= kInLobbyAtOnce)
                     break;
+                // A handshake is reserved before the connect, so the threads together never have
+                // more under way than the server takes.
+                int under_way = m_results.handshaking.load();
+                while (under_way < kHandshakesAtOnce &&
+                       !m_results.handshaking.compare_exchange_weak(under_way, under_way + 1)) {
+                }
+                if (under_way >= kHandshakesAtOnce)
+                    break;
                 if (retry)
                     m_retry.pop_back();
                 else
@@ -407,8 +454,11 @@ public:
                 if (peer) {
                     m_players[index].peer = *peer;
                     m_players[index].connected_at = SteadyClock::now();
+                    m_players[index].handshaking = true;
                     m_by_peer[*peer] = index;
                     enter_lobby(m_players[index], true);
+                } else {
+                    --m_results.handshaking;
                 }
             }
             m_endpoint->poll_wait(milliseconds(1));
@@ -471,14 +521,25 @@ private:
         return ":" + std::to_string(player.room) + ":" + std::to_string(player.seat);
     }
 
+    void handshake_done(Player& player)
+    {
+        if (player.handshaking) {
+            player.handshaking = false;
+            --m_results.handshaking;
+        }
+    }
+
     void on_peer_connected(platform::PeerId peer) override
     {
-        if (Player* player = player_of(peer))
+        if (Player* player = player_of(peer)) {
+            handshake_done(*player);
             send(*player, "MyNameInfo:" + player->name);
+        }
     }
     void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override
     {
         if (Player* player = player_of(peer)) {
+            handshake_done(*player);
             player->peer = platform::kNoPeer;
             enter_lobby(*player, false);
             if (player->counted)
@@ -618,13 +679,38 @@ double percentile(std::vector<double>& values, double p)
     return values[rank];
 }
 
+// The CPU time a process has used so far (user and system), from /proc/PID/stat; nothing when it
+// cannot be read.
+std::optional<double> process_cpu_seconds(int pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return std::nullopt;
+    char buffer[1024];
+    const std::size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    buffer[length] = '\0';
+    // The command name in parentheses may hold spaces; the fields after its ')' are plain.
+    const char* rest = std::strrchr(buffer, ')');
+    if (!rest)
+        return std::nullopt;
+    unsigned long utime = 0;
+    unsigned long stime = 0;
+    // After ')': state, then fields 4 to 13, then utime (14) and stime (15).
+    if (std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return std::nullopt;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fputs("usage: load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S\n"
+        std::fputs("usage: load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S"
+                   " [--server-pid PID] [--seat-seconds W]\n"
                    "keys: DURAK_GAME_KEY, DURAK_ENTRY_KEY\n",
                    stderr);
         return 2;
@@ -646,18 +732,20 @@ int main(int argc, char** argv)
         threads.emplace_back([&stop, worker = workers.back().get()] { worker->run(stop); });
     }
 
-    // Everybody seated, or as many as sat within a minute.
-    const auto seating_deadline = SteadyClock::now() + std::chrono::seconds(60);
+    // Everybody seated, or as many as sat within the seating time.
+    const auto seating_deadline = SteadyClock::now() + std::chrono::seconds(options.seat_seconds);
     while (results.seated.load() < options.players && SteadyClock::now() < seating_deadline)
         std::this_thread::sleep_for(milliseconds(50));
     if (results.seated.load() < options.players)
-        std::fprintf(stderr, "load_server: only %d of %d players sat down within a minute\n", results.seated.load(),
-                     options.players);
+        std::fprintf(stderr, "load_server: only %d of %d players sat down within %d s\n", results.seated.load(),
+                     options.players, options.seat_seconds);
 
+    const auto cpu_before = options.server_pid ? process_cpu_seconds(options.server_pid) : std::nullopt;
     results.measuring.store(true);
     const auto started = SteadyClock::now();
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     results.measuring.store(false);
+    const auto cpu_after = options.server_pid ? process_cpu_seconds(options.server_pid) : std::nullopt;
     const double elapsed = std::chrono::duration<double>(SteadyClock::now() - started).count();
     const int seated = results.seated.load();
     stop.store(true);
@@ -669,7 +757,26 @@ int main(int argc, char** argv)
     std::vector<double>& latencies = results.latencies_ms;
     const double p50 = percentile(latencies, 0.50);
     const double p99 = percentile(latencies, 0.99);
-    std::printf("load: players=%d moves_per_s=%.0f p50_ms=%.2f p99_ms=%.2f\n", seated,
-                static_cast<double>(results.moves.load()) / elapsed, p50, p99);
+    const auto moves = results.moves.load();
+    std::printf("load: players=%d moves_per_s=%.0f p50_ms=%.2f p99_ms=%.2f", seated,
+                static_cast<double>(moves) / elapsed, p50, p99);
+    if (cpu_before && cpu_after && moves > 0)
+        std::printf(" server_cpu_us_per_move=%.1f", (*cpu_after - *cpu_before) * 1e6 / static_cast<double>(moves));
+    std::printf("\n");
+    std::fflush(stdout);
+    if (options.server_pid && !(cpu_before && cpu_after))
+        std::fprintf(stderr, "load_server: the CPU time of process %d could not be read\n", options.server_pid);
+
+    if (seated < options.players) {
+        std::fprintf(stderr,
+                     "load_server: failed: %d of %d players took part; %s\n", seated, options.players,
+                     options.entry ? "see above for the names registered and the players seated"
+                                   : "without --entry the names must have been registered by an earlier run");
+        return 1;
+    }
+    if (moves == 0) {
+        std::fprintf(stderr, "load_server: failed: no move was answered within the %d s\n", options.seconds);
+        return 1;
+    }
     return 0;
 }

@@ -695,7 +695,10 @@ Result<AccountStore> AccountStore::open(const std::filesystem::path& file, Store
     auto mode = query_text(impl->db, "PRAGMA journal_mode = WAL");
     if (!mode)
         return refuse(mode.error());
-    if (*mode != "wal")
+    // ":memory:" is a store that lives and dies with the process (the command fuzzer's); SQLite
+    // keeps its journal in memory then.
+    const bool in_memory = file == ":memory:";
+    if (*mode != "wal" && !(in_memory && *mode == "memory"))
         return refuse("the database cannot use write-ahead logging (journal mode " + *mode + ")");
     if (auto pragmas = exec_sql(impl->db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON"); !pragmas)
         return refuse(pragmas.error());

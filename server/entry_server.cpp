@@ -7,9 +7,9 @@
 namespace durak::server {
 
 EntryServer::EntryServer(AccountStore& store, SessionQuery live_session, Clock& clock,
-                         std::size_t max_commands_per_second)
+                         std::size_t max_commands_per_second, TransportSettings transport)
     : m_store(store), m_live_session(std::move(live_session)), m_clock(clock), m_per_second(max_commands_per_second),
-      m_endpoint(platform::create_enet_endpoint(*this))
+      m_transport(transport), m_endpoint(platform::create_enet_endpoint(*this, endpoint_options(transport)))
 {
 }
 
@@ -20,11 +20,7 @@ EntryServer::~EntryServer()
 
 platform::Status EntryServer::start(const ListenAddress& address)
 {
-    platform::ServerSettings settings;
-    settings.address = address.host;
-    settings.port = address.port;
-    settings.key = address.key;
-    return m_endpoint->start_server(settings);
+    return m_endpoint->start_server(endpoint_settings(address, m_transport, m_transport.entry_max_peers));
 }
 
 void EntryServer::stop()
@@ -41,6 +37,7 @@ std::uint16_t EntryServer::local_port() const
 void EntryServer::poll_wait(std::chrono::milliseconds timeout)
 {
     m_endpoint->poll_wait(timeout);
+    m_peer_log.report(m_clock.monotonic_now());
 }
 
 void EntryServer::on_peer_connected(platform::PeerId peer)
@@ -59,15 +56,16 @@ void EntryServer::on_data_received(platform::PeerId peer, std::span<const std::u
     if (found == m_connections.end())
         return;
     if (!found->second.rate.admit(m_clock.monotonic_now())) {
-        platform::log("entry server: ", who(peer), " sent more than ", m_per_second,
-                      " messages within a second; disconnected");
+        m_peer_log.line(*m_endpoint, peer, "rate", m_clock.monotonic_now(), who(peer), " sent more than ",
+                        m_per_second, " messages within a second; disconnected");
         m_endpoint->disconnect(peer);
         m_connections.erase(found);
         return;
     }
     auto message = read_message(payload, false);
     if (!message) {
-        platform::log("entry server: ", who(peer), ": refused a message: ", message.error());
+        m_peer_log.line(*m_endpoint, peer, PeerLog::kind_of(message.error()), m_clock.monotonic_now(), who(peer),
+                        ": refused a message: ", message.error());
         return;
     }
     serve(peer, std::get<std::string_view>(*message));
@@ -77,7 +75,8 @@ void EntryServer::serve(platform::PeerId peer, std::string_view text)
 {
     auto command = parse_command(text, entry_commands());
     if (!command) {
-        platform::log("entry server: ", who(peer), ": refused: ", command.error());
+        m_peer_log.line(*m_endpoint, peer, PeerLog::kind_of(command.error()), m_clock.monotonic_now(), who(peer),
+                        ": refused: ", command.error());
         // The name panel waits for an answer to its registration, so even a malformed one gets
         // the refusal it can show.
         if (text.starts_with("Register:"))
@@ -89,8 +88,9 @@ void EntryServer::serve(platform::PeerId peer, std::string_view text)
     case CommandWord::Register: {
         const std::string_view name = command->field(0);
         if (holds_notification_pattern(name)) {
-            platform::log("entry server: ", who(peer), ": refused to register \"", log_text(name),
-                          "\": the name holds a word the client reads as a notification");
+            m_peer_log.line(*m_endpoint, peer, "notification pattern", m_clock.monotonic_now(), who(peer),
+                            ": refused to register \"", log_text(name),
+                            "\": the name holds a word the client reads as a notification");
             reply(peer, kBadName);
             return;
         }

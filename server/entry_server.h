@@ -10,6 +10,7 @@
 #include "platform/endpoint.h"
 #include "platform/result.h"
 #include "server/account_store.h"
+#include "server/peer_log.h"
 #include "server/rate_limiter.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
@@ -27,7 +28,8 @@ public:
     // Whether a nickname (any letter case) holds a live game connection.
     using SessionQuery = std::function<bool(std::string_view nickname)>;
 
-    EntryServer(AccountStore& store, SessionQuery live_session, Clock& clock, std::size_t max_commands_per_second);
+    EntryServer(AccountStore& store, SessionQuery live_session, Clock& clock, std::size_t max_commands_per_second,
+                TransportSettings transport = {});
     ~EntryServer() override;
     EntryServer(const EntryServer&) = delete;
     EntryServer& operator=(const EntryServer&) = delete;
@@ -58,8 +60,10 @@ private:
     SessionQuery m_live_session;
     Clock& m_clock;
     std::size_t m_per_second;
+    TransportSettings m_transport;
     std::unique_ptr<platform::Endpoint> m_endpoint;
     std::unordered_map<platform::PeerId, Connection> m_connections;
+    PeerLog m_peer_log{"entry server: "};
 };
 
 } // namespace durak::server

@@ -1,5 +1,7 @@
 #include "server/game_rules.h"
 
+#include "core/seats.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -106,6 +108,7 @@ Result<GameRules> GameRules::start(const TableConfig& config, std::uint64_t seed
         first = static_cast<int>(random.below(static_cast<std::uint32_t>(config.seats)));
     }
     game.m_attacker = first;
+    game.m_bout_opener = first;
     game.m_defender = game.next_in_game(first);
     return game;
 }
@@ -196,6 +199,7 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
         return Error{"arrangement: the attacker must be a seat still in the game"};
     }
     game.m_attacker = position.attacker;
+    game.m_bout_opener = position.attacker;
     game.m_defender = game.next_in_game(position.attacker);
     return game;
 }
@@ -544,21 +548,14 @@ bool GameRules::may_throw_in_on_defender(int seat) const
     if (seat == m_attacker || m_config.flags.throw_in_by_all || seats() < 4) {
         return true;
     }
-    // By seat number, as the client checks it: a seat that is out of the game still separates
-    // its two neighbours.
-    int n = seats();
-    return m_defender == (seat + 1) % n || m_defender == (seat + n - 1) % n;
+    // The defender's nearest seats still in the game, as the client checks them: a seat that is
+    // out does not separate the seats beside it.
+    return core::is_live_neighbour(seat, m_defender, seats(), m_finishers);
 }
 
 int GameRules::next_in_game(int seat) const
 {
-    for (int step = 1; step < seats(); ++step) {
-        int next = (seat + step) % seats();
-        if (in_game(next)) {
-            return next;
-        }
-    }
-    return -1;
+    return core::next_seat_in_game(seat, seats(), m_finishers);
 }
 
 void GameRules::take_from_hand(int seat, Card card)
@@ -598,10 +595,13 @@ void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
         outcome.taker = m_defender;
     }
 
-    // The attacker draws first, then the others round the table from the attacker, the defender last.
-    std::vector<int> order{m_attacker};
-    for (int step = 1; step < seats(); ++step) {
-        int seat = (m_attacker + step) % seats();
+    // The bout's first attacker draws first, then the others round the table from it, the
+    // defender last. A transfer made another seat the attacker, but not the one who opened the
+    // bout; at two seats it can even make the opener the defender, who still draws last.
+    const int first = in_game(m_bout_opener) ? m_bout_opener : m_attacker;
+    std::vector<int> order;
+    for (int step = 0; step < seats(); ++step) {
+        int seat = (first + step) % seats();
         if (seat != m_defender && in_game(seat)) {
             order.push_back(seat);
         }
@@ -649,6 +649,9 @@ void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
                 m_loser = seat;
             }
         }
+        if (m_loser < 0) {
+            m_drawn = outcome.finished;
+        }
         m_attacker = -1;
         m_defender = -1;
         outcome.game_over = true;
@@ -660,6 +663,7 @@ void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
     } else {
         m_attacker = next_in_game(defender);
     }
+    m_bout_opener = m_attacker;
     m_defender = next_in_game(m_attacker);
 }
 

@@ -20,15 +20,17 @@
 // - Attack and throw-in: any card opens a bout, later cards match a rank on the table; at most six
 //   attacking cards and never more unbeaten cards than the defender holds. Others than the attacker
 //   throw in once the attacker is done, everybody at tables of two or three seats or when throw-in
-//   by all is on, otherwise only the defender's two neighbours by seat number.
+//   by all is on, otherwise only the defender's two neighbours: its nearest seats on either side
+//   that are still in the game (`core/seats.h`, which the client's move rules call too).
 // - A seat's declaration "done" holds for the rest of the bout. A seat with no cards in hand, or
 //   without the right to throw in on this defender, has nothing to add and counts as done.
 // - A bout ends as a discard once every attacking card is beaten and every other seat counts as
 //   done, or as a take once the defender has announced it and every other seat counts as done.
 // - Next attacker: the defender after a discard (the next seat when the defender came out), the
 //   seat after the taker after a take.
-// - Seats that are out of the game are skipped everywhere (turns, refill, transfers) except in the
-//   neighbour rule, which follows the client's own check by seat number.
+// - Seats that are out of the game are skipped everywhere: turns, refill, transfers, neighbours.
+// - The refill after a bout: the bout's first attacker draws first (also when a transfer made
+//   another seat the attacker), then the others round the table from it, the defender last.
 
 #include "platform/result.h"
 #include "server/cards.h"
@@ -173,6 +175,9 @@ public:
     bool draw() const { return m_over && m_loser < 0; }
     // Only once the game is over: the seat left holding cards, -1 for a draw.
     int loser() const { return m_loser; }
+    // Only for a draw: the seats that ran out of cards together at the last bout's end, who share
+    // the draw; the seats that came out earlier keep their places.
+    const std::vector<int>& drawn_seats() const { return m_drawn; }
 
     // Moves -----------------------------------------------------------------------------------------
     // Whether the seat may make the move now; the reason when not.
@@ -223,6 +228,7 @@ private:
     Card m_trump{};
     std::optional<Card> m_second_trump;
     int m_attacker = 0;
+    int m_bout_opener = 0; // the attacker who opened this bout; a transfer does not change it
     int m_defender = 1;
     bool m_take_announced = false;
     std::vector<bool> m_declared_done;
@@ -234,6 +240,7 @@ private:
     std::uint64_t m_moves = 0;
     bool m_over = false;
     int m_loser = -1;
+    std::vector<int> m_drawn; // a draw's last finishers
 };
 
 } // namespace durak::server

@@ -47,8 +47,10 @@ bool lists_name(std::string_view names, std::string_view key)
 } // namespace
 
 GameServer::GameServer(AccountStore& store, Clock& clock, GameServerOptions options)
-    : m_store(store), m_clock(clock), m_options(options), m_lobby(store),
-      m_endpoint(platform::create_enet_endpoint(*this))
+    : m_store(store), m_clock(clock), m_options(std::move(options)), m_lobby(store),
+      m_endpoint(m_options.endpoint ? m_options.endpoint(*this, endpoint_options(m_options.transport))
+                                    : platform::create_enet_endpoint(*this, endpoint_options(m_options.transport))),
+      m_coin_videos(m_options.coin_videos)
 {
     if (m_options.table.seed == 0) {
         std::random_device device;
@@ -67,12 +69,7 @@ platform::Status GameServer::start(const ListenAddress& address)
 {
     if (auto refunded = m_store.refund_held_stakes(); !refunded)
         return platform::Error{"cannot return the stakes of the last run: " + refunded.error()};
-    platform::ServerSettings settings;
-    settings.address = address.host;
-    settings.port = address.port;
-    settings.key = address.key;
-    settings.max_peers = m_options.max_connections;
-    return m_endpoint->start_server(settings);
+    return m_endpoint->start_server(endpoint_settings(address, m_options.transport, m_options.transport.game_max_peers));
 }
 
 void GameServer::shutdown()
@@ -92,6 +89,7 @@ std::uint16_t GameServer::local_port() const
 void GameServer::poll_wait(std::chrono::milliseconds timeout)
 {
     m_endpoint->poll_wait(timeout);
+    m_peer_log.report(m_clock.monotonic_now());
     m_lobby.tick(m_clock.monotonic_now());
     after_tables();
     // Once per turn, however many rooms changed in it: a crowd leaving at once (a game broken
@@ -147,8 +145,8 @@ void GameServer::on_data_received(platform::PeerId peer, std::span<const std::ui
         return;
     Connection& connection = found->second;
     if (!connection.rate.admit(m_clock.monotonic_now())) {
-        platform::log("game server: ", who(peer), " sent more than ", m_options.max_commands_per_second,
-                      " messages within a second; disconnected");
+        m_peer_log.line(*m_endpoint, peer, "rate", m_clock.monotonic_now(), who(peer), " sent more than ",
+                        m_options.max_commands_per_second, " messages within a second; disconnected");
         m_endpoint->disconnect(peer);
         on_peer_disconnected(peer, platform::DisconnectReason::DisconnectCalled);
         return;
@@ -384,10 +382,24 @@ void GameServer::video(platform::PeerId peer, const Identity& me, std::string_vi
         send_profile(peer, me.account);
         return;
     }
-    if (!m_store.claim_video_reward(me.account, *reward, m_clock.calendar_now())) {
+    // The client's word is all the server hears of a coin video, so coin videos are paid at most
+    // as often as one can be watched and up to a daily number (the premium video has its own
+    // limit in the store). A real deployment would pay on the video provider's server-side
+    // callback instead, which a client cannot forge.
+    const CalendarTime now = m_clock.calendar_now();
+    if (*reward == VideoReward::Mon) {
+        if (auto refused = m_coin_videos.check(me.account, now)) {
+            refuse(peer, refused->reason);
+            send_profile(peer, me.account, refused->alert);
+            return;
+        }
+    }
+    if (!m_store.claim_video_reward(me.account, *reward, now)) {
         send_profile(peer, me.account, *reward == VideoReward::Don ? kAlertVideoTooSoon : kAlertFailed);
         return;
     }
+    if (*reward == VideoReward::Mon)
+        m_coin_videos.paid(me.account, now);
     send_profile(peer, me.account);
 }
 
@@ -608,9 +620,10 @@ std::string GameServer::who(platform::PeerId peer) const
     return text;
 }
 
-void GameServer::refuse(platform::PeerId peer, std::string_view what) const
+void GameServer::refuse(platform::PeerId peer, std::string_view what)
 {
-    platform::log("game server: ", who(peer), ": refused: ", what);
+    m_peer_log.line(*m_endpoint, peer, PeerLog::kind_of(what), m_clock.monotonic_now(), who(peer), ": refused: ",
+                    what);
 }
 
 } // namespace durak::server

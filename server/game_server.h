@@ -17,12 +17,15 @@
 #include "server/account_store.h"
 #include "server/command.h"
 #include "server/lobby.h"
+#include "server/peer_log.h"
 #include "server/rate_limiter.h"
 #include "server/server_clock.h"
 #include "server/server_settings.h"
 #include "server/table_game.h"
+#include "server/video_limits.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,11 +35,17 @@
 
 namespace durak::server {
 
+// Makes the server's endpoint; empty: ENet. A harness may serve the server from memory instead.
+using EndpointMaker =
+    std::function<std::unique_ptr<platform::Endpoint>(platform::EndpointListener&, platform::EndpointOptions)>;
+
 struct GameServerOptions {
     std::size_t max_commands_per_second = 50;
     std::chrono::seconds invite_interval{15};
-    std::size_t max_connections = 4000; // ENet's own limit is 4095 peers
+    TransportSettings transport;        // the peer limit is its game_max_peers
+    CoinVideoSettings coin_videos;
     TableSettings table;                // seed 0: a fresh seed from the system at construction
+    EndpointMaker endpoint;
 };
 
 class GameServer final : private platform::EndpointListener, private TableHost {
@@ -122,7 +131,7 @@ private:
     void broadcast_room_lists(); // to every bound connection not seated at a table
 
     std::string who(platform::PeerId peer) const; // "peer 3 (127.0.0.1:50123, bob)" for log lines
-    void refuse(platform::PeerId peer, std::string_view what) const;
+    void refuse(platform::PeerId peer, std::string_view what); // logged, limited per source
 
     AccountStore& m_store;
     Clock& m_clock;
@@ -132,6 +141,8 @@ private:
     std::unordered_map<platform::PeerId, Connection> m_connections;
     std::unordered_map<AccountId, platform::PeerId> m_peer_of_account; // bound identities
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
+    CoinVideoLimits m_coin_videos;
+    PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, bool>> m_sent_away; // asked by tables: peer, tell them
 };
 

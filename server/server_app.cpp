@@ -45,6 +45,8 @@ ServerApp::ServerApp(ServerSettings settings, AccountStore store, Clock& clock)
     GameServerOptions options;
     options.max_commands_per_second = m_settings.max_commands_per_second;
     options.invite_interval = m_settings.invite_interval;
+    options.transport = m_settings.transport;
+    options.coin_videos = m_settings.coin_videos;
     options.table.move_time = m_settings.times.move;
     options.table.fast_move_time = m_settings.times.fast_move;
     options.table.bots = m_settings.bots;
@@ -53,7 +55,7 @@ ServerApp::ServerApp(ServerSettings settings, AccountStore store, Clock& clock)
     m_game = std::make_unique<GameServer>(m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(
         m_store, [game = m_game.get()](std::string_view nickname) { return game->has_live_session(nickname); },
-        clock, m_settings.max_commands_per_second);
+        clock, m_settings.max_commands_per_second, m_settings.transport);
 }
 
 ServerApp::~ServerApp()

@@ -50,14 +50,21 @@ Status read_integer(const Json& object, const char* name, std::int64_t low, std:
     return platform::ok_status();
 }
 
-Status read_seconds(const Json& object, const char* name, std::int64_t low, std::int64_t high,
-                    std::chrono::seconds& out)
+// Reads a whole number of the duration's unit (seconds, milliseconds) within [low, high].
+template <typename Duration>
+Status read_duration(const Json& object, const char* name, std::int64_t low, std::int64_t high, Duration& out)
 {
     std::int64_t value = out.count();
     if (auto read = read_integer(object, name, low, high, value); !read)
         return read;
-    out = std::chrono::seconds(value);
+    out = Duration(value);
     return platform::ok_status();
+}
+
+Status read_seconds(const Json& object, const char* name, std::int64_t low, std::int64_t high,
+                    std::chrono::seconds& out)
+{
+    return read_duration(object, name, low, high, out);
 }
 
 Status read_coins(const Json& object, const char* name, std::int32_t& out)
@@ -109,6 +116,64 @@ Status read_address(const Json& object, const char* name, ListenAddress& out)
     return platform::ok_status();
 }
 
+Status read_milliseconds(const Json& object, const char* name, std::int64_t low, std::int64_t high,
+                         std::chrono::milliseconds& out)
+{
+    return read_duration(object, name, low, high, out);
+}
+
+Status read_count(const Json& object, const char* name, std::int64_t low, std::int64_t high, std::size_t& out)
+{
+    auto value = static_cast<std::int64_t>(out);
+    if (auto read = read_integer(object, name, low, high, value); !read)
+        return read;
+    out = static_cast<std::size_t>(value);
+    return platform::ok_status();
+}
+
+// "transport": {...}; every member is optional.
+Status read_transport(const Json& root, TransportSettings& t)
+{
+    auto it = root.find("transport");
+    if (it == root.end())
+        return platform::ok_status();
+    if (!it->is_object())
+        return Error{"\"transport\" must be an object"};
+    static constexpr std::string_view kMembers[] = {
+        "game_max_peers",       "entry_max_peers",     "pending_handshakes_per_address", "connect_deadline_ms",
+        "timeout_retransmissions", "timeout_minimum_ms", "timeout_maximum_ms",            "ping_interval_ms"};
+    for (const auto& [member, value] : it->items())
+        if (std::find(std::begin(kMembers), std::end(kMembers), member) == std::end(kMembers))
+            return Error{"\"transport\" has an unknown member \"" + member + "\""};
+    const auto in = [](Status read) -> Status {
+        if (read)
+            return read;
+        return Error{"\"transport\": " + read.error()};
+    };
+    const auto max_peers = static_cast<std::int64_t>(platform::kMaxPeersPerHost);
+    if (auto read = in(read_count(*it, "game_max_peers", 1, max_peers, t.game_max_peers)); !read)
+        return read;
+    if (auto read = in(read_count(*it, "entry_max_peers", 1, max_peers, t.entry_max_peers)); !read)
+        return read;
+    if (auto read = in(read_count(*it, "pending_handshakes_per_address", 1, max_peers, t.pending_per_address)); !read)
+        return read;
+    if (auto read = in(read_milliseconds(*it, "connect_deadline_ms", 100, 60'000, t.connect_deadline)); !read)
+        return read;
+    std::size_t retransmissions = t.link.retransmissions;
+    if (auto read = in(read_count(*it, "timeout_retransmissions", 1, 1024, retransmissions)); !read)
+        return read;
+    t.link.retransmissions = static_cast<std::uint32_t>(retransmissions);
+    if (auto read = in(read_milliseconds(*it, "timeout_minimum_ms", 1000, 600'000, t.link.minimum)); !read)
+        return read;
+    if (auto read = in(read_milliseconds(*it, "timeout_maximum_ms", 1000, 600'000, t.link.maximum)); !read)
+        return read;
+    if (auto read = in(read_milliseconds(*it, "ping_interval_ms", 50, 60'000, t.link.ping_interval)); !read)
+        return read;
+    if (t.link.maximum < t.link.minimum)
+        return Error{"\"transport\": \"timeout_maximum_ms\" must not be below \"timeout_minimum_ms\""};
+    return platform::ok_status();
+}
+
 Status apply_settings(const Json& root, const std::filesystem::path& folder, ServerSettings& s)
 {
     if (!root.is_object())
@@ -116,7 +181,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
     static constexpr std::string_view kKnown[] = {"game",         "entry",       "database",
                                                   "bots",         "bot_wait_seconds", "move_seconds",
                                                   "fast_move_seconds", "start_coins", "start_premium_coins",
-                                                  "starting_coins", "starting_premium"};
+                                                  "starting_coins", "starting_premium",
+                                                  "transport", "coin_video_seconds", "coin_videos_per_day"};
     for (const auto& [member, value] : root.items())
         if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
             return Error{"unknown member \"" + member + "\""};
@@ -152,6 +218,14 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
         return read;
     if (auto read = read_coins(root, "starting_premium", s.store.start_premium_coins); !read)
         return read;
+    if (auto read = read_transport(root, s.transport); !read)
+        return read;
+    if (auto read = read_seconds(root, "coin_video_seconds", 0, 3600, s.coin_videos.length); !read)
+        return read;
+    std::int64_t per_day = s.coin_videos.per_day;
+    if (auto read = read_integer(root, "coin_videos_per_day", 0, 1000, per_day); !read)
+        return read;
+    s.coin_videos.per_day = static_cast<int>(per_day);
     return platform::ok_status();
 }
 
@@ -195,6 +269,26 @@ Result<ServerSettings> read_settings_file(const std::filesystem::path& file, Ser
     if (auto applied = apply_settings(root, file.parent_path(), base); !applied)
         return Error{where + applied.error()};
     return base;
+}
+
+platform::ServerSettings endpoint_settings(const ListenAddress& address, const TransportSettings& transport,
+                                           std::size_t max_peers)
+{
+    platform::ServerSettings settings;
+    settings.address = address.host;
+    settings.port = address.port;
+    settings.key = address.key;
+    settings.max_peers = max_peers;
+    settings.max_pending_per_source = transport.pending_per_address;
+    settings.connect_deadline = transport.connect_deadline;
+    return settings;
+}
+
+platform::EndpointOptions endpoint_options(const TransportSettings& transport)
+{
+    platform::EndpointOptions options;
+    options.link = transport.link;
+    return options;
 }
 
 Status parse_listen_address(std::string_view text, ListenAddress& address)

@@ -6,6 +6,7 @@
 //
 // The connection keys are secrets: no error message or log line here ever carries one.
 
+#include "platform/endpoint.h"
 #include "platform/result.h"
 #include "server/account_store.h"
 
@@ -39,6 +40,26 @@ struct TableTimes {
     bool operator==(const TableTimes&) const = default;
 };
 
+// How both endpoints treat their peers: the limits against floods of handshakes and ENet's patience
+// with a lossy link (docs/transport.md).
+struct TransportSettings {
+    std::size_t game_max_peers = 4000;                 // 1 to 4095 each
+    std::size_t entry_max_peers = 256;
+    std::size_t pending_per_address = 8;               // handshakes under way from one IPv4 address
+    std::chrono::milliseconds connect_deadline{2000};  // to complete ENet's own connect
+    platform::LinkTimeouts link;
+
+    bool operator==(const TransportSettings&) const = default;
+};
+
+// Rewarded coin videos ("mon"): at most one per video length, and a number per calendar day.
+struct CoinVideoSettings {
+    std::chrono::seconds length{30};
+    int per_day = 20;
+
+    bool operator==(const CoinVideoSettings&) const = default;
+};
+
 struct ServerSettings {
     // The local game: loopback, and the keys the client's default configuration holds.
     ListenAddress game{"127.0.0.1", 8080, "DurakGame"};
@@ -50,6 +71,8 @@ struct ServerSettings {
     StoreSettings store;                       // starting coins and the videos' rewards
     std::size_t max_commands_per_second = 50;  // a connection sending more is disconnected
     std::chrono::seconds invite_interval{15};  // between two invitations from one player
+    TransportSettings transport;
+    CoinVideoSettings coin_videos;
 };
 
 // --- Reading them ---------------------------------------------------------------------------------
@@ -73,6 +96,12 @@ struct CommandLine {
 // also as --name=value. The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
 // the file; a flag that tries to pass a key is refused.
 platform::Result<CommandLine> read_command_line(std::span<const std::string_view> args, const Environment& env);
+
+// What an endpoint listening on `address` is started with.
+platform::ServerSettings endpoint_settings(const ListenAddress& address, const TransportSettings& transport,
+                                           std::size_t max_peers);
+// The options of an endpoint, either side, that keep the transport settings.
+platform::EndpointOptions endpoint_options(const TransportSettings& transport);
 
 // Reads "HOST:PORT": an IPv4 address and a port 0 to 65535.
 platform::Status parse_listen_address(std::string_view text, ListenAddress& address);

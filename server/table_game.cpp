@@ -550,7 +550,7 @@ void TableSession::finish_game(Room& room)
     const GameRules& game = *m_game;
     const int seats = game.seats();
     const int stake = room.settings().stake;
-    const auto outcomes = finished_game(seats, stake, game.finishers(), game.draw());
+    const auto outcomes = finished_game(seats, stake, game.finishers(), game.drawn_seats());
     for (int seat = 0; seat < seats; ++seat) {
         Seat* person = room.seat_at(seat);
         if (!person || person->bot)

@@ -42,6 +42,7 @@ platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(cor
     settings.entry = {"127.0.0.1", 0, config.entry.key};
     settings.database = data_dir / "local-server" / "accounts.sqlite3";
     settings.bots = true;
+    settings.transport.link = config.link;
     std::error_code ec;
     std::filesystem::create_directories(settings.database.parent_path(), ec);
     auto embedded = std::make_unique<server::EmbeddedServer>();
@@ -148,6 +149,7 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
                      const std::filesystem::path& data_dir, std::unique_ptr<platform::KeyValueStore> store)
 {
     engine.set_service<core::DeploymentConfig>(std::make_shared<core::DeploymentConfig>(config));
+    engine.set_service<platform::LinkTimeouts>(std::make_shared<platform::LinkTimeouts>(config.link));
     engine.set_service<platform::KeyValueStore>(std::shared_ptr<platform::KeyValueStore>(std::move(store)));
     auto services = std::make_shared<platform::LocalGameServices>(engine, data_dir);
     std::vector<platform::LocalGameServices::AchievementTitle> titles;

@@ -29,6 +29,35 @@ platform::Status read_server(JsonView object, ServerAddress& server, const char*
     return platform::ok_status();
 }
 
+// "transport": the link time-outs, each member optional, in the server settings' own words.
+platform::Status read_link(JsonView object, platform::LinkTimeouts& link)
+{
+    if (object.is_null())
+        return platform::ok_status();
+    const auto read = [&](const char* name, int low, int high, auto assign) -> platform::Status {
+        if (!object.has_member(name))
+            return platform::ok_status();
+        const int value = object.int_member(name);
+        if (value < low || value > high)
+            return Error{std::string("transport.") + name + " must be " + std::to_string(low) + " to " +
+                         std::to_string(high)};
+        assign(value);
+        return platform::ok_status();
+    };
+    using std::chrono::milliseconds;
+    if (auto status = read("timeout_retransmissions", 1, 1024, [&](int v) { link.retransmissions = static_cast<std::uint32_t>(v); }); !status)
+        return status;
+    if (auto status = read("timeout_minimum_ms", 1000, 600'000, [&](int v) { link.minimum = milliseconds(v); }); !status)
+        return status;
+    if (auto status = read("timeout_maximum_ms", 1000, 600'000, [&](int v) { link.maximum = milliseconds(v); }); !status)
+        return status;
+    if (auto status = read("ping_interval_ms", 50, 60'000, [&](int v) { link.ping_interval = milliseconds(v); }); !status)
+        return status;
+    if (link.maximum < link.minimum)
+        return Error{"transport.timeout_maximum_ms must not be below transport.timeout_minimum_ms"};
+    return platform::ok_status();
+}
+
 } // namespace
 
 platform::Result<DeploymentConfig> load_deployment_config(const std::filesystem::path& path)
@@ -73,6 +102,8 @@ platform::Result<DeploymentConfig> load_deployment_config(const std::filesystem:
         config.cipher_iv = cipher.string_member("iv");
     if (config.cipher_salt.size() != 16 || config.cipher_iv.size() != 16)
         return Error{"configuration " + path.string() + ": the nickname cipher's salt and IV must be 16 bytes"};
+    if (auto status = read_link(root.object_member("transport"), config.link); !status)
+        return Error{"configuration " + path.string() + ": " + status.error()};
     return config;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/endpoint.h"
 #include "platform/result.h"
 
 namespace durak::core {
@@ -36,13 +37,16 @@ struct DeploymentConfig {
     std::string cipher_pass_phrase = "Dk7pQ2xL9mZt4R";    // 14 letters and digits
     std::string cipher_salt = "sAlt4DurakNick16";        // 16 ASCII characters
     std::string cipher_iv = "iv4DurakNickname";          // 16 ASCII characters
+    // ENet's patience with the link to both servers ("transport" in the file; docs/transport.md).
+    platform::LinkTimeouts link;
 
     friend bool operator==(const DeploymentConfig&, const DeploymentConfig&) = default;
 };
 
 // Reads a configuration file (JSON). Members that are absent keep their defaults; a file that names
 // "game" or "entry" is not the local game. A file that is missing, not JSON, or holds a value of the
-// wrong shape (a port outside 1..65535, a salt or IV that is not 16 bytes) is refused.
+// wrong shape (a port outside 1..65535, a salt or IV that is not 16 bytes, a time-out outside its
+// range) is refused.
 platform::Result<DeploymentConfig> load_deployment_config(const std::filesystem::path& path);
 
 // Reads "HOST:PORT" (an IPv4 address and a port) into address, keeping its key.

@@ -37,6 +37,7 @@ inline constexpr std::size_t kMaxMessageBytes = 1024 * 1024;                  //
 inline constexpr std::chrono::milliseconds kConnectLimit{5000};               // connect to "connected"
 inline constexpr std::chrono::milliseconds kKeyLimit{3000};                   // server: accept to key
 inline constexpr std::chrono::milliseconds kDefaultUpdateInterval{15};
+inline constexpr std::size_t kMaxPeersPerHost = 4095;                         // ENet's own limit
 
 // ---- Events --------------------------------------------------------------------------------------
 
@@ -92,10 +93,23 @@ public:
 // advance time instead of waiting.
 using MonotonicClock = std::function<std::chrono::milliseconds()>;
 
+// How patient ENet is with a peer whose packets go unacknowledged, for every peer of an endpoint.
+// ENet resends an unacknowledged packet with a doubling wait and gives the peer up (a time-out)
+// once nothing at all was acknowledged for `minimum` after `retransmissions` times the first wait,
+// or for `maximum` in any case. ENet's own values (32, 5 s, 30 s, ping 500 ms) lose a link with
+// 15 to 20 % loss every few games; these hold one for a whole game. docs/transport.md.
+struct LinkTimeouts {
+    std::uint32_t retransmissions = 32;           // ENet's timeout limit
+    std::chrono::milliseconds minimum{30'000};
+    std::chrono::milliseconds maximum{60'000};
+    std::chrono::milliseconds ping_interval{500}; // keep-alive of an idle link
+    friend bool operator==(const LinkTimeouts&, const LinkTimeouts&) = default;
+};
+
 struct EndpointOptions {
     MonotonicClock clock;                        // empty: std::chrono::steady_clock
-    // How long a connected peer may stay silent before it counts as timed out; zero keeps ENet's
-    // own limits (5 to 30 s, depending on the round trip). Measured by ENet on the real clock.
+    LinkTimeouts link;
+    // For tests: when not zero, a silent peer times out after this long, whatever `link` says.
     std::chrono::milliseconds peer_timeout{0};
     std::size_t client_peer_slots = 4;           // client mode: connections open at the same time
 };
@@ -104,7 +118,13 @@ struct ServerSettings {
     std::string address = "0.0.0.0";             // IPv4 address to listen on
     std::uint16_t port = 0;                      // 0: any free port (see local_port())
     std::string key;                             // the connection key peers must present; a secret
-    std::size_t max_peers = 256;
+    std::size_t max_peers = 256;                 // 1 to kMaxPeersPerHost
+    // Handshakes not yet done (ENet's connect or our key) from one IPv4 address; a connect request
+    // beyond it is dropped unanswered before ENet gives it a slot.
+    std::size_t max_pending_per_source = 8;
+    // How long a peer may take to complete ENet's own connect (its acknowledgement of the server's
+    // answer) before its slot is freed; the key limit (kKeyLimit) follows from there.
+    std::chrono::milliseconds connect_deadline{2000};
 };
 
 // ---- The endpoint --------------------------------------------------------------------------------
@@ -136,6 +156,10 @@ public:
     virtual std::optional<NetAddress> peer_address(PeerId peer) const = 0;
     // ENet's mean round trip to a connected peer, whole milliseconds.
     virtual std::optional<std::chrono::milliseconds> round_trip(PeerId peer) const = 0;
+    // The time-out limits ENet applies to a peer (connected or not), as read back from ENet.
+    virtual std::optional<LinkTimeouts> link_timeouts(PeerId /*peer*/) const { return std::nullopt; }
+    // Handshakes under way from outside (server mode): ENet connects and peers without a key yet.
+    virtual std::size_t pending_handshakes() const { return 0; }
 
     // Events
     // Services the network without blocking, delivers every pending event, sends what is queued.

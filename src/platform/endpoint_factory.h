@@ -1,5 +1,6 @@
 #pragma once
-// Where connections get their endpoint. The game runs on ENet; a test installs a factory of its own
+// Where connections get their endpoint. The game runs on ENet, with the link time-outs of an
+// installed LinkTimeouts service (the deployment's); a test installs a factory of its own
 // (Engine::set_service) to hand the game connection a scripted endpoint instead.
 
 #include <functional>
@@ -19,7 +20,10 @@ inline std::unique_ptr<Endpoint> make_endpoint(Engine& engine, EndpointListener&
 {
     if (auto* factory = engine.find_service<EndpointFactory>(); factory && factory->make)
         return factory->make(listener);
-    return create_enet_endpoint(listener);
+    EndpointOptions options;
+    if (const auto* link = engine.find_service<LinkTimeouts>())
+        options.link = *link;
+    return create_enet_endpoint(listener, options);
 }
 
 } // namespace durak::platform

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/endpoint.h"
 #include "platform/log.h"
+#include "platform/log_limiter.h"
 
 namespace durak::platform {
 
@@ -37,7 +39,12 @@ constexpr std::size_t kMaxKeyBytes = 256;
 // traffic is never taken for ours.
 constexpr std::array<std::uint8_t, 4> kDatagramMagic = {0xFF, 'D', 'R', 'K'};
 constexpr std::size_t kDiscoveryDatagramBytes = kDatagramMagic.size() + 1;
-constexpr std::size_t kMaxPeers = 4095;               // ENet's own limit on peers per host
+constexpr std::size_t kMaxPeers = kMaxPeersPerHost;
+// A refused peer gets this long to acknowledge its refusal; ENet would otherwise keep its slot for
+// the whole time-out of a silent link, which is what a client that never answers wants.
+constexpr enet_uint32 kRefusalLingerMs = 1000;
+// How often the counts of log lines left out are said.
+constexpr std::chrono::milliseconds kLogReportInterval{1000};
 
 void ensure_enet_initialized()
 {
@@ -84,6 +91,44 @@ std::optional<std::span<const std::uint8_t>> read_key(std::span<const std::uint8
     return message.subspan(4);
 }
 
+// An ENet connect request as the datagram that carries it names it: ENet gives each attempt its own
+// connect id, and resends the same request until it is answered.
+struct ConnectRequest {
+    enet_uint32 host = 0; // as ENet keeps it, network order
+    enet_uint16 port = 0;
+    enet_uint32 connect_id = 0;
+    friend bool operator==(const ConnectRequest&, const ConnectRequest&) = default;
+};
+
+struct ConnectRequestHash {
+    std::size_t operator()(const ConnectRequest& r) const
+    {
+        return std::hash<std::uint64_t>{}((static_cast<std::uint64_t>(r.host) << 16 | r.port) ^
+                                          (static_cast<std::uint64_t>(r.connect_id) << 32));
+    }
+};
+
+// The connect request a datagram opens with, if it is one: ENet takes a datagram addressed to no
+// peer (peer id 0xFFF) only when its first command is a connect. Read with ENet's own layout.
+std::optional<ConnectRequest> connect_request(const ENetAddress& from, std::span<const std::uint8_t> datagram)
+{
+    if (datagram.size() < 2)
+        return std::nullopt;
+    const auto raw = static_cast<enet_uint16>(datagram[0] << 8 | datagram[1]);
+    const enet_uint16 flags = raw & ENET_PROTOCOL_HEADER_FLAG_MASK;
+    const enet_uint16 peer = raw & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peer != ENET_PROTOCOL_MAXIMUM_PEER_ID || (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED))
+        return std::nullopt;
+    const std::size_t header = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+    if (datagram.size() < header + sizeof(ENetProtocolConnect))
+        return std::nullopt;
+    ENetProtocolConnect command;
+    std::memcpy(&command, datagram.data() + header, sizeof command);
+    if ((command.header.command & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+        return std::nullopt;
+    return ConnectRequest{from.host, from.port, command.connectID};
+}
+
 std::chrono::milliseconds steady_now()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -101,6 +146,7 @@ enum class PeerState {
     AwaitingAnswer,  // outgoing: key sent, no answer yet
     AwaitingKey,     // incoming: ENet connected, no key yet
     Connected,       // handshake done; the listener knows the peer
+    Closing,         // incoming, refused before it was shown; only on its way out
 };
 
 struct PeerRecord {
@@ -162,10 +208,15 @@ public:
             return Error{"transport: the connection key is longer than 256 bytes"};
         if (settings.max_peers == 0 || settings.max_peers > kMaxPeers)
             return Error{"transport: a server takes 1 to 4095 peers"};
+        if (settings.max_pending_per_source == 0)
+            return Error{"transport: a server takes at least one handshake per source"};
         ENetAddress address{ENET_HOST_TO_NET_32(*host), settings.port};
         Status opened = open_host(address, settings.max_peers, true);
-        if (opened)
+        if (opened) {
             m_key = settings.key;
+            m_max_pending_per_source = settings.max_pending_per_source;
+            m_connect_deadline = std::max(settings.connect_deadline, std::chrono::milliseconds(1));
+        }
         return opened;
     }
 
@@ -178,6 +229,12 @@ public:
             enet_peer_disconnect_now(record.enet, kDisconnectClosed);
         }
         m_peers.clear();
+        m_enet_connects.clear();
+        m_enet_connect_order.clear();
+        m_awaiting_key.clear();
+        m_connecting.clear();
+        m_pending_by_source.clear();
+        m_pending_total = 0;
         for (PendingEvent& event : m_pending) {
             if (event.packet)
                 enet_packet_destroy(event.packet);
@@ -217,6 +274,7 @@ public:
         apply_peer_timeout(enet);
         PeerId id = next_peer_id();
         PeerRecord record{enet, PeerRole::Outgoing, PeerState::Connecting, now(), std::string(key)};
+        m_connecting.emplace_back(id, record.since);
         m_peers.emplace(id, std::move(record));
         enet->data = id_to_data(id);
         return id;
@@ -243,6 +301,7 @@ public:
         PeerRecord* record = find(peer);
         if (!record)
             return;
+        forget_handshake(*record);
         detach(*record);
         enet_peer_disconnect(record->enet, kDisconnectClosed);
         m_peers.erase(peer);
@@ -279,6 +338,18 @@ public:
         return std::chrono::milliseconds(record->enet->roundTripTime);
     }
 
+    std::optional<LinkTimeouts> link_timeouts(PeerId peer) const override
+    {
+        const PeerRecord* record = find(peer);
+        if (!record)
+            return std::nullopt;
+        const ENetPeer& enet = *record->enet;
+        return LinkTimeouts{enet.timeoutLimit, std::chrono::milliseconds(enet.timeoutMinimum),
+                            std::chrono::milliseconds(enet.timeoutMaximum), std::chrono::milliseconds(enet.pingInterval)};
+    }
+
+    std::size_t pending_handshakes() const override { return m_pending_total; }
+
     // ---- Events ---------------------------------------------------------------------------------
 
     void poll() override { run_poll(std::chrono::milliseconds(0)); }
@@ -287,18 +358,22 @@ public:
     // Called by ENet for every datagram the socket receives: 1 takes it away from ENet.
     int intercept(const ENetAddress& from, std::span<const std::uint8_t> datagram)
     {
+        if (m_server) {
+            if (auto request = connect_request(from, datagram))
+                return admit_connect(*request) ? 0 : 1;
+        }
         if (datagram.size() < kDatagramMagic.size() ||
             !std::equal(kDatagramMagic.begin(), kDatagramMagic.end(), datagram.begin()))
             return 0;
         NetAddress sender = to_net_address(from);
         if (datagram.size() != kDiscoveryDatagramBytes) {
-            log("transport: ignored a datagram of ", datagram.size(), " bytes from ", sender.to_string(),
-                ": not a discovery response");
+            log_from(sender, "datagram", "transport: ignored a datagram of ", datagram.size(), " bytes from ",
+                     sender.to_string(), ": not a discovery response");
             return 1;
         }
         if (datagram[4] != static_cast<std::uint8_t>(UnconnectedMessageType::DiscoveryResponse)) {
-            log("transport: ignored a datagram of unknown type ", static_cast<int>(datagram[4]), " from ",
-                sender.to_string());
+            log_from(sender, "datagram", "transport: ignored a datagram of unknown type ", static_cast<int>(datagram[4]),
+                     " from ", sender.to_string());
             return 1;
         }
         PendingEvent event;
@@ -310,6 +385,104 @@ public:
     }
 
 private:
+    // ---- Handshakes under way -------------------------------------------------------------------
+    //
+    // Every handshake from outside that is not done yet is counted against its source address,
+    // from the connect request ENet is about to take up to the key: first in m_enet_connects (ENet
+    // has not completed its own connect), then as a peer awaiting its key. Each stage keeps a queue
+    // in the order its handshakes began, so a poll looks only at the oldest of each and costs
+    // nothing for connected peers, however many there are.
+
+    // Whether ENet may take up a connect request: a resent one always, a new one while its source
+    // has handshakes to spare.
+    bool admit_connect(const ConnectRequest& request)
+    {
+        if (m_enet_connects.contains(request))
+            return true;
+        const std::size_t pending = pending_from(request.host);
+        if (pending >= m_max_pending_per_source) {
+            NetAddress from = to_net_address(ENetAddress{request.host, request.port});
+            log_from(from, "connect refused", "transport: dropped a connect request from ", from.to_string(), ": ",
+                     pending, " handshakes from that address are under way already");
+            return false;
+        }
+        const auto since = now();
+        m_enet_connects.emplace(request, since);
+        m_enet_connect_order.emplace_back(request, since);
+        count_pending(request.host, +1);
+        return true;
+    }
+
+    std::size_t pending_from(enet_uint32 host) const
+    {
+        auto found = m_pending_by_source.find(host);
+        return found == m_pending_by_source.end() ? 0 : found->second;
+    }
+
+    void count_pending(enet_uint32 host, int change)
+    {
+        if (change > 0) {
+            ++m_pending_by_source[host];
+            ++m_pending_total;
+            return;
+        }
+        auto found = m_pending_by_source.find(host);
+        if (found == m_pending_by_source.end())
+            return;
+        --m_pending_total;
+        if (--found->second == 0)
+            m_pending_by_source.erase(found);
+    }
+
+    // An incoming peer whose key stage ends (accepted, refused, gone) no longer counts.
+    void forget_handshake(PeerRecord& record)
+    {
+        if (record.role == PeerRole::Incoming && record.state == PeerState::AwaitingKey) {
+            count_pending(record.enet->address.host, -1);
+            record.state = PeerState::Closing;
+        }
+    }
+
+    // Frees the slot of a connect ENet took up but never completed; ENet would keep it for the
+    // whole time-out of a silent link.
+    void release_incomplete_connect(const ConnectRequest& request)
+    {
+        for (ENetPeer* enet = m_host->peers; enet < m_host->peers + m_host->peerCount; ++enet) {
+            if (enet->state != ENET_PEER_STATE_DISCONNECTED && enet->state < ENET_PEER_STATE_CONNECTED &&
+                enet->address.host == request.host && enet->address.port == request.port &&
+                enet->connectID == request.connect_id) {
+                enet_peer_reset(enet);
+                return;
+            }
+        }
+    }
+
+    // Refuses a peer that has not been shown to the listener, giving it a short while to hear it.
+    static void refuse_peer(ENetPeer* enet, enet_uint32 data)
+    {
+        enet_peer_timeout(enet, 0, kRefusalLingerMs, kRefusalLingerMs);
+        enet_peer_disconnect(enet, data);
+    }
+
+    // ---- Logging what comes from outside --------------------------------------------------------
+
+    template <typename... Parts>
+    void log_from(const NetAddress& source, std::string_view kind, const Parts&... parts)
+    {
+        const std::string address = NetAddress{source.host, 0}.to_string();
+        if (auto admitted = m_log_limits.admit(address.substr(0, address.rfind(':')), kind, now()))
+            log(parts..., admitted->suffix());
+    }
+
+    void report_left_out_lines()
+    {
+        const auto current = now();
+        if (current < m_next_log_report || m_log_limits.tracked() == 0)
+            return;
+        m_next_log_report = current + kLogReportInterval;
+        m_log_limits.report(current, [](std::string_view line) { log("transport: ", line); });
+    }
+
     // ---- Host -----------------------------------------------------------------------------------
 
     Status open_host(const ENetAddress& address, std::size_t peers, bool server)
@@ -328,10 +501,17 @@ private:
     void apply_peer_timeout(ENetPeer* enet) const
     {
         auto limit = static_cast<enet_uint32>(m_options.peer_timeout.count());
-        if (limit == 0)
+        if (limit != 0) {
+            enet_peer_timeout(enet, 0, limit, limit);
+            enet_peer_ping_interval(enet, std::max<enet_uint32>(1, std::min<enet_uint32>(ENET_PEER_PING_INTERVAL, limit / 2)));
             return;
-        enet_peer_timeout(enet, 0, limit, limit);
-        enet_peer_ping_interval(enet, std::max<enet_uint32>(1, std::min<enet_uint32>(ENET_PEER_PING_INTERVAL, limit / 2)));
+        }
+        const LinkTimeouts& link = m_options.link;
+        // ENet reads 0 as "its own default"; a setting of 0 would mean that silently.
+        enet_peer_timeout(enet, std::max<enet_uint32>(1, link.retransmissions),
+                          std::max<enet_uint32>(1, static_cast<enet_uint32>(link.minimum.count())),
+                          std::max<enet_uint32>(1, static_cast<enet_uint32>(link.maximum.count())));
+        enet_peer_ping_interval(enet, std::max<enet_uint32>(1, static_cast<enet_uint32>(link.ping_interval.count())));
     }
 
     std::chrono::milliseconds now() const { return m_options.clock(); }
@@ -384,8 +564,13 @@ private:
     void close_peer(PeerId id, PeerRecord& record, enet_uint32 data, DisconnectReason reason)
     {
         bool known = record.state == PeerState::Connected || record.role == PeerRole::Outgoing;
+        bool unshown = record.role == PeerRole::Incoming && record.state != PeerState::Connected;
+        forget_handshake(record);
         detach(record);
-        enet_peer_disconnect(record.enet, data);
+        if (unshown)
+            refuse_peer(record.enet, data);
+        else
+            enet_peer_disconnect(record.enet, data);
         m_peers.erase(id);
         if (known)
             queue_disconnected(id, reason);
@@ -433,6 +618,7 @@ private:
         if (wait.count() > 0 && m_pending.empty() && m_host)
             service(wait);
         enforce_limits();
+        report_left_out_lines();
         deliver();
         if (m_host)
             enet_host_flush(m_host);
@@ -484,25 +670,33 @@ private:
         NetAddress from = to_net_address(enet->address);
         enet->data = nullptr;
         if (!m_server) {
-            log("transport: refused a connection from ", from.to_string(), ": this endpoint accepts none");
-            enet_peer_disconnect(enet, kDisconnectRejected);
+            log_from(from, "connect refused", "transport: refused a connection from ", from.to_string(),
+                     ": this endpoint accepts none");
+            refuse_peer(enet, kDisconnectRejected);
             return;
         }
-        if (data != kProtocolMarker) {
-            log("transport: refused a connection from ", from.to_string(), ": protocol marker 0x", std::hex, data,
-                " instead of 0x", kProtocolMarker);
-            enet_peer_disconnect(enet, kDisconnectRejected);
-            return;
-        }
-        if (enet->channelCount < kChannelCount) {
-            log("transport: refused a connection from ", from.to_string(), ": ", enet->channelCount,
-                " channel(s) instead of ", kChannelCount);
-            enet_peer_disconnect(enet, kDisconnectRejected);
+        // ENet's own connect is done: the handshake goes on to the key, still counted.
+        if (auto found = m_enet_connects.find(ConnectRequest{enet->address.host, enet->address.port, enet->connectID});
+            found != m_enet_connects.end())
+            m_enet_connects.erase(found);
+        else
+            count_pending(enet->address.host, +1);
+        if (data != kProtocolMarker || enet->channelCount < kChannelCount) {
+            if (data != kProtocolMarker)
+                log_from(from, "connect refused", "transport: refused a connection from ", from.to_string(),
+                         ": protocol marker 0x", std::hex, data, " instead of 0x", kProtocolMarker);
+            else
+                log_from(from, "connect refused", "transport: refused a connection from ", from.to_string(), ": ",
+                         enet->channelCount, " channel(s) instead of ", kChannelCount);
+            count_pending(enet->address.host, -1);
+            refuse_peer(enet, kDisconnectRejected);
             return;
         }
         apply_peer_timeout(enet);
         PeerId accepted = next_peer_id();
-        m_peers.emplace(accepted, PeerRecord{enet, PeerRole::Incoming, PeerState::AwaitingKey, now(), {}});
+        const auto since = now();
+        m_peers.emplace(accepted, PeerRecord{enet, PeerRole::Incoming, PeerState::AwaitingKey, since, {}});
+        m_awaiting_key.emplace_back(accepted, since);
         enet->data = id_to_data(accepted);
     }
 
@@ -536,6 +730,7 @@ private:
         PeerRecord& record = m_peers.at(id);
         bool connected = record.state == PeerState::Connected;
         bool outgoing = record.role == PeerRole::Outgoing;
+        forget_handshake(record);
         detach(record);
         m_peers.erase(id);
         if (connected)
@@ -557,8 +752,8 @@ private:
         PeerRecord& record = m_peers.at(id);
         NetAddress from = to_net_address(enet->address);
         if (packet->dataLength > kMaxMessageBytes) {
-            log("transport: dropped a message of ", packet->dataLength, " bytes from ", from.to_string(),
-                " (limit ", kMaxMessageBytes, ") and closed the connection");
+            log_from(from, "message too large", "transport: dropped a message of ", packet->dataLength, " bytes from ",
+                     from.to_string(), " (limit ", kMaxMessageBytes, ") and closed the connection");
             enet_packet_destroy(packet);
             close_peer(id, record, kDisconnectClosed, DisconnectReason::InvalidProtocol);
             return;
@@ -570,8 +765,8 @@ private:
             return;
         }
         if (channel != kDataChannel || record.state != PeerState::Connected) {
-            log("transport: dropped a message of ", bytes.size(), " bytes from ", from.to_string(),
-                channel != kDataChannel ? ": unknown channel" : ": the handshake is not complete");
+            log_from(from, "message dropped", "transport: dropped a message of ", bytes.size(), " bytes from ",
+                     from.to_string(), channel != kDataChannel ? ": unknown channel" : ": the handshake is not complete");
             enet_packet_destroy(packet);
             return;
         }
@@ -587,8 +782,8 @@ private:
         if (record.role == PeerRole::Incoming && record.state == PeerState::AwaitingKey) {
             auto key = read_key(bytes);
             if (!key || !keys_match(*key, m_key)) {
-                log("transport: refused a connection from ", from.to_string(),
-                    key ? ": wrong connection key" : ": malformed key handshake");
+                log_from(from, "key refused", "transport: refused a connection from ", from.to_string(),
+                         key ? ": wrong connection key" : ": malformed key handshake");
                 close_peer(id, record, kDisconnectRejected, DisconnectReason::ConnectionRejected);
                 return;
             }
@@ -598,6 +793,7 @@ private:
                 close_peer(id, record, kDisconnectClosed, DisconnectReason::InvalidProtocol);
                 return;
             }
+            forget_handshake(record);
             record.state = PeerState::Connected;
             record.since = now();
             queue_connected(id);
@@ -615,38 +811,54 @@ private:
             queue_connected(id);
             return;
         }
-        log("transport: ignored an unexpected handshake message of ", bytes.size(), " bytes from ", from.to_string());
+        log_from(from, "message dropped", "transport: ignored an unexpected handshake message of ", bytes.size(),
+                 " bytes from ", from.to_string());
     }
 
-    // The connect and key limits, on the endpoint's clock.
+    // The connect and key limits, on the endpoint's clock. Each queue is in the order its
+    // handshakes began, so only expired entries are looked at; an entry whose handshake has moved
+    // on is stale and simply dropped.
     void enforce_limits()
     {
-        if (m_peers.empty())
-            return;
-        auto current = now();
-        for (auto it = m_peers.begin(); it != m_peers.end();) {
-            auto& [id, record] = *it;
-            bool outgoing_late = record.role == PeerRole::Outgoing && record.state != PeerState::Connected &&
-                                 current - record.since >= kConnectLimit;
-            bool incoming_late = record.role == PeerRole::Incoming && record.state == PeerState::AwaitingKey &&
-                                 current - record.since >= kKeyLimit;
-            if (!outgoing_late && !incoming_late) {
-                ++it;
+        const auto current = now();
+        while (!m_enet_connect_order.empty() && current - m_enet_connect_order.front().second >= m_connect_deadline) {
+            const auto [request, since] = m_enet_connect_order.front();
+            m_enet_connect_order.pop_front();
+            auto found = m_enet_connects.find(request);
+            if (found == m_enet_connects.end() || found->second != since)
                 continue;
-            }
-            NetAddress peer = to_net_address(record.enet->address);
-            detach(record);
-            if (outgoing_late) {
-                log("transport: the connection to ", peer.to_string(), " did not complete within ",
-                    kConnectLimit.count(), " ms");
-                enet_peer_disconnect_now(record.enet, kDisconnectClosed);
-                queue_disconnected(id, DisconnectReason::ConnectionFailed);
-            } else {
-                log("transport: ", peer.to_string(), " did not present a key within ", kKeyLimit.count(),
-                    " ms; closed the connection");
-                enet_peer_disconnect(record.enet, kDisconnectRejected);
-            }
-            it = m_peers.erase(it);
+            m_enet_connects.erase(found);
+            count_pending(request.host, -1);
+            release_incomplete_connect(request);
+        }
+        while (!m_awaiting_key.empty() && current - m_awaiting_key.front().second >= kKeyLimit) {
+            const auto [id, since] = m_awaiting_key.front();
+            m_awaiting_key.pop_front();
+            PeerRecord* record = find(id);
+            if (!record || record->state != PeerState::AwaitingKey || record->since != since)
+                continue;
+            NetAddress peer = to_net_address(record->enet->address);
+            log_from(peer, "no key", "transport: ", peer.to_string(), " did not present a key within ", kKeyLimit.count(),
+                     " ms; closed the connection");
+            forget_handshake(*record);
+            detach(*record);
+            refuse_peer(record->enet, kDisconnectRejected);
+            m_peers.erase(id);
+        }
+        while (!m_connecting.empty() && current - m_connecting.front().second >= kConnectLimit) {
+            const auto [id, since] = m_connecting.front();
+            m_connecting.pop_front();
+            PeerRecord* record = find(id);
+            if (!record || record->role != PeerRole::Outgoing || record->state == PeerState::Connected ||
+                record->since != since)
+                continue;
+            NetAddress peer = to_net_address(record->enet->address);
+            log("transport: the connection to ", peer.to_string(), " did not complete within ", kConnectLimit.count(),
+                " ms");
+            detach(*record);
+            enet_peer_disconnect_now(record->enet, kDisconnectClosed);
+            queue_disconnected(id, DisconnectReason::ConnectionFailed);
+            m_peers.erase(id);
         }
     }
 
@@ -678,6 +890,17 @@ private:
     std::string m_key;  // server: the key peers must present
     std::chrono::milliseconds m_update_interval = kDefaultUpdateInterval;
     std::unordered_map<PeerId, PeerRecord> m_peers;
+    // Handshakes under way (see "Handshakes under way" above).
+    std::unordered_map<ConnectRequest, std::chrono::milliseconds, ConnectRequestHash> m_enet_connects;
+    std::deque<std::pair<ConnectRequest, std::chrono::milliseconds>> m_enet_connect_order;
+    std::deque<std::pair<PeerId, std::chrono::milliseconds>> m_awaiting_key; // incoming, by ENet connect
+    std::deque<std::pair<PeerId, std::chrono::milliseconds>> m_connecting;   // outgoing, by connect()
+    std::unordered_map<enet_uint32, std::size_t> m_pending_by_source;
+    std::size_t m_pending_total = 0;
+    std::size_t m_max_pending_per_source = 8;
+    std::chrono::milliseconds m_connect_deadline{2000};
+    LogLimiter m_log_limits;
+    std::chrono::milliseconds m_next_log_report{0};
     PeerId m_last_id = kNoPeer;
     std::vector<PendingEvent> m_pending;  // reused from poll to poll
     std::size_t m_delivering = 0;         // index of the event being delivered

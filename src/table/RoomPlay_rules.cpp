@@ -5,6 +5,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/seats.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "table/RoomPlay.h"
@@ -138,7 +139,7 @@ bool RoomPlay::SendKart(int kart)
     int seats = table.MaxPlayersOnTable;
     if (AllPodkit || seats < 4)
         return fits ? play() : reject();
-    if (is_neighbour(self, WhoDef, seats) && fits)
+    if (core::is_live_neighbour(self, WhoDef, seats, table.Table_Win) && fits)
         return play();
     return reject();
 }

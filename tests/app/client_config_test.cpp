@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/client_config.h"
+#include "platform/endpoint_factory.h"
 
 using namespace durak;
 using app::Environment;
@@ -63,6 +64,35 @@ TEST(ClientConfig, TheFileBesideTheStorageThenFlagsThenTheEnvironment)
     EXPECT_EQ(config->entry, (core::ServerAddress{"10.0.0.7", 9100, "EnvKey1234"}));
 }
 
+TEST(ClientConfig, LinkTimeoutsComeFromTheFileAndReachTheEndpoints)
+{
+    TempDir dir;
+    write(dir.path / "config.json",
+          R"({"transport":{"timeout_retransmissions":48,"timeout_minimum_ms":20000,"ping_interval_ms":300}})");
+    auto config = app::resolve_config(Options{}, dir.path, environment({}));
+    ASSERT_TRUE(config) << config.error();
+    const platform::LinkTimeouts expected{48, std::chrono::milliseconds(20000), platform::LinkTimeouts{}.maximum,
+                                          std::chrono::milliseconds(300)};
+    EXPECT_EQ(config->link, expected);
+    EXPECT_TRUE(config->local_game) << "link settings alone name no server";
+
+    // The game connection and the entry connection take their endpoints from the engine.
+    platform::Engine engine;
+    engine.set_service<platform::LinkTimeouts>(std::make_shared<platform::LinkTimeouts>(config->link));
+    platform::EndpointListener listener;
+    auto endpoint = platform::make_endpoint(engine, listener);
+    ASSERT_TRUE(endpoint->start());
+    platform::EndpointListener server_listener;
+    auto server = platform::create_enet_endpoint(server_listener);
+    platform::ServerSettings settings;
+    settings.address = "127.0.0.1";
+    settings.key = "LinkKey";
+    ASSERT_TRUE(server->start_server(settings));
+    auto peer = endpoint->connect("127.0.0.1", server->local_port(), "LinkKey");
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(endpoint->link_timeouts(*peer), expected);
+}
+
 TEST(ClientConfig, BadFilesAndFlagsAreRefused)
 {
     TempDir dir;
@@ -75,6 +105,8 @@ TEST(ClientConfig, BadFilesAndFlagsAreRefused)
         {R"({"game":{"port":70000}})", "", "port"},
         {R"({"nickname_cipher":{"salt":"short"}})", "", "16 bytes"},
         {R"({"achievement_ids":["a"]})", "", "7 identifiers"},
+        {R"({"transport":{"timeout_minimum_ms":10}})", "", "timeout_minimum_ms"},
+        {R"({"transport":{"timeout_minimum_ms":40000,"timeout_maximum_ms":30000}})", "", "timeout_maximum_ms"},
         {"{}", "localhost", "HOST:PORT"},
         {"{}", "127.0.0.1:0", "port"},
     };

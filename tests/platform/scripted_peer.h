@@ -143,10 +143,10 @@ inline constexpr std::string_view kTestKey = "durak-key";
 // scripts through its listener's hooks.
 class ScriptedPeer {
 public:
-    explicit ScriptedPeer(std::string key = std::string(kTestKey), EndpointOptions options = {})
+    explicit ScriptedPeer(std::string key = std::string(kTestKey), EndpointOptions options = {},
+                          ServerSettings settings = {})
         : m_endpoint(create_enet_endpoint(listener, std::move(options)))
     {
-        ServerSettings settings;
         settings.address = "127.0.0.1";
         settings.key = std::move(key);
         Status started = m_endpoint->start_server(settings);

@@ -286,9 +286,10 @@ TEST(ThrowIn, TheDefendersNeighboursAtFourToSixSeatsAfterTheAttackerIsDone)
         {5, 4, 0, false, true},  {5, 4, 1, false, false},
         {6, 5, 0, false, true},  {6, 1, 2, false, true},  {6, 3, 0, false, false}, {6, 3, 0, true, true},
         {6, 0, 1, false, true},  {6, 0, 3, false, false}, {6, 3, 4, false, true},
-        // Neighbours go by seat number, as the client checks them: with seat 3 out, seat 4 is
-        // not a neighbour of defender 2.
-        {6, 2, 4, false, false, {3}},
+        // Neighbours are the defender's nearest seats still in the game: a seat that is out does
+        // not separate the seats beside it.
+        {6, 2, 4, false, true, {3}},  {6, 2, 5, false, false, {3}},
+        {5, 2, 4, false, true, {3}},  {5, 4, 0, false, true, {3}},   {5, 4, 1, false, false, {3}},
     };
     for (const ThrowInCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.seats) + " seats, defender " + std::to_string(c.defender) + ", seat " +
@@ -504,6 +505,7 @@ TEST(NextAttacker, SeatsThatCameOutAreSkipped)
     done_ok(take.play(0, card("7h")));
     done_ok(take.announce_take(1));
     done_ok(take.declare_done(0));
+    done_ok(take.declare_done(3)); // with seat 2 out, seat 3 sits beside the defender
     done_ok(take.complete_take(1));
     EXPECT_EQ(take.attacker(), 3);
     EXPECT_EQ(take.defender(), 0);
@@ -526,6 +528,38 @@ TEST(Refill, AttackerFirstThenRoundTheTableDefenderLast)
     EXPECT_EQ(game.hand(2).size(), 2u);
     EXPECT_TRUE(game.stock().empty());
     EXPECT_TRUE(cards_conserved(game));
+}
+
+TEST(Refill, AfterATransferTheBoutsFirstAttackerStillDrawsFirst)
+{
+    // Four seats with transfers: seat 0 opens on seat 1, seat 1 passes the attack to seat 2, which
+    // beats both nines. Seat 0, the bout's first attacker, draws first and seat 1 next; the stock
+    // runs out there. Drawing from the transferring seat would have given seats 1 and 3 the cards.
+    GameRules game = laid_out(table_of(4, {true, false, false}), {"9h 14k 13k", "9b 12b 13b", "10h 10b 12h", "7b 8b"},
+                              "6p 6b 6k 7k 8k 11k", "6p", 0);
+    done_ok(game.play(0, card("9h")));
+    done_ok(game.transfer(1, card("9b")));
+    ASSERT_EQ(game.attacker(), 1);
+    ASSERT_EQ(game.defender(), 2);
+    done_ok(game.defend(2, card("9h"), card("10h")));
+    done_ok(game.defend(2, card("9b"), card("10b")));
+    done_ok(game.declare_done(1));
+    MoveOutcome outcome = done_ok(game.declare_done(3));
+    ASSERT_EQ(outcome.bout_end, BoutEnd::Discard);
+    EXPECT_EQ(outcome.refill, (std::vector<Refill>{{0, 4}, {1, 2}}));
+    EXPECT_TRUE(game.stock().empty());
+    EXPECT_TRUE(cards_conserved(game));
+
+    // At two seats a transfer makes the opener the defender, who still draws last.
+    GameRules pair = laid_out(table_of(2, {true, false, false}), {"9h 14k 13k", "9b 12b 13b"}, "6p 6b 6k 7k 8k 11k",
+                              "6p", 0);
+    done_ok(pair.play(0, card("9h")));
+    done_ok(pair.transfer(1, card("9b")));
+    ASSERT_EQ(pair.defender(), 0);
+    done_ok(pair.announce_take(0));
+    done_ok(pair.declare_done(1));
+    outcome = done_ok(pair.complete_take(0));
+    EXPECT_EQ(outcome.refill, (std::vector<Refill>{{1, 4}, {0, 2}}));
 }
 
 // --- The end of the game --------------------------------------------------------------------------
@@ -562,6 +596,27 @@ TEST(GameEnd, TheLastPlayerHoldingCardsLosesAndSimultaneousLastFinishersDraw)
         EXPECT_EQ(game.attacker(), -1);
         EXPECT_FALSE(game.check(c.seats - 1, Move{MoveKind::DeclareDone, {}, {}}).ok());
     }
+}
+
+TEST(GameEnd, ADrawIsSharedOnlyByTheSeatsThatRanOutAtTheLastBout)
+{
+    // Seats 0 and 1 came out earlier; seats 2 and 3 run out of cards at the same bout.
+    GameRules game = laid_out(table_of(4), {"", "", "7h", "8h"}, "", "6p", 2, {}, {0, 1});
+    done_ok(game.play(2, card("7h")));
+    done_ok(game.defend(3, card("7h"), card("8h")));
+    ASSERT_TRUE(game.game_over());
+    EXPECT_TRUE(game.draw());
+    EXPECT_EQ(game.finishers(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(game.drawn_seats(), (std::vector<int>{2, 3}));
+
+    GameRules lost = laid_out(table_of(3), {"7h", "8h", "9b 10b"}, "", "6p", 0);
+    done_ok(lost.play(0, card("7h")));
+    done_ok(lost.defend(1, card("7h"), card("8h")));
+    done_ok(lost.declare_done(0));
+    if (!lost.game_over())
+        done_ok(lost.declare_done(2));
+    ASSERT_TRUE(lost.game_over());
+    EXPECT_TRUE(lost.drawn_seats().empty()) << "only a draw has drawn seats";
 }
 
 TEST(GameEnd, PlayersComeOutInTheOrderTheyRanOutOfCards)

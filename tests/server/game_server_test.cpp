@@ -7,6 +7,7 @@
 #include "core/room_lines.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
+#include "platform/log_limiter.h"
 
 namespace durak::server::testing {
 namespace {
@@ -334,6 +335,53 @@ TEST_F(GameServerTest, RewardedVideosPayOnTheServersClock)
     clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(profile_after(alice, "ILookedReklama:alice:don").DonMonets, 4);
     EXPECT_EQ(profile_after(alice, "ILookedReklama:alice:gold").DonMonets, 4);
+}
+
+TEST_F(GameServerTest, CoinVideosPayOncePerVideoLengthAndUpToADailyNumber)
+{
+    settings.coin_videos = CoinVideoSettings{std::chrono::seconds(30), 3};
+    restart_server();
+    ProtocolClient& alice = sign_in("alice");
+    platform::LogCapture log;
+    // Twenty claims in a row pay one video, not twenty.
+    for (int i = 0; i < 20; ++i)
+        command(alice, "ILookedReklama:alice:mon");
+    EXPECT_EQ(alice.last_player()->Monets, 100'200);
+    EXPECT_EQ(alice.last_player()->Alert, "Следующий ролик можно посмотреть через 30 с");
+    EXPECT_TRUE(log.contains("refused: coin video: the last one was paid less than 30 s ago"));
+
+    clock.advance(std::chrono::seconds(29));
+    EXPECT_EQ(profile_after(alice, "ILookedReklama:alice:mon").Monets, 100'200);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(profile_after(alice, "ILookedReklama:alice:mon").Monets, 100'400) << "one video length later";
+    clock.advance(std::chrono::seconds(30));
+    EXPECT_EQ(profile_after(alice, "ILookedReklama:alice:mon").Monets, 100'600);
+
+    // The fourth of the day is refused however long the wait; the next day pays again.
+    clock.advance(std::chrono::minutes(10));
+    const core::Player capped = profile_after(alice, "ILookedReklama:alice:mon");
+    EXPECT_EQ(capped.Monets, 100'600);
+    EXPECT_EQ(capped.Alert, "Награды за ролики на сегодня закончились");
+    EXPECT_EQ(profile_after(alice, "ILookedReklama:alice:don").DonMonets, 2) << "the premium video has its own limit";
+    clock.advance(std::chrono::hours(24));
+    EXPECT_EQ(profile_after(alice, "ILookedReklama:alice:mon").Monets, 100'800);
+}
+
+TEST_F(GameServerTest, RepeatedRefusalsFromOneAddressAreLoggedAFewTimesAndCounted)
+{
+    ProtocolClient& alice = sign_in("alice");
+    platform::LogCapture log;
+    for (int i = 0; i < 40; ++i)
+        command(alice, "NoSuchCommand" + std::to_string(i) + ":x", 0);
+    settle(alice);
+    std::size_t lines = 0;
+    for (auto at = log.text().find("refused: unknown command"); at != std::string::npos;
+         at = log.text().find("refused: unknown command", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, platform::LogLimiter::Limits{}.lines_per_window);
+    clock.advance(platform::LogLimiter::Limits{}.window);
+    settle(alice);
+    EXPECT_TRUE(log.contains("game server: left out 35 more lines of \"unknown command")) << log.text();
 }
 
 TEST_F(GameServerTest, FriendsAreSearchedAddedAndRemovedBothWays)

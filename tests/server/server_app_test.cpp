@@ -3,6 +3,7 @@
 // environment keys and clean exit on SIGTERM.
 
 #include "server_fixture.h"
+#include "support/connect_flood.h"
 
 #include "core/text_fields.h"
 #include "platform/log.h"
@@ -69,6 +70,23 @@ TEST_F(ServerAppTest, AcknowledgedChangesSurviveARestart)
     // The video window is kept across the restart.
     command(alice, "ILookedReklama:alice:don");
     EXPECT_EQ(alice.last_player()->DonMonets, 2);
+}
+
+TEST_F(ServerAppTest, APlayerSignsInDuringAFloodOfHalfOpenConnectsToBothServers)
+{
+    test_support::ConnectFlood flood;
+    if (!flood.ready())
+        GTEST_SKIP() << "no socket on 127.0.0.2";
+    // More half-open connects than the entry server's default of 256 peers, to each server.
+    for (std::uint32_t id = 1; id <= 300; ++id) {
+        flood.send_connect(server().entry_port(), id);
+        flood.send_connect(server().game_port(), id);
+    }
+    for (int i = 0; i < 50; ++i)
+        server().run_once(std::chrono::milliseconds(1));
+    register_player("dora");
+    ProtocolClient& dora = sign_in("dora");
+    EXPECT_EQ(dora.last_player()->Name, "dora");
 }
 
 TEST_F(ServerAppTest, StoppingEndsEveryTableWithTheStakesReturned)

@@ -118,7 +118,11 @@ TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
         "database": "data/accounts.sqlite3",
         "bots": false, "bot_wait_seconds": 20,
         "move_seconds": 25, "fast_move_seconds": 8,
-        "start_coins": 5000, "start_premium_coins": 3
+        "start_coins": 5000, "start_premium_coins": 3,
+        "coin_video_seconds": 45, "coin_videos_per_day": 5,
+        "transport": {"game_max_peers": 3000, "entry_max_peers": 64, "pending_handshakes_per_address": 4,
+                      "connect_deadline_ms": 1500, "timeout_retransmissions": 40, "timeout_minimum_ms": 20000,
+                      "timeout_maximum_ms": 90000, "ping_interval_ms": 250}
     })");
     auto line = read({"--config", file, "--game", "127.0.0.1:7100"}, {{"DURAK_ENTRY_KEY", "env-entry"}});
     ASSERT_TRUE(line) << line.error();
@@ -131,6 +135,14 @@ TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
     EXPECT_EQ(s.times, (TableTimes{std::chrono::seconds(25), std::chrono::seconds(8)}));
     EXPECT_EQ(s.store.start_coins, 5000);
     EXPECT_EQ(s.store.start_premium_coins, 3);
+    EXPECT_EQ(s.coin_videos, (CoinVideoSettings{std::chrono::seconds(45), 5}));
+    EXPECT_EQ(s.transport,
+              (TransportSettings{3000, 64, 4, std::chrono::milliseconds(1500),
+                                 platform::LinkTimeouts{40, std::chrono::milliseconds(20000),
+                                                        std::chrono::milliseconds(90000), std::chrono::milliseconds(250)}}));
+    // What the endpoints are started with.
+    EXPECT_EQ(endpoint_settings(s.game, s.transport, s.transport.game_max_peers).max_pending_per_source, 4U);
+    EXPECT_EQ(endpoint_options(s.transport).link, s.transport.link);
 
     // The operator's names win over the older ones.
     auto named = read({"--config", write(R"({"start_coins": 5000, "starting_coins": 30000, "starting_premium": 9})")});
@@ -157,6 +169,12 @@ TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
         {R"({"starting_premium": -3})", "starting_premium"},
         {R"({"move_seconds": 1.5})", "whole number"},
         {R"({"database": ""})", "database"},
+        {R"({"transport": {"game_max_peers": 5000}})", "game_max_peers"},
+        {R"({"transport": {"pending_handshakes_per_address": 0}})", "pending_handshakes_per_address"},
+        {R"({"transport": {"timeout_minimum_ms": 40000, "timeout_maximum_ms": 30000}})", "timeout_maximum_ms"},
+        {R"({"transport": {"ping": 1}})", "unknown member"},
+        {R"({"transport": 5})", "must be an object"},
+        {R"({"coin_videos_per_day": -1})", "coin_videos_per_day"},
         {R"([1, 2])", "one JSON object"},
         {R"({"game": {"key": "hunter2")", "not valid JSON"},
     };

@@ -60,12 +60,17 @@ TEST(Snapshot, OnlyTheViewersOwnHandShowsItsCards)
 
 TEST(Snapshot, SeatsWithNothingToAddShowAsDoneSoTheClientsTakeCanComplete)
 {
-    // Four seats, seat 2 out of the game, neighbours-only throw-in: seat 3 is no neighbour of
-    // defender 1, and the out seat has nothing to add either.
+    // Four seats, neighbours-only throw-in. Seat 2 is out of the game and has nothing to add;
+    // seat 3 sits beside defender 1 then and still may. At five seats with nobody out, seats 0
+    // and 4 are no neighbours of defender 2.
     GameRules game = laid_out(table_of(4), {"7h 12b", "8b 9b", "", "11k 13b"}, "", "6p", 0, {}, {2});
     done_ok(game.play(0, card("7h")));
     done_ok(game.announce_take(1));
-    EXPECT_EQ(render_snapshot(game, 1).bito_pl, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(render_snapshot(game, 1).bito_pl, (std::vector<bool>{false, false, true, false}));
+    GameRules wide = laid_out(table_of(5), {"7h 12b", "8b 9b", "10h 10b", "11k 13b", "12h"}, "", "6p", 1);
+    done_ok(wide.play(1, card("8b")));
+    done_ok(wide.announce_take(2));
+    EXPECT_EQ(render_snapshot(wide, 2).bito_pl, (std::vector<bool>{true, false, false, false, true}));
     EXPECT_EQ(render_snapshot(game, 1).playerKarts[2], "");
 }
 

@@ -24,6 +24,7 @@ struct Position {
     int defender_cards = 4;
     std::vector<int> done{};  // seats that declared done
     std::string type = "0:0:0";
+    std::vector<int> out{};   // seats already out of the game, in the order they came out
 };
 
 class Rules : public TableFixture {
@@ -70,6 +71,9 @@ protected:
         t.playerKarts[static_cast<std::size_t>(p.me)] = indices(p.hand);
         for (int s : p.done)
             t.bito_pl[static_cast<std::size_t>(s)] = true;
+        for (int s : p.out)
+            t.playerKarts[static_cast<std::size_t>(s)].clear();
+        t.Table_Win = p.out;
         sync(t);
         room->table_step();
         forget_sent();
@@ -169,6 +173,20 @@ TEST_F(Rules, OthersThrowInOnceTheAttackerIsDoneAndOnlyBesideTheDefenderAtLargeT
         set_up({.seats = c.seats, .me = 0, .attacker = attacker, .defender = c.defender, .table = "9h", .hand = "9k:10p",
                 .done = {attacker}, .type = c.type});
         EXPECT_FALSE(release("10p")) << "a rank that is not on the table is never thrown in";
+    }
+}
+
+TEST_F(Rules, NeighboursAreTheDefendersNearestSeatsStillInTheGame)
+{
+    // Five seats, neighbours only, seat 3 out: seat 4 sits next to defender 2 now, seat 0 does not.
+    struct Case {
+        int me, attacker, defender;
+        bool sent;
+    };
+    for (const Case& c : {Case{4, 1, 2, true}, Case{0, 1, 2, false}, Case{2, 4, 0, false}, Case{0, 2, 4, true}}) {
+        set_up({.seats = 5, .me = c.me, .attacker = c.attacker, .defender = c.defender, .table = "9h",
+                .hand = "9k:10p", .done = {c.attacker}, .out = {3}});
+        EXPECT_EQ(release("9k"), c.sent) << "seat " << c.me << ", defender " << c.defender;
     }
 }
 

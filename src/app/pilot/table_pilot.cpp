@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/seats.h"
 #include "scenes/room_scene.h"
 #include "table/BitScript.h"
 #include "table/RoomPlay.h"
@@ -331,7 +332,7 @@ void TablePilot::throw_in(RoomPlay& room)
         return;  // the attacker is not done yet
     const int self = me(m_engine);
     int seats = room.table.MaxPlayersOnTable;
-    bool allowed = room.AllPodkit || seats < 4 || table::is_neighbour(self, room.WhoDef, seats);
+    bool allowed = room.AllPodkit || seats < 4 || core::is_live_neighbour(self, room.WhoDef, seats, room.table.Table_Win);
     if (allowed && play_matching(room))
         return;
     declare_done(room);
