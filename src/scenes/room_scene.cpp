@@ -35,6 +35,7 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "platform/gestures.h"
+#include "scenes/room_specials.h"
 #include "scenes/scene_widgets.h"
 #include "startup/LoadingScreen.h"
 #include "startup/handlers.h"
@@ -282,8 +283,7 @@ void build_room_scene(platform::Engine& engine)
 
     Node& controller = engine.create_node("Main Camera Room");
     auto& room = controller.add_component<RoomPlay>();
-    auto& shows = controller.add_component<table::AnimationScript>();
-    (void)shows;
+    controller.add_component<table::AnimationScript>();
     auto& ticking = controller.add_component<platform::AudioSource>();
     room.Mus = &ticking;
     room.Timer = "Timer";
@@ -421,6 +421,7 @@ void build_room_scene(platform::Engine& engine)
     Node& pusher = group(all, "Tolkach", {0, 0}, {10, 10});
     pusher.set_active(false);
     room.Tolkach = &pusher;
+    make_special_scenes(engine, room, all);
 
     // ---- Sprite sets ---------------------------------------------------------------------------------------------
     for (const char* back : kBacks)
