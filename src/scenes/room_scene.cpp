@@ -412,9 +412,6 @@ void build_room_scene(platform::Engine& engine)
     about.set_active(false);
     room.PanelAbout = &about;
 
-    Node& friends = image(all, "ListFriendPanel", {0, 0}, {1500, 1800}, "panel");
-    friends.set_active(false);
-    room.ListFriendPanel = &friends;
     Node& coins = decor(all, "ParticleMonets", {0, 0}, {200, 200}, "coin");
     coins.set_active(false);
     room.ParticleMonets = &coins;
@@ -422,6 +419,7 @@ void build_room_scene(platform::Engine& engine)
     pusher.set_active(false);
     room.Tolkach = &pusher;
     make_special_scenes(engine, room, all);
+    make_table_panels(engine, room, all);
 
     // ---- Sprite sets ---------------------------------------------------------------------------------------------
     for (const char* back : kBacks)

@@ -10,7 +10,12 @@
 #include <cmath>
 
 #include "scenes/scene_widgets.h"
+#include "core/GameManager.h"
+#include "startup/handlers.h"
 #include "table/AnimationScript.h"
+#include "table/ForButton.h"
+#include "table/ScrollFriendInvite.h"
+#include "table/ScrollSkillCarts.h"
 #include "table/RoomPlay.h"
 
 namespace durak::scenes {
@@ -311,6 +316,86 @@ void make_special_scenes(platform::Engine&, table::RoomPlay& room, Node& all)
     };
     shows.AYE = {&ay_take, &ay_throw};
     shows.Tolkach = &hit;
+}
+
+// ---- The skill panel and the invite panel ---------------------------------------------------------------
+
+void SkillOpener::update(float)
+{
+    table::RoomPlay* r = room.get();
+    Node* open = button.get();
+    if (!r || !open)
+        return;
+    const auto& session = core::GameManager::of(engine());
+    bool game = r->table.nachalo && !r->table.GameOver;
+    bool shown = session.anim != "def" && !session.anim.empty() && game && !(panel && panel->active_self());
+    if (open->active_self() != shown)
+        open->set_active(shown);
+    if (!shown)
+        return;
+    bool can = r->kolvoKin < 1 && r->table.timerXoda > 1 &&
+               !table::ScrollSkillCarts::candidates(*r, r->Koloda52).empty();
+    open->add_button().interactable = can;
+}
+
+void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
+{
+    using startup::call_on;
+    // ---- The skill panel, right of the table: a strip of cards in a scrolling view ----
+    Node& panel = image(all, kSkillPanel, {1050, 250}, {640, 2300}, "panel");
+    label(panel, "Title", {0, 1040}, {600, 110}, "Карта с анимацией", 46);
+    Node& viewport = group(panel, "Viewport", {0, -60}, {560, 2000});
+    Node& content = group(viewport, "Strip", {0, 720}, {560, 100});
+    content.set_scale({0.55f, 0.55f});  // six cards of the hand fit the view
+    auto& strip = content.add_component<table::ScrollSkillCarts>();
+    strip.Camera = &room.node();
+    viewport.add_scroll_area().content = &content;
+    panel.set_active(false);
+
+    Node& open = button(all, kSkillOpenButton, {1650, -820}, {480, 160}, "СУПЕРБРОСОК", "button_blue", 48);
+    open.set_active(false);
+    strip.ShowAfterThrow = &open;
+    clicks(open).on_click.add([panel = platform::Ref<Node>(&panel), open = platform::Ref<Node>(&open),
+                               strip = platform::Ref<table::ScrollSkillCarts>(&strip)] {
+        if (!panel || !strip)
+            return;
+        panel->set_active(true);
+        if (open)
+            open->set_active(false);
+        strip->rebuild_from_table();
+    });
+    Node& close = button(panel, "Close", {240, 1040}, {120, 120}, "X", "button_red", 56);
+    clicks(close).on_click.add([panel = platform::Ref<Node>(&panel)] {
+        if (panel)
+            panel->set_active(false);
+    });
+    auto& opener = all.add_component<SkillOpener>();
+    opener.room = &room;
+    opener.button = &open;
+    opener.panel = &panel;
+
+    // ---- The invite panel: its list on the first child of the first child of its first child ----
+    Node& invites = image(all, kInvitePanel, {0, 100}, {1500, 2000}, "panel");
+    Node& view = group(invites, "View", {0, -80}, {1300, 1600});
+    Node& list_view = group(view, "Viewport", {0, 0}, {1300, 1600});
+    list_view.set_pivot({0.5f, 1});
+    list_view.set_local_position({0, 800, 0});
+    Node& list_content = group(list_view, "Content", {0, 0}, {1300, 100});
+    auto& list = list_content.add_component<table::ScrollFriendInvite>();
+    list.Content = &list_content;
+    list_view.add_scroll_area().content = &list_content;
+    Node& entry = button(list_content, "Pref", {0, table::ScrollFriendInvite::kFirstY}, {1100, 170}, " ", "button", 56);
+    entry.add_component<table::ForButton>();
+    entry.set_active(false);
+    list.Pref = &entry;
+    label(invites, "Title", {0, 880}, {1200, 120}, "Пригласить друга", 64);
+    Node& close_invites = button(invites, "Close", {650, 880}, {140, 140}, "X", "button_red", 60);
+    clicks(close_invites).on_click.add(call_on(room, [](table::RoomPlay& r) { r.CloseInvite(); }));
+    invites.set_active(false);
+    room.ListFriendPanel = &invites;
+    // Over the table's other panels.
+    if (Node* about = room.PanelAbout.get())
+        about->set_as_last_sibling();
 }
 
 } // namespace durak::scenes

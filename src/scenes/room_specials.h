@@ -57,9 +57,24 @@ private:
     float m_time = 0;
 };
 
+// The skill panel's opener beside the hand: shown while the player owns an animation set and a
+// game runs, available while the strip would list a card and no skill throw was made.
+class SkillOpener final : public platform::ComponentOf<SkillOpener> {
+public:
+    platform::Ref<table::RoomPlay> room;
+    platform::Ref<platform::Node> button, panel;
+    void update(float dt) override;
+};
+
 // ---- Building ----------------------------------------------------------------------------------------
 
 // The scenes of AnimationScript under "ALL", over the cards and under the panels.
 void make_special_scenes(platform::Engine& engine, table::RoomPlay& room, platform::Node& all);
+// The skill panel "SkillKInyt" with its opener, and the invite panel "FriendList", over the table.
+void make_table_panels(platform::Engine& engine, table::RoomPlay& room, platform::Node& all);
+
+inline constexpr const char* kSkillOpenButton = "SkillKinutOpen";   // opens "SkillKInyt"
+inline constexpr const char* kSkillPanel = "SkillKInyt";
+inline constexpr const char* kInvitePanel = "FriendList";
 
 } // namespace durak::scenes

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text_fields.h"
+#include "table/ForButton.h"
 #include "table/card_model.h"
 #include "table/view.h"
 
@@ -43,7 +44,17 @@ void ScrollFriendInvite::SetIt(const std::vector<std::string>& Names)
             view::set_text(caption, Names[i]);
             caption->set_color(kNameColour);
         }
-        entry.add_button().interactable = true;
+        platform::Button& press = entry.add_button();
+        press.interactable = true;
+        // A copy carries the template's handlers, which would press the template's own entry: each
+        // entry invites the friend it is named after.
+        if (auto* invite = entry.get_component<ForButton>()) {
+            press.on_click.clear();
+            press.on_click.add([ref = platform::Ref<ForButton>(invite)] {
+                if (ForButton* f = ref.get())
+                    f->Go();
+            });
+        }
         float y = previous ? previous->local_position().y - previous->size().y - kGap : kFirstY;
         entry.set_local_position({0, y, 0});
         entry.set_name(Names[i]);

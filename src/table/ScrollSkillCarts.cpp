@@ -109,6 +109,21 @@ void ScrollSkillCarts::update(float)
     Initilize();
 }
 
+void ScrollSkillCarts::rebuild_from_table()
+{
+    if (!Camera)
+        Camera = engine().find("Main Camera Room");
+    RoomPlay* r = room();
+    if (!r)
+        return;
+    if (Koloda52.empty())
+        Koloda52 = r->Koloda52;
+    BitiCart = r->BitoCarts;
+    CartOnStol = r->CartsOnStol;
+    read_names(*r);
+    Initilize();
+}
+
 void ScrollSkillCarts::read_names(const RoomPlay& r)
 {
     Names names = names_of(r, Koloda52);

@@ -29,6 +29,9 @@ public:
 
     // ---- Operations ------------------------------------------------------------------------------
     void Initilize();                                        // rebuilds the strip
+    // What opening the panel does: takes the deck if the strip has not started yet, reads the
+    // table's names and rebuilds, so the strip is current the moment it shows.
+    void rebuild_from_table();
 
     // The hand cards the strip would list now, from the room's table: its rank texts on the table
     // (from `deck`, by the table's card indices) and among the covering cards.
