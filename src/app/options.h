@@ -26,6 +26,9 @@ struct Options {
     std::string deck = "36";
     std::string rules = "0:0:0";         // transfer : throw-in by all : two trumps
     double time_scale = 1;               // headless only: the client's clock runs this much faster
+    bool skill = false;                  // the pilot makes a skill throw in every game it can
+    std::string invite;                  // the pilot invites this friend while its table waits
+    bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
 };
 
 // Parses the arguments after the program name. An unknown option or a bad value is an error that

@@ -18,6 +18,7 @@ void build_menu_scene(platform::Engine& engine);
 inline constexpr const char* kRoomItemTemplate = "RoomItem";
 inline constexpr const char* kCreateButton = "CreateButton";      // MainScript.CreateRoom(0)
 inline constexpr const char* kAlertClose = "Close";               // child of ALERT_PANEL
+inline constexpr const char* kAlertAccept = "Accept";             // child of ALERT_PANEL: joins the invited table
 inline constexpr const char* kHintClose = "CloseInfo";            // child of InfoPanel
 inline constexpr const char* kRuleOnButton[3] = {"Rule1On", "Rule2On", "Rule3On"};    // Buttypes 0, 2, 4
 inline constexpr const char* kRuleOffButton[3] = {"Rule1Off", "Rule2Off", "Rule3Off"};  // Buttypes 1, 3, 5
