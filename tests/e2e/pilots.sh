@@ -4,6 +4,9 @@
 #   two-pilots   two fresh pilots register, meet at a 2-seat table through the create and join
 #                paths, play three games in a row; a second run finds their stored nicknames
 #   bots         one pilot creates a 4-seat table and plays a game against the server's bots
+#   skill-invite two registered pilots become friends and one gets the deck "kv" (in the server's
+#                database); it creates a table and invites the other, who accepts from the menu;
+#                over two games it makes skill throws, and the server refuses no move
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -22,6 +25,9 @@ trap cleanup EXIT
 bots=on
 bot_wait=20
 [ "$scenario" = bots ] && bot_wait=1
+# The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
+# seconds), but one still steps in for a pilot that counts one game more than the other.
+[ "$scenario" = skill-invite ] && bot_wait=40
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
@@ -69,6 +75,37 @@ two-pilots)
 bots)
     summary=$(pilot vera --create 4 --games 1); echo "vera: $summary"
     expect "$summary" "games=1"
+    ;;
+skill-invite)
+    pilot gleb --games 0 > /dev/null
+    pilot dina --games 0 > /dev/null
+    # What the shop and the friends panel would do, straight in the database: the two are friends
+    # (one row each way) and gleb owns and chooses the deck "kv".
+    sqlite3 "$work/accounts.sqlite3" <<'SQL'
+INSERT INTO friends (account_id, friend_id)
+    SELECT a.id, b.id FROM accounts a, accounts b
+    WHERE (a.name_key = 'gleb' AND b.name_key = 'dina') OR (a.name_key = 'dina' AND b.name_key = 'gleb');
+INSERT INTO owned_items (account_id, kind, item) SELECT id, 'koloda', 'kv' FROM accounts WHERE name_key = 'gleb';
+UPDATE accounts SET koloda = 'kv' WHERE name_key = 'gleb';
+SQL
+    pilot gleb --create 2 --games 2 --skill --invite dina > "$work/gleb.summary" &
+    gleb=$!
+    pilot dina --accept-invite --games 2 > "$work/dina.summary" &
+    dina=$!
+    wait $gleb; wait $dina
+    for who in gleb dina; do
+        summary=$(cat "$work/$who.summary"); echo "$who: $summary"
+        expect "$summary" "games=2"
+    done
+    gleb_summary=$(cat "$work/gleb.summary")
+    expect "$gleb_summary" "invited=1"
+    expect "$gleb_summary" "skill=2"
+    accepted=$(grep -c 'skill throw with "kv" accepted' "$work/server.log" || true)
+    echo "skill throws accepted: $accepted"
+    [ "$accepted" -ge 2 ] || { echo "expected two skill throws accepted"; tail -n 40 "$work/server.log"; exit 1; }
+    if grep ': refused "' "$work/server.log"; then
+        echo "the server refused a move"; exit 1
+    fi
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

@@ -574,7 +574,9 @@ bool TablePilot::tap(const Node& control)
         return false;
     if (control.button() && !control.button()->interactable)
         return false;
-    Vec2 at = control.world_position().xy();
+    // The middle of its rectangle, wherever its pivot lies (a card's is its bottom edge).
+    Vec2 middle{(0.5f - control.pivot().x) * control.size().x, (0.5f - control.pivot().y) * control.size().y};
+    Vec2 at = control.local_to_world(middle);
     Node* hit = m_engine.hit_test(at);
     if (!hit || !hit->is_descendant_of(control))
         return false;  // something lies over it
