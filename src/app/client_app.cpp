@@ -223,7 +223,8 @@ int run_client(const Options& options)
     // pictured once per game in mid-play.
     double shot_due = -1;
     bool table_pictured = false;
-    // A special throw is pictured once, a moment into its scene, when its figures are in flight.
+    // A special throw is pictured a moment into its scene, its figures in flight (once: a picture
+    // costs the window about a second).
     double throw_seen_at = -1;
     bool throw_pictured = false;
     if (!options.screenshot.empty()) {
@@ -273,7 +274,7 @@ int run_client(const Options& options)
         if (window && throw_scene_showing(engine)) {
             if (throw_seen_at < 0)
                 throw_seen_at = engine.time();
-            if (!throw_pictured && engine.time() - throw_seen_at >= 0.45) {
+            if (!throw_pictured && engine.time() - throw_seen_at >= 0.25) {
                 throw_pictured = true;
                 shoot();
             }

@@ -181,10 +181,10 @@ void make_special_scenes(platform::Engine&, table::RoomPlay& room, Node& all)
 
     // "pk" throw: a ball thrown from the player's side, spinning, with a spark as it lands.
     Node& pk_throw = scene(all, "PokemonThrow");
-    picture(pk_throw, "Ball", {0, -1600}, {380, 380}, "pk_ball");
+    picture(pk_throw, "Ball", {0, -1100}, {380, 380}, "pk_ball");
     picture(pk_throw, "Spark", kThrowTarget, {700, 700}, "pk_bolt");
     motion(pk_throw).tracks = {
-        {0, 0.2f, 1.0f, {0, -1600}, kThrowTarget, 0, 900, 0.6f, 1.0f},
+        {0, 0.1f, 1.0f, {0, -1100}, kThrowTarget, 0, 900, 0.8f, 1.0f},
         {1, 0, 0.01f, kThrowTarget, kThrowTarget, 0, 0, 0, 0},
         {1, 1.0f, 0.2f, kThrowTarget, kThrowTarget, 0, 10, 0.2f, 1.1f},
     };
@@ -352,7 +352,8 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     viewport.add_scroll_area().content = &content;
     panel.set_active(false);
 
-    Node& open = button(all, kSkillOpenButton, {1650, -820}, {480, 160}, "СУПЕРБРОСОК", "button_blue", 48);
+    // Left of the hand, clear of the turn texts and the buttons on the right.
+    Node& open = button(all, kSkillOpenButton, {-1450, -1250}, {560, 170}, "СУПЕРБРОСОК", "button_blue", 50);
     open.set_active(false);
     strip.ShowAfterThrow = &open;
     clicks(open).on_click.add([panel = platform::Ref<Node>(&panel), open = platform::Ref<Node>(&open),
