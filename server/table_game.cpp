@@ -353,6 +353,8 @@ void TableSession::skill_throw(Room& room, int seat, const ParsedCommand& comman
     }
     state.skill_throw_used = true;
     state.skill_card = *card;
+    platform::log("table ", room.code(), ": ", log_text(person.name), " at seat ", seat, ": skill throw with \"",
+                  log_text(code), "\" accepted");
     state.timeouts_in_row = 0;
     // The card goes down when the thrower's client reports the landing; the move's time starts
     // again meanwhile, so the animation does not eat into it.
@@ -379,6 +381,8 @@ void TableSession::skill_take(Room& room, int seat, const ParsedCommand& command
         return;
     }
     state.skill_take_used = true;
+    platform::log("table ", room.code(), ": ", log_text(person.name), " at seat ", seat, ": skill take with \"",
+                  log_text(code), "\" accepted");
     if (auto made = make_move(room, seat, Move{MoveKind::AnnounceTake, {}, {}}, MoveOrigin::SkillTake, code); !made)
         refuse(room, seat, "AnimationVzyat", made.error());
 }

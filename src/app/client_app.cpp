@@ -25,6 +25,7 @@
 #include "server/server_app.h"
 #include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
+#include "table/AnimationScript.h"
 #include "table/RoomPlay.h"
 
 namespace durak::app {
@@ -77,7 +78,7 @@ class Autoplay {
 public:
     Autoplay(platform::Engine& engine, const Options& options)
         : m_engine(engine), m_games_wanted(options.games),
-          m_lobby(engine, lobby_options(options)), m_table(engine, TablePilotOptions{})
+          m_lobby(engine, lobby_options(options)), m_table(engine, table_options(options))
     {
         if (options.lobby_tour)
             m_tour.emplace(engine, LobbyTourOptions{options.friend_name});
@@ -134,7 +135,15 @@ private:
         lobby.create_seats = options.create_seats;
         lobby.deck = options.deck;
         lobby.rules = options.rules;
+        lobby.accept_invite = options.accept_invite;
         return lobby;
+    }
+    static TablePilotOptions table_options(const Options& options)
+    {
+        TablePilotOptions table;
+        table.skill = options.skill;
+        table.invite = options.invite;
+        return table;
     }
 
     platform::Engine& m_engine;
@@ -174,6 +183,20 @@ bool table_in_play(platform::Engine& engine)
         return std::any_of(refs.begin(), refs.end(), [](const auto& ref) { return static_cast<bool>(ref); });
     };
     return alive(room->mineKoloda) && alive(room->CartsOnStol);
+}
+
+// A special throw's scene on the table: the throw scenes of the five sets.
+bool throw_scene_showing(platform::Engine& engine)
+{
+    platform::Node* camera = engine.find("Main Camera Room");
+    auto* shows = camera ? camera->get_component<table::AnimationScript>() : nullptr;
+    if (!shows)
+        return false;
+    for (const platform::Ref<platform::Node>& scene :
+         {shows->Pokemon[0], shows->GameOfPrestol[1], shows->Joker[1], shows->Kovboy[1], shows->AYE[1]})
+        if (scene && scene->active_in_hierarchy())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -232,6 +255,10 @@ int run_client(const Options& options)
     // pictured once per game in mid-play.
     double shot_due = -1;
     bool table_pictured = false;
+    // A special throw is pictured a moment into its scene, its figures in flight (once: a picture
+    // costs the window about a second).
+    double throw_seen_at = -1;
+    bool throw_pictured = false;
     if (!options.screenshot.empty()) {
         std::error_code ec;
         std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
@@ -278,6 +305,17 @@ int run_client(const Options& options)
         }
         if (pilot->take_picture_moment())
             shoot();
+        if (window && throw_scene_showing(engine)) {
+            if (throw_seen_at < 0)
+                throw_seen_at = engine.time();
+            if (!throw_pictured && engine.time() - throw_seen_at >= 0.25) {
+                throw_pictured = true;
+                shoot();
+            }
+        } else {
+            throw_seen_at = -1;
+            throw_pictured = false;
+        }
         if (pilot->take_game_end()) {
             table_pictured = false;
             shoot();

@@ -54,6 +54,17 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.join_any = true;
         } else if (arg == "--lobby-tour") {
             options.lobby_tour = true;
+        } else if (arg == "--skill") {
+            options.skill = true;
+        } else if (arg == "--accept-invite") {
+            options.accept_invite = true;
+        } else if (arg == "--invite") {
+            auto text = value("a nickname");
+            if (!text)
+                return Error{text.error()};
+            if (text->empty() || text->find(':') != std::string::npos)
+                return Error{"--invite takes a nickname without ':'"};
+            options.invite = *text;
         } else if (arg == "--data" || arg == "--config" || arg == "--screenshot" || arg == "--name" ||
                    arg == "--game" || arg == "--entry" || arg == "--deck" || arg == "--rules" || arg == "--friend") {
             auto text = value("a value");
@@ -111,6 +122,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
         return Error{"--friend is a part of --lobby-tour"};
     if (options.create_seats && options.join_any)
         return Error{"--create and --join-any exclude each other"};
+    if (options.accept_invite && (options.create_seats || options.join_any))
+        return Error{"--accept-invite joins the table it is invited to: not with --create or --join-any"};
     return options;
 }
 
@@ -137,6 +150,9 @@ std::string usage()
            "  --lobby-tour        the pilot tours the menu instead: buys and chooses a deck\n"
            "                      cosmetic, chooses an avatar, adds --friend NICK, sets preset 4\n"
            "  --time-scale X      headless: run the client's clock X times faster\n"
+           "  --skill             the pilot makes one skill throw a game (needs a deck with animations)\n"
+           "  --invite NICK       the pilot invites the friend NICK while its table waits\n"
+           "  --accept-invite     the pilot waits in the menu for an invitation and joins that table\n"
            "  --help              this text\n";
 }
 

@@ -28,6 +28,9 @@ struct Options {
     bool lobby_tour = false;             // the pilot tours the menu's panels instead of playing
     std::string friend_name;             // with lobby_tour: the player looked up and added
     double time_scale = 1;               // headless only: the client's clock runs this much faster
+    bool skill = false;                  // the pilot makes a skill throw in every game it can
+    std::string invite;                  // the pilot invites this friend while its table waits
+    bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
 };
 
 // Parses the arguments after the program name. An unknown option or a bad value is an error that

@@ -3,6 +3,7 @@
 // design size is the sprite's full-resolution size (the canvas itself may be smaller).
 
 #include <string_view>
+#include <vector>
 
 #include "render/canvas.h"
 #include "render/sprites.h"
@@ -30,6 +31,14 @@ void table_frame(Canvas& canvas, int id);                    // 1..6
 // Returns false for a name it does not paint.
 bool icon(Canvas& canvas, std::string_view name, const Fonts* fonts);
 bool ui_piece(Canvas& canvas, std::string_view name);
+
+// ---- The special throws' figures (src/render/paint_special.cpp) -----------------------------------
+struct SpecialSprite {
+    const char* name;
+    int width, height;
+};
+const std::vector<SpecialSprite>& special_sprites();         // in the order of docs/sprites.md
+bool special(Canvas& canvas, std::string_view name);         // false for a name it does not paint
 
 // The rounded card outline every card picture shares (negative inside).
 float card_outline(Vec2 p);

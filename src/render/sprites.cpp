@@ -58,6 +58,8 @@ std::vector<SpriteInfo> build_catalogue()
     add("checkbox", 64, 64, SpriteKind::Ui);
     add("checkmark", 64, 64, SpriteKind::Ui);
     add("arrow_down", 32, 32, SpriteKind::Ui);
+    for (const paint::SpecialSprite& special : paint::special_sprites())
+        add(special.name, special.width, special.height, SpriteKind::Special);
     return all;
 }
 
@@ -126,6 +128,7 @@ Pixmap paint_sprite(const SpriteInfo& sprite, int reduction, const Fonts* fonts)
     case SpriteKind::TableFrame: paint::table_frame(canvas, number_after(name, "ramkastol", "")); break;
     case SpriteKind::Icon: paint::icon(canvas, name, fonts); break;
     case SpriteKind::Ui: paint::ui_piece(canvas, name); break;
+    case SpriteKind::Special: paint::special(canvas, name); break;
     }
     return canvas.to_pixmap();
 }

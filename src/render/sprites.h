@@ -26,6 +26,7 @@ enum class SpriteKind : std::uint8_t {
     TableFrame,
     Icon,
     Ui,           // panels and buttons: drawn in nine slices when border > 0
+    Special,      // the figures of the special throws and takes
 };
 
 struct SpriteInfo {

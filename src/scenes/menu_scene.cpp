@@ -530,7 +530,7 @@ void build_overlays(Node& canvas, MainScript& menu)
     shade_while_shown(alert_shade, alert);
     label(alert, "Title", {0, 210}, {900, 80}, "Уведомление", 48);
     label(alert, "InviteText", {0, 60}, {900, 200}, "", 40);
-    Node& accept = button(alert, "Accept", {-220, -190}, {380, 100}, "Принять", "button_green", 40);
+    Node& accept = button(alert, kAlertAccept, {-220, -190}, {380, 100}, "Принять", "button_green", 40);
     clicks(accept).on_click.add(call_on(menu, [](MainScript& m) { m.ApllyInvite(); }));
     label(alert, "NoticeText", {0, 60}, {900, 200}, "", 40);
     Node& close = button(alert, kAlertClose, {220, -190}, {380, 100}, "Закрыть", "button_grey", 40);

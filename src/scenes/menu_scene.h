@@ -19,6 +19,7 @@ inline constexpr const char* kRoomItemTemplate = "RoomItem";
 inline constexpr const char* kCreateButton = "CreateButton";      // MainScript.CreateRoom(0)
 inline constexpr const char* kAlertClose = "Close";               // child of ALERT_PANEL
 inline constexpr const char* kBackToMenu = "BackToMenu";       // pages 1 and 2: back to page 0
+inline constexpr const char* kAlertAccept = "Accept";             // child of ALERT_PANEL: joins the invited table
 inline constexpr const char* kHintClose = "CloseInfo";            // child of InfoPanel
 inline constexpr const char* kRuleToggle[3] = {"Rule1", "Rule2", "Rule3"};        // one switch per rule
 inline constexpr const char* kRuleOnButton[3] = {"Rule1On", "Rule2On", "Rule3On"};    // Buttypes 0, 2, 4

@@ -35,6 +35,7 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "platform/gestures.h"
+#include "scenes/room_specials.h"
 #include "scenes/scene_widgets.h"
 #include "startup/LoadingScreen.h"
 #include "startup/handlers.h"
@@ -282,8 +283,7 @@ void build_room_scene(platform::Engine& engine)
 
     Node& controller = engine.create_node("Main Camera Room");
     auto& room = controller.add_component<RoomPlay>();
-    auto& shows = controller.add_component<table::AnimationScript>();
-    (void)shows;
+    controller.add_component<table::AnimationScript>();
     auto& ticking = controller.add_component<platform::AudioSource>();
     room.Mus = &ticking;
     room.Timer = "Timer";
@@ -412,15 +412,14 @@ void build_room_scene(platform::Engine& engine)
     about.set_active(false);
     room.PanelAbout = &about;
 
-    Node& friends = image(all, "ListFriendPanel", {0, 0}, {1500, 1800}, "panel");
-    friends.set_active(false);
-    room.ListFriendPanel = &friends;
     Node& coins = decor(all, "ParticleMonets", {0, 0}, {200, 200}, "coin");
     coins.set_active(false);
     room.ParticleMonets = &coins;
     Node& pusher = group(all, "Tolkach", {0, 0}, {10, 10});
     pusher.set_active(false);
     room.Tolkach = &pusher;
+    make_special_scenes(engine, room, all);
+    make_table_panels(engine, room, all);
 
     // ---- Sprite sets ---------------------------------------------------------------------------------------------
     for (const char* back : kBacks)

@@ -12,7 +12,8 @@
 //
 // The operations live in four files by concern: RoomPlay_sync.cpp (snapshots, players, design),
 // RoomPlay_rules.cpp (moves and buttons), RoomPlay_loop.cpp (the table step) and
-// RoomPlay_events.cpp (notifications, creation and leaving); RoomPlay.cpp holds the shared helpers.
+// RoomPlay_events.cpp (notifications, creation and leaving), with the invite list in
+// RoomPlay_invite.cpp; RoomPlay.cpp holds the shared helpers.
 
 #include <array>
 #include <optional>
@@ -212,7 +213,7 @@ public:
     void AboutPeople(std::string names);                           // the players' panel
     void CloseInfo();
     void AddToFriend();
-    // Invitations: hooks for the invite list, which comes with its own issue.
+    // ==== Invitations (RoomPlay_invite.cpp) =========================================================
     void InviteFriend();
     void CloseInvite();
     platform::Routine Disable_Invite();

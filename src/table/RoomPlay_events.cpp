@@ -398,12 +398,4 @@ void RoomPlay::AddToFriend()
         client->AddToFriend(view::text_of(panel->child(3)));
 }
 
-// ---- Invitations (hooks) ------------------------------------------------------------------------------------
-
-void RoomPlay::InviteFriend() {}
-
-void RoomPlay::CloseInvite() {}
-
-platform::Routine RoomPlay::Disable_Invite() { co_return; }
-
 } // namespace durak::table

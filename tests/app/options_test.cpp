@@ -24,6 +24,20 @@ TEST(Options, AWholePilotRun)
     EXPECT_EQ(options->rules, "1:0:1");
     EXPECT_DOUBLE_EQ(options->time_scale, 8);
     EXPECT_EQ(options->data_dir, "/tmp/p1");
+    EXPECT_FALSE(options->skill);
+    EXPECT_TRUE(options->invite.empty());
+    EXPECT_FALSE(options->accept_invite);
+}
+
+TEST(Options, SkillThrowsAndInvitations)
+{
+    auto inviter = parse_options({"--autoplay", "--create", "2", "--skill", "--invite", "dina"});
+    ASSERT_TRUE(inviter) << inviter.error();
+    EXPECT_TRUE(inviter->skill);
+    EXPECT_EQ(inviter->invite, "dina");
+    auto invited = parse_options({"--autoplay", "--accept-invite"});
+    ASSERT_TRUE(invited) << invited.error();
+    EXPECT_TRUE(invited->accept_invite);
 }
 
 TEST(Options, BadValuesAreRefusedByName)
@@ -41,6 +55,10 @@ TEST(Options, BadValuesAreRefusedByName)
         {{"--time-scale", "0"}, "--time-scale takes"},
         {{"--time-scale", "fast"}, "--time-scale takes"},
         {{"--create", "2", "--join-any"}, "exclude"},
+        {{"--invite"}, "--invite needs"},
+        {{"--invite", "a:b"}, "--invite takes"},
+        {{"--accept-invite", "--create", "2"}, "--accept-invite joins"},
+        {{"--accept-invite", "--join-any"}, "--accept-invite joins"},
         {{"--bogus"}, "unknown option --bogus"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,9 @@
 #   lobby-tour   on a server that starts accounts with 30 000 coins, a pilot tours the menu: it buys
 #                and chooses "ay" (the database shows it owned and chosen) and adds a second pilot
 #                as a friend, who then appears in its list
+#   skill-invite two registered pilots become friends and one gets the deck "kv" (in the server's
+#                database); it creates a table and invites the other, who accepts from the menu;
+#                over two games it makes skill throws, and the server refuses no move
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -27,6 +30,9 @@ bot_wait=20
 [ "$scenario" = bots ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
+# The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
+# seconds), but one still steps in for a pilot that counts one game more than the other.
+[ "$scenario" = skill-invite ] && bot_wait=40
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
@@ -93,6 +99,37 @@ PY
     echo "stored: $stored"
     expect "$stored" "koloda=ay owned=ay,def friends="
     expect "$stored" "bob"
+    ;;
+skill-invite)
+    pilot gleb --games 0 > /dev/null
+    pilot dina --games 0 > /dev/null
+    # What the shop and the friends panel would do, straight in the database: the two are friends
+    # (one row each way) and gleb owns and chooses the deck "kv".
+    sqlite3 "$work/accounts.sqlite3" <<'SQL'
+INSERT INTO friends (account_id, friend_id)
+    SELECT a.id, b.id FROM accounts a, accounts b
+    WHERE (a.name_key = 'gleb' AND b.name_key = 'dina') OR (a.name_key = 'dina' AND b.name_key = 'gleb');
+INSERT INTO owned_items (account_id, kind, item) SELECT id, 'koloda', 'kv' FROM accounts WHERE name_key = 'gleb';
+UPDATE accounts SET koloda = 'kv' WHERE name_key = 'gleb';
+SQL
+    pilot gleb --create 2 --games 2 --skill --invite dina > "$work/gleb.summary" &
+    gleb=$!
+    pilot dina --accept-invite --games 2 > "$work/dina.summary" &
+    dina=$!
+    wait $gleb; wait $dina
+    for who in gleb dina; do
+        summary=$(cat "$work/$who.summary"); echo "$who: $summary"
+        expect "$summary" "games=2"
+    done
+    gleb_summary=$(cat "$work/gleb.summary")
+    expect "$gleb_summary" "invited=1"
+    expect "$gleb_summary" "skill=2"
+    accepted=$(grep -c 'skill throw with "kv" accepted' "$work/server.log" || true)
+    echo "skill throws accepted: $accepted"
+    [ "$accepted" -ge 2 ] || { echo "expected two skill throws accepted"; tail -n 40 "$work/server.log"; exit 1; }
+    if grep ': refused "' "$work/server.log"; then
+        echo "the server refused a move"; exit 1
+    fi
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

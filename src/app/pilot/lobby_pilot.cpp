@@ -143,8 +143,13 @@ void LobbyPilot::tick_menu()
         return;  // on the way into a table
 
     if (Node* notice = m_engine.find("ALERT_PANEL")) {
-        if (Node* close = notice->find_child(scenes::kAlertClose))
+        Node* accept = notice->find_child(scenes::kAlertAccept);
+        if (m_options.accept_invite && accept && accept->active_self()) {
+            if (tap(*accept))
+                m_asked_at = m_engine.time();
+        } else if (Node* close = notice->find_child(scenes::kAlertClose)) {
             tap(*close);
+        }
         return;
     }
     if (Node* hint = m_engine.find("InfoPanel")) {
@@ -154,6 +159,8 @@ void LobbyPilot::tick_menu()
     }
     if (m_asked_at >= 0 && m_engine.time() - m_asked_at < m_options.retry_seconds)
         return;
+    if (m_options.accept_invite)
+        return;  // the invitation comes as a notice
     if (m_options.create_seats > 0)
         create_room();
     else

@@ -9,6 +9,7 @@
 //   scene 1: a notice shows → "Закрыть"; page 2's hint shows → "Понятно". Creating: "СОЗДАТЬ КОМНАТУ", the rule switches, the seats
 //            (and stake) sliders, "Создать", the deck. Joining: "ИГРАТЬ", then the first room item
 //            that fits (its creator, when one is asked for). No table within a while: again.
+//            With accept_invite it does neither: it waits for an invitation and touches "Принять".
 //
 // The program owns the engine and the pilot; call tick() after every Engine::step. The pilot holds
 // no reference into a scene between ticks, so scene loads never leave it dangling.
@@ -29,6 +30,7 @@ struct LobbyPilotOptions {
     int join_seats = 2;              // the browser's seat filter when joining
     std::string join_creator;        // join only a room this nickname created; empty: any room
     double retry_seconds = 20;       // no table this long after asking for one: ask again
+    bool accept_invite = false;      // neither create nor join: wait for an invitation and accept it
 };
 
 enum class LobbyStage {

@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/seats.h"
 #include "scenes/room_scene.h"
+#include "scenes/room_specials.h"
 #include "table/BitScript.h"
 #include "table/RoomPlay.h"
 #include "table/Winer.h"
@@ -53,6 +54,19 @@ bool covered(const Node& attacking)
     return false;
 }
 
+// The first object of that name below `parent`, at any depth.
+Node* find_below(const Node& parent, std::string_view name)
+{
+    for (std::size_t i = 0; i < parent.child_count(); ++i) {
+        Node* child = parent.child(i);
+        if (child->name() == name && !child->destroy_requested())
+            return child;
+        if (Node* deeper = find_below(*child, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
 int me(platform::Engine& engine) { return core::GameManager::of(engine).yourNumver; }
 
 bool flag_at(const std::vector<bool>& flags, int index)
@@ -80,7 +94,8 @@ std::string TablePilot::summary() const
     return "games=" + std::to_string(m_stats.games) + " won=" + std::to_string(m_stats.won) +
            " lost=" + std::to_string(m_stats.lost) + " draw=" + std::to_string(m_stats.draw) +
            " broken=" + std::to_string(m_stats.broken) + " moves=" + std::to_string(m_stats.moves) +
-           " refused=" + std::to_string(m_stats.refused);
+           " refused=" + std::to_string(m_stats.refused) + " skill=" + std::to_string(m_stats.skill) +
+           " invited=" + std::to_string(m_stats.invited);
 }
 
 platform::Vec2 TablePilot::screen(Vec2 world) const { return m_engine.camera().world_to_screen(world); }
@@ -117,6 +132,8 @@ void TablePilot::tick()
         wait_for_answer(*room, false);
         return;
     }
+    if (invite_friend(*room))
+        return;
     if (ready_to_play(*room))
         act(*room);
 }
@@ -128,6 +145,8 @@ void TablePilot::on_new_table(RoomPlay& room)
     m_gesture = {};
     m_refused_keys.clear();
     m_waiting = false;
+    m_skill_done = false;
+    m_invite_done = false;
     m_next_action = m_engine.time() + m_options.think_seconds;
 }
 
@@ -312,6 +331,8 @@ void TablePilot::attack(RoomPlay& room)
     View v = read_view(room);
     if (!v.open)
         return;  // the table does not know the defender's cards yet
+    if (v.attacking.empty() ? skill_from_empty_table(room) : skill_from_strip(room))
+        return;
     if (v.attacking.empty()) {
         Node* stol = m_engine.find("STOL");
         std::string digest = position_digest(room);
@@ -375,6 +396,71 @@ void TablePilot::defend(RoomPlay& room)
         wait_for_answer(room, false);
 }
 
+// ---- Skill throws and invitations ------------------------------------------------------------------------------
+
+bool TablePilot::skill_from_empty_table(RoomPlay& room)
+{
+    if (!m_options.skill || m_skill_done || m_stats.games % 2 != 0 || room.kolvoKin >= 1)
+        return false;
+    if (room.SKILL_KINUT)
+        return false;  // armed: the next card dragged onto the table goes as the skill throw
+    Node* arm = room.SkillGive.get();
+    return arm && tap(*arm);
+}
+
+bool TablePilot::skill_from_strip(RoomPlay& room)
+{
+    if (!m_options.skill || m_skill_done || m_stats.games % 2 != 1 || room.kolvoKin >= 1)
+        return false;
+    View v = read_view(room);
+    if (static_cast<int>(v.attacking.size()) >= kMaxAttackingCards)
+        return false;
+    if (Node* panel = m_engine.find(scenes::kSkillPanel)) {
+        Node* strip = find_below(*panel, "Strip");
+        Node* first = nullptr;
+        for (std::size_t i = 0; strip && i < strip->child_count() && !first; ++i)
+            if (!strip->child(i)->destroy_requested())
+                first = strip->child(i);
+        if (first && tap(*first)) {
+            ++m_stats.skill;
+            m_skill_done = true;
+            wait_for_answer(room, false);
+            return true;
+        }
+        // Nothing to tap: close the panel and play on.
+        if (Node* close = panel->find_child("Close"))
+            tap(*close);
+        return true;
+    }
+    Node* open = m_engine.find(scenes::kSkillOpenButton);
+    return open && tap(*open);
+}
+
+bool TablePilot::invite_friend(RoomPlay& room)
+{
+    if (m_options.invite.empty() || room.table.nachalo)
+        return false;
+    Node* panel = m_engine.find(scenes::kInvitePanel);
+    if (m_invite_done) {
+        if (!panel)
+            return false;
+        Node* close = panel->find_child("Close");
+        return close && tap(*close);
+    }
+    if (!panel) {
+        Node* open = room.ButtonInvioteFriend.get();
+        return open && tap(*open);
+    }
+    if (Node* entry = find_below(*panel, m_options.invite); entry && entry->active_self() && tap(*entry)) {
+        ++m_stats.invited;
+        m_invite_done = true;
+        return true;
+    }
+    // The friend is not in the list: nobody to invite at this table.
+    m_invite_done = true;
+    return true;
+}
+
 // ---- The finger ------------------------------------------------------------------------------------------------
 
 void TablePilot::start_gesture(RoomPlay& room, Node& card, Kind kind, Node& target)
@@ -395,6 +481,7 @@ void TablePilot::start_gesture(RoomPlay& room, Node& card, Kind kind, Node& targ
     m_gesture.card = &card;
     m_gesture.target = &target;
     m_gesture.key = card.name() + kKindNames[static_cast<int>(kind)] + position_digest(room);
+    m_gesture.skill = room.SKILL_KINUT;
     m_gesture.finger = grip;
     m_engine.pointer_down(kFinger, screen(grip));
 }
@@ -462,10 +549,15 @@ void TablePilot::continue_gesture(RoomPlay& room)
 void TablePilot::end_gesture(bool sent)
 {
     std::string key = m_gesture.key;
+    bool skill = m_gesture.skill;
     m_gesture = {};
     RoomPlay* room = m_room.get();
     if (sent) {
         ++m_stats.moves;
+        if (skill) {
+            ++m_stats.skill;
+            m_skill_done = true;
+        }
         if (room) {
             wait_for_answer(*room, true);
             m_waiting_key = key;
@@ -483,7 +575,9 @@ bool TablePilot::tap(const Node& control)
         return false;
     if (control.button() && !control.button()->interactable)
         return false;
-    Vec2 at = control.world_position().xy();
+    // The middle of its rectangle, wherever its pivot lies (a card's is its bottom edge).
+    Vec2 middle{(0.5f - control.pivot().x) * control.size().x, (0.5f - control.pivot().y) * control.size().y};
+    Vec2 at = control.local_to_world(middle);
     Node* hit = m_engine.hit_test(at);
     if (!hit || !hit->is_descendant_of(control))
         return false;  // something lies over it

@@ -11,6 +11,11 @@
 //              beat the first unbeaten card with the cheapest card that beats it; else "take".
 //   others:    throw in a card of a rank on the table once throwing in is open and allowed; else
 //              "done" once something is covered or taken.
+//   skill:     (with TablePilotOptions::skill) one skill throw a game, in even games through the
+//              skill button on an empty table, in odd games through the skill panel's strip when
+//              it offers a card of a rank on the table the attacker may add.
+//   invite:    (with TablePilotOptions::invite) once per table, while it waits for players: the
+//              invite button, the friend's entry, the panel's close button.
 //
 // The program owns the engine and the pilot; call tick() after every Engine::step. The pilot keeps
 // only weak references into the scene, so scene loads never leave it dangling. Its waits are on the
@@ -40,12 +45,16 @@ struct TablePilotStats {
     int broken = 0;    // broken off: a player left
     int moves = 0;     // cards let go that the table sent to the server
     int refused = 0;   // cards that came back: refused by the table's rules, or left unanswered
+    int skill = 0;     // skill throws sent (through the skill button or the skill panel)
+    int invited = 0;   // invitations sent
 };
 
 struct TablePilotOptions {
     double think_seconds = 0.25;   // engine seconds between two actions
     double answer_seconds = 3.5;   // a sent card whose hand does not change this long was refused
     bool skip_results = false;     // tap the results screen's skip button instead of waiting
+    bool skill = false;            // make one skill throw a game
+    std::string invite;            // invite this friend while the table waits; empty: nobody
 };
 
 class TablePilot {
@@ -64,7 +73,8 @@ public:
     // ---- What happened -----------------------------------------------------------------------------
     const TablePilotStats& stats() const { return m_stats; }
     bool at_table() const { return static_cast<bool>(m_room); }
-    // "games=N won=W lost=L draw=D broken=B moves=M refused=R", for the program's summary line.
+    // "games=N won=W lost=L draw=D broken=B moves=M refused=R skill=S invited=I", for the program's
+    // summary line.
     std::string summary() const;
 
 private:
@@ -80,6 +90,7 @@ private:
         platform::Vec2 finger;                  // where the finger is, in the world
         int frames = 0;
         std::uint64_t fixed_mark = 0;
+        bool skill = false;                     // sent as a skill throw (the skill button was armed)
     };
 
     void on_new_table(table::RoomPlay& room);
@@ -91,6 +102,9 @@ private:
     void defend(table::RoomPlay& room);
     bool play_matching(table::RoomPlay& room);
     bool declare_done(table::RoomPlay& room);
+    bool skill_from_empty_table(table::RoomPlay& room);
+    bool skill_from_strip(table::RoomPlay& room);
+    bool invite_friend(table::RoomPlay& room);
 
     void start_gesture(table::RoomPlay& room, platform::Node& card, Kind kind, platform::Node& target);
     void continue_gesture(table::RoomPlay& room);
@@ -119,6 +133,8 @@ private:
     std::string m_waiting_key;
     std::string m_digest_before;
     double m_waiting_since = 0;
+    bool m_skill_done = false;              // this game's skill throw was sent
+    bool m_invite_done = false;             // this table's friend was invited (or is not listed)
 };
 
 } // namespace durak::app

@@ -1,5 +1,7 @@
 #include "platform/desktop/sound_clips.h"
 
+#include "platform/desktop/special_clips.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -180,7 +182,11 @@ std::vector<float> error_buzz(int rate)
 
 const std::vector<std::string>& sound_clip_names()
 {
-    static const std::vector<std::string> names{"flick", "coin", "Timer", "firework", "click", "win", "error"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"flick", "coin", "Timer", "firework", "click", "win", "error"};
+        all.insert(all.end(), special_clip_names().begin(), special_clip_names().end());
+        return all;
+    }();
     return names;
 }
 
@@ -194,7 +200,7 @@ std::vector<float> synthesize_clip(std::string_view name, int rate)
     if (name == "click") return click(rate);
     if (name == "win") return win(rate);
     if (name == "error") return error_buzz(rate);
-    return {};
+    return synthesize_special_clip(name, rate);
 }
 
 // ---- Mixing ----------------------------------------------------------------------------------------

@@ -1,0 +1,36 @@
+#include "table/ScriptForSkillCart.h"
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "core/text_fields.h"
+#include "platform/log.h"
+#include "table/RoomPlay.h"
+#include "table/ScrollSkillCarts.h"
+#include "table/view.h"
+
+namespace durak::table {
+
+void ScriptForSkillCart::on_tap(const platform::PointerEvent&)
+{
+    platform::Engine& e = engine();
+    platform::Node* panel = e.find("SkillKInyt");
+    auto index = core::parse_decimal(node().name());
+    if (!index) {
+        platform::log("skill strip: a card named \"", node().name(), "\" is no card index");
+        return;
+    }
+    if (platform::Node* client = e.find("Client"))
+        if (auto* connection = client->get_component<core::ClientSript>())
+            connection->AnimKinut(core::GameManager::of(e).anim, *index);
+    // One skill throw per game, however it is made: the skill mode of the table sees this one too.
+    if (platform::Node* controller = e.find("Main Camera Room"))
+        if (auto* room = controller->get_component<RoomPlay>())
+            ++room->kolvoKin;
+    platform::Node* strip = node().parent();
+    auto* list = strip ? strip->get_component<ScrollSkillCarts>() : nullptr;
+    platform::Ref<platform::Node> opener = list ? list->ShowAfterThrow : platform::Ref<platform::Node>();
+    view::show(panel, false);
+    view::show(opener.get(), true);
+}
+
+} // namespace durak::table

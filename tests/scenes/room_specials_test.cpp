@@ -1,0 +1,188 @@
+// The room scene's special throws and panels: every set's scenes and figures are wired and hidden
+// at rest, the table-wide motions come back to rest, and a finger reaches the skill panel's cards
+// and the invite list's friends on the real layout.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
+#include "lobby_taps.h"
+#include "platform/endpoint_factory.h"
+#include "scenes/room_scene.h"
+#include "scenes/room_specials.h"
+#include "support/scripted_endpoint.h"
+#include "table/AnimationScript.h"
+#include "table/RoomPlay.h"
+#include "table/card_model.h"
+
+using namespace durak;
+using platform::Engine;
+using platform::Node;
+
+namespace {
+
+class RoomSpecials : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(
+            platform::EndpointFactory{[this](platform::EndpointListener& listener) {
+                auto endpoint = std::make_unique<test_support::ScriptedEndpoint>(listener, stops);
+                endpoints.push_back(endpoint.get());
+                return endpoint;
+            }}));
+        engine.register_scene(2, scenes::build_room_scene);
+        auto& session = core::GameManager::of(engine);
+        session.Name = "vasya";
+        session.room = 17;
+        session.anim = "kv";
+        session.Friends = ":anya:boris:";
+        engine.load_scene(2);
+        engine.step(0.02);
+        endpoints.at(0)->connect_peer(7);
+        engine.step(0.02);
+        room = engine.find("Main Camera Room")->get_component<table::RoomPlay>();
+        shows = engine.find("Main Camera Room")->get_component<table::AnimationScript>();
+    }
+
+    std::vector<std::string> sent()
+    {
+        std::vector<std::string> out;
+        for (auto& payload : endpoints.at(0)->sent)
+            out.emplace_back(payload.begin() + 4, payload.end());
+        return out;
+    }
+
+    // The 36-card index of a card name.
+    static int index36(std::string_view name)
+    {
+        const auto& positions = table::deck_positions(36);
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            if (table::card_template_name(positions[i]) == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    Engine engine;
+    int stops = 0;
+    std::vector<test_support::ScriptedEndpoint*> endpoints;
+    table::RoomPlay* room = nullptr;
+    table::AnimationScript* shows = nullptr;
+    core::Tables snapshot;
+};
+
+} // namespace
+
+TEST_F(RoomSpecials, EverySetHasItsScenesAndFiguresHiddenAtRest)
+{
+    for (const auto* pair : {&shows->Pokemon, &shows->GameOfPrestol, &shows->Joker, &shows->Kovboy, &shows->AYE})
+        for (const auto& scene : *pair) {
+            ASSERT_TRUE(scene);
+            EXPECT_FALSE(scene->active_self()) << scene->name();
+            EXPECT_GT(scene->child_count(), 0u) << scene->name() << " draws nothing";
+        }
+    ASSERT_TRUE(shows->TolkachVShar && shows->Tolkach && shows->TolkachRevolver && shows->Audio);
+    ASSERT_EQ(shows->TolkachRevolver->child_count(), 2u);
+    EXPECT_EQ(shows->ALL.get(), room->ALL.get());
+    for (const std::string* clip : {&shows->Cigaret, &shows->ArbaletS, &shows->Shar, &shows->Pika, &shows->BabAx,
+                                    &shows->SmexJoker, &shows->DragonFire, &shows->GirlSmex, &shows->KyklaZavod,
+                                    &shows->Molniya, &shows->NojVotknyl, &shows->RevolFire, &shows->TakeNojm, &shows->Bita})
+        EXPECT_FALSE(clip->empty());
+}
+
+TEST_F(RoomSpecials, EveryTableMotionMovesTheTableAndComesBackToRest)
+{
+    Node& all = *room->ALL;
+    auto* animator = all.get_component<platform::Animator>();
+    const platform::Vec3 rest = all.local_position();
+    const float rest_rotation = all.rotation();
+    const platform::Vec2 rest_scale = all.scale();
+    for (int what : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(what);
+        animator->set_integer("What", what);
+        bool moved = false;
+        for (int i = 0; i < 40; ++i) {
+            engine.step(0.02);
+            moved = moved || all.local_position().x != rest.x || all.local_position().y != rest.y ||
+                    all.rotation() != rest_rotation || all.scale().x != rest_scale.x;
+        }
+        EXPECT_TRUE(moved);
+        animator->set_integer("What", -1);
+        engine.step(0.02);
+        EXPECT_EQ(all.local_position().x, rest.x);
+        EXPECT_EQ(all.local_position().y, rest.y);
+        EXPECT_EQ(all.rotation(), rest_rotation);
+        EXPECT_EQ(all.scale().x, rest_scale.x);
+    }
+}
+
+TEST_F(RoomSpecials, AFingerThrowsACardFromTheSkillPanel)
+{
+    core::Tables t;
+    t.max_in_koloda = "36";
+    t.MaxPlayersOnTable = 2;
+    t.PlayersNow = 2;
+    t.Type = "0:0:0";
+    t.Who_Deffense = 1;
+    t.cheyxos = 0;
+    t.playerKarts = {std::to_string(index36("9h")) + ":" + std::to_string(index36("10h")), "10:11:12:13:14:15"};
+    t.bito_pl = {false, false};
+    t.kolvoVKolode = 20;
+    t.timerXoda = 25;
+    t.nachalo = true;
+    snapshot = t;
+    room->SynsStol(snapshot);
+    engine.step(0.02);
+    snapshot.carts_onStol = std::to_string(index36("9k"));
+    room->SynsStol(snapshot);
+    for (int i = 0; i < 30; ++i)
+        engine.step(0.02);
+
+    Node* open = engine.find(scenes::kSkillOpenButton);
+    ASSERT_TRUE(open) << "the opener shows during a game for a player with a set";
+    EXPECT_TRUE(open->button()->interactable);
+    ASSERT_TRUE(scenes_test::reachable(engine, *open));
+    scenes_test::tap(engine, *open);
+    Node* panel = engine.find(scenes::kSkillPanel);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(engine.find(scenes::kSkillOpenButton));
+    Node* strip = panel->child(1)->child(0);
+    ASSERT_EQ(strip->child_count(), 1u);
+    Node* card = strip->child(0);
+    EXPECT_EQ(card->name(), std::to_string(index36("9h")));
+    endpoints.at(0)->sent.clear();
+    // A finger on the middle of the card (its pivot is its bottom edge).
+    platform::Vec2 middle = card->local_to_world({0, card->size().y / 2});
+    platform::Vec2 screen = engine.camera().world_to_screen(middle);
+    engine.pointer_down(0, screen);
+    engine.pointer_up(0, screen);
+    engine.step(0.02);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"AnimKinut:" + std::to_string(index36("9h")) + ":17:0:kv"}));
+    EXPECT_FALSE(engine.find(scenes::kSkillPanel));
+    engine.step(0.02);
+    ASSERT_TRUE(engine.find(scenes::kSkillOpenButton));
+    EXPECT_FALSE(engine.find(scenes::kSkillOpenButton)->button()->interactable) << "one skill throw a game";
+}
+
+TEST_F(RoomSpecials, AFingerInvitesAFriendFromTheTable)
+{
+    Node* invite = engine.find("ButtonInvioteFriend");
+    ASSERT_TRUE(invite);
+    scenes_test::tap(engine, *invite);
+    Node* panel = engine.find(scenes::kInvitePanel);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel, room->ListFriendPanel.get());
+    Node* boris = panel->child(0)->child(0)->child(0)->find_child("boris");
+    ASSERT_TRUE(boris);
+    ASSERT_TRUE(scenes_test::reachable(engine, *boris));
+    endpoints.at(0)->sent.clear();
+    scenes_test::tap(engine, *boris);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"InviteToStol:boris:17:vasya"}));
+    EXPECT_FALSE(boris->button()->interactable);
+    scenes_test::tap(engine, *panel->find_child("Close"));
+    EXPECT_FALSE(engine.find(scenes::kInvitePanel));
+}
