@@ -6,6 +6,7 @@
 
 #include "core/text_fields.h"
 #include "platform/log.h"
+#include "server/sqlite_store.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -85,7 +86,7 @@ TEST_F(ServerAppTest, StoppingEndsEveryTableWithTheStakesReturned)
 
     server().shutdown();
     ASSERT_TRUE(pump_until([&] { return alice.disconnected() && bob.disconnected(); }));
-    auto store = AccountStore::open(database());
+    auto store = SqliteStore::open(database());
     ASSERT_TRUE(store);
     for (const char* name : {"alice", "bob"})
         EXPECT_EQ(store->load_profile(**store->find_account(name))->Monets, 50'000) << name;
@@ -96,7 +97,7 @@ TEST_F(ServerAppTest, AStakeLeftHeldByACrashIsReturnedAtStart)
     register_player("alice");
     {
         // What a killed server leaves: a stake held for a table that no longer exists.
-        auto store = AccountStore::open(database());
+        auto store = SqliteStore::open(database());
         ASSERT_TRUE(store);
         ASSERT_TRUE(store->take_stake(**store->find_account("alice"), 2500));
     }
@@ -134,7 +135,7 @@ TEST(EmbeddedServer, RunsOnItsOwnThreadUntilStopped)
     server.stop();
     EXPECT_FALSE(server.running());
     EXPECT_EQ(server.game_port(), 0);
-    auto store = AccountStore::open(settings.database);
+    auto store = SqliteStore::open(settings.database);
     ASSERT_TRUE(store);
     EXPECT_TRUE(*store->find_account("embedded"));
 
