@@ -431,10 +431,13 @@ Status PostgresStore::Impl::announce(AccountId account)
 
 Result<std::int64_t> PostgresStore::Impl::schema_version()
 {
-    auto table = exec("SELECT to_regclass('schema_version') IS NOT NULL");
+    // Read from the catalog table itself: a name lookup (to_regclass) may answer from a cache that
+    // has not yet seen the table another server created a moment ago.
+    auto table = exec("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"
+                      " AND tablename = 'schema_version'");
     if (!table)
         return Error{table.error()};
-    if (table->text(0, 0) != "t") {
+    if (table->integer(0, 0) == 0) {
         auto others = exec("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
                            " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v')");
         if (!others)
