@@ -167,6 +167,10 @@ public:
     // call, so that a player connected here hears of it; never blocks. Empty for a store that only
     // this server uses.
     virtual std::vector<AccountId> take_remote_changes() { return {}; }
+    // A room code that no other server on the same database hands out, so that an invitation
+    // from another server's room can never seat its guest at a room of this one; nothing when the
+    // lobby's own count serves (one server per database).
+    virtual std::optional<std::int32_t> next_room_code() { return std::nullopt; }
 
 protected:
     AccountStore() = default;

@@ -34,7 +34,7 @@ constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(72313845170
 // --- Schema ---------------------------------------------------------------------------------------
 
 // The same versions as the SQLite store's, written for PostgreSQL; version 3 records which server
-// holds a stake. Each entry is applied in its own transaction and never changed once released.
+// holds a stake and counts the room codes of all servers. Each entry is applied in its own transaction and never changed once released.
 struct Migration {
     int version;
     const char* sql;
@@ -85,6 +85,7 @@ constexpr std::array kMigrations{
     Migration{3, R"sql(
         ALTER TABLE accounts ADD COLUMN held_by TEXT NOT NULL DEFAULT '';
         CREATE INDEX accounts_held_by ON accounts (held_by) WHERE held_stake > 0;
+        CREATE SEQUENCE room_codes AS INTEGER MINVALUE 1 MAXVALUE 2147483647 CYCLE;
     )sql"},
 };
 
@@ -196,6 +197,7 @@ constexpr Prepared kStatements[] = {
      "UPDATE accounts SET coins = LEAST(coins + held_stake, 2147483647), held_stake = 0, held_by = ''"
      " WHERE held_stake > 0 AND held_by = $1"},
     {"announce", "SELECT pg_notify('durak_accounts', $1)"},
+    {"next_room_code", "SELECT nextval('room_codes')"},
 };
 
 const char* choice_statement(ItemKind kind)
@@ -956,6 +958,21 @@ Result<std::int32_t> PostgresStore::refund_held_stakes()
 }
 
 // --- Other servers --------------------------------------------------------------------------------
+
+std::optional<std::int32_t> PostgresStore::next_room_code()
+{
+    Impl& s = *m_impl;
+    // A sequence is outside transactions: a code once handed out is never handed out again
+    // before the count wraps.
+    if (!s.reconnect_if_lost())
+        return std::nullopt;
+    auto code = s.run("next_room_code", {});
+    if (!code) {
+        platform::log("account store: no room code from the database: ", code.error());
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(code->integer(0, 0));
+}
 
 std::vector<AccountId> PostgresStore::take_remote_changes()
 {

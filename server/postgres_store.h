@@ -50,6 +50,7 @@ public:
     platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) override;
     platform::Result<std::int32_t> refund_held_stakes() override;
     std::vector<AccountId> take_remote_changes() override;
+    std::optional<std::int32_t> next_room_code() override;
 
     // Whether a connection URI names a password (which belongs in PGPASSWORD or a password file).
     static bool carries_password(std::string_view uri);
