@@ -16,17 +16,6 @@
 namespace durak::server::testing {
 namespace {
 
-core::modelroom room_request(std::string creator, std::string stake)
-{
-    core::modelroom room;
-    room.NameGlavnogo = std::move(creator);
-    room.Type = "0:0:0";
-    room.MaxPLayers = 2;
-    room.Stol = std::move(stake);
-    room.max_in_koloda = "36";
-    return room;
-}
-
 class ServerAppTest : public ServerFixture {
 protected:
     void SetUp() override

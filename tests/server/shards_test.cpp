@@ -20,17 +20,6 @@
 namespace durak::server::testing {
 namespace {
 
-core::modelroom room_request(std::string creator, std::string stake)
-{
-    core::modelroom room;
-    room.NameGlavnogo = std::move(creator);
-    room.Type = "0:0:0";
-    room.MaxPLayers = 3;
-    room.Stol = std::move(stake);
-    room.max_in_koloda = "36";
-    return room;
-}
-
 bool holds_notice_starting(const ProtocolClient& client, std::string_view prefix)
 {
     for (const std::string& notice : client.notices())
@@ -132,7 +121,7 @@ TEST_F(ShardsTest, AccountsFriendsAndInvitationsReachAcrossShards)
     EXPECT_EQ(bob.last_player()->Friends, "alice");
 
     // An invitation to a room on B reaches bob on A; its code is no room of A's.
-    alice.send_room(room_request("alice", "0"));
+    alice.send_room(room_request("alice", "0", 3));
     ASSERT_TRUE(pump_until([&] { return holds_notice_starting(alice, "GoToCreatedRoom:"); }));
     std::string code;
     for (const std::string& n : alice.notices())
@@ -145,7 +134,7 @@ TEST_F(ShardsTest, AccountsFriendsAndInvitationsReachAcrossShards)
     EXPECT_NE(bob.last_player()->Alert.find("Вас пригласили"), std::string::npos);
 
     bob.clear();
-    bob.send_room(room_request("bob", "0"));
+    bob.send_room(room_request("bob", "0", 3));
     ASSERT_TRUE(pump_until([&] { return holds_notice_starting(bob, "GoToCreatedRoom:"); }));
     EXPECT_FALSE(bob.has_notice("GoToCreatedRoom:" + code)) << "room codes are counted across shards";
 }
@@ -158,8 +147,8 @@ TEST_F(ShardsTest, OneAccountStakingOnBothShardsHoldsOneStake)
     ASSERT_EQ(on_a.last_player()->Monets, 1'000);
 
     // Each session sees 1 000 coins and asks for a stake of 800 at the same turn of both loops.
-    on_a.send_room(room_request("carol", "800"));
-    on_b.send_room(room_request("carol", "800"));
+    on_a.send_room(room_request("carol", "800", 3));
+    on_b.send_room(room_request("carol", "800", 3));
     ASSERT_TRUE(pump_until([&] {
         return (holds_notice_starting(on_a, "GoToCreatedRoom:") || on_a.players() >= 2) &&
                (holds_notice_starting(on_b, "GoToCreatedRoom:") || on_b.players() >= 2);
@@ -218,9 +207,7 @@ TEST(ShardProcesses, AKilledShardReturnsOnlyItsOwnStakesAtRestart)
         ASSERT_TRUE(pump({&p->entry}, [&] { return p->entry.has_notice("OkIAmRegistedYou"); }));
         p->game.send_command("MyNameInfo:" + std::string(p->name));
         ASSERT_TRUE(pump({&p->game}, [&] { return p->game.last_player() != nullptr; }));
-        auto room = room_request(p->name, p->stake);
-        room.MaxPLayers = 2;
-        p->game.send_room(room);
+        p->game.send_room(room_request(p->name, p->stake));
         ASSERT_TRUE(pump({&p->game}, [&] { return holds_notice_starting(p->game, "GoToCreatedRoom:"); }));
         std::string code;
         for (const std::string& n : p->game.notices())
