@@ -33,9 +33,10 @@ psql -q "$uri" -c "CREATE DATABASE durak" >/dev/null
 uri="postgresql:///durak?host=$work&port=$port&user=durak"
 commits() { psql -tA "$uri" -c "SELECT xact_commit FROM pg_stat_database WHERE datname = 'durak'"; }
 
-# Starts a server with the given arguments; prints its listening line.
+# Starts a server with the given arguments (in this shell, so that cleanup knows it); sets
+# `entry` and `game` to its ports.
 start_server() {
-  local out=$work/server.$#.$RANDOM
+  local out=$work/server.${#pids[@]}
   mkfifo "$out"
   "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --bots off "$@" >"$out" 2>>"$work/servers.log" &
   pids+=($!)
@@ -43,13 +44,17 @@ start_server() {
   local line=""
   read -r -t 20 line <&3 || true
   exec 3<&-
-  echo "$line"
+  [[ "$line" =~ ^listening\ entry=127\.0\.0\.1:([0-9]+)\ game=127\.0\.0\.1:([0-9]+)$ ]] ||
+    { cat "$work/servers.log"; echo "shards: a server did not start"; exit 1; }
+  entry=${BASH_REMATCH[1]}
+  game=${BASH_REMATCH[2]}
 }
-ports_of() { sed -E 's/listening entry=127.0.0.1:([0-9]+) game=127.0.0.1:([0-9]+)/\1 \2/' <<<"$1"; }
 
 echo "== two shards on one PostgreSQL, $players players each, ${seconds} s"
-read -r entry_a game_a < <(ports_of "$(start_server --store "$uri" --server-name shard-a)")
-read -r entry_b game_b < <(ports_of "$(start_server --store "$uri" --server-name shard-b)")
+start_server --store "$uri" --server-name shard-a
+entry_a=$entry game_a=$game
+start_server --store "$uri" --server-name shard-b
+entry_b=$entry game_b=$game
 "$load_bin" --game "127.0.0.1:$game_a" --entry "127.0.0.1:$entry_a" --players "$players" --seconds "$seconds" \
   --first 0 >"$work/load_a" 2>"$work/load_a.log" &
 load_a=$!
@@ -70,9 +75,11 @@ echo "postgresql: commits_per_s=$(awk -v a="$after" -v b="$before" -v s="$starte
 for pid in "${pids[@]}"; do kill -TERM "$pid"; done
 wait "${pids[@]}" 2>/dev/null || true
 pids=()
+rm -f "$work"/server.*
 
 echo "== one server on SQLite, $players players, ${seconds} s"
-read -r entry_s game_s < <(ports_of "$(start_server --db "$work/accounts.sqlite3")")
+start_server --db "$work/accounts.sqlite3"
+entry_s=$entry game_s=$game
 "$load_bin" --game "127.0.0.1:$game_s" --entry "127.0.0.1:$entry_s" --players "$players" --seconds "$seconds" \
   >"$work/load_s" 2>"$work/load_s.log"
 echo "sqlite: $(cat "$work/load_s")"

@@ -197,6 +197,26 @@ constexpr Prepared kStatements[] = {
      "UPDATE accounts SET coins = LEAST(coins + held_stake, 2147483647), held_stake = 0, held_by = ''"
      " WHERE held_stake > 0 AND held_by = $1"},
     {"announce", "SELECT pg_notify('durak_accounts', $1)"},
+    // A whole profile in one statement (one snapshot, one round trip): the row, then the owned
+    // items as "kind item" lines, the friends' names and the achievements, each in its order.
+    {"select_profile",
+     "SELECT name_key, name, coins, premium_coins, level, points, points_to_next, wins, koloda, avatar, ramka,"
+     " stol, alert, last_premium_video, held_stake, held_by,"
+     " (SELECT coalesce(string_agg(o.kind || ' ' || o.item, E'\\n' ORDER BY o.seq), '')"
+     "  FROM owned_items AS o WHERE o.account_id = a.id),"
+     " (SELECT coalesce(string_agg(b.name, ':' ORDER BY f.seq), '')"
+     "  FROM friends AS f JOIN accounts AS b ON b.id = f.friend_id WHERE f.account_id = a.id),"
+     " (SELECT coalesce(string_agg(CASE WHEN h.step = 0 THEN h.number::text ELSE h.number || '-' || h.step END,"
+     "  ':' ORDER BY h.number, h.step), '') FROM achievements AS h WHERE h.account_id = a.id)"
+     " FROM accounts AS a WHERE a.id = $1"},
+    // The friends list with each friend's own friends; one row with a null name when there are
+    // none, no row when there is no such account.
+    {"select_friend_list",
+     "SELECT b.name, b.level, b.avatar, b.ramka, b.koloda,"
+     " (SELECT coalesce(string_agg(c.name, ':' ORDER BY g.seq), '')"
+     "  FROM friends AS g JOIN accounts AS c ON c.id = g.friend_id WHERE g.account_id = b.id)"
+     " FROM accounts AS me LEFT JOIN friends AS f ON f.account_id = me.id"
+     " LEFT JOIN accounts AS b ON b.id = f.friend_id WHERE me.id = $1 ORDER BY f.seq"},
     {"next_room_code", "SELECT nextval('room_codes')"},
 };
 
@@ -242,6 +262,8 @@ struct PostgresStore::Impl {
     Result<Rows> run(const char* statement, std::initializer_list<Param> params);
     Result<Rows> exec(const char* sql) { return check(PQexec(conn, sql)); }
 
+    // Runs body as one transaction when it writes (committed when it succeeds, rolled back and
+    // logged when it refuses or fails, run again after a lost race); a read is one statement.
     template <typename T, typename Body>
     Result<T> transaction(bool writes, std::string_view operation, const std::string& subject, Body&& body);
 
@@ -249,8 +271,6 @@ struct PostgresStore::Impl {
     Result<std::optional<AccountId>> find_by_key(std::string_view key);
     Result<AccountId> require_account(std::string_view nickname);
     Result<bool> exists(const char* statement, std::initializer_list<Param> params);
-    Result<std::string> friends_text(AccountId account);
-    Result<std::vector<std::pair<AccountId, std::string>>> friends_of(AccountId account);
     Status announce(AccountId account);
 };
 
@@ -263,7 +283,8 @@ Result<Rows> PostgresStore::Impl::check(PGresult* result)
         return rows;
     }
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    last_state = state != nullptr ? state : "";
+    // A connection that broke carries no SQLSTATE of the server's; it is a failure, never a refusal.
+    last_state = state != nullptr ? state : "08006";
     const char* message = result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     return Error{std::string("database: ") + (message != nullptr ? message : PQerrorMessage(conn))};
 }
@@ -313,20 +334,24 @@ Result<T> PostgresStore::Impl::transaction(bool writes, std::string_view operati
     for (int attempt = 1;; ++attempt) {
         if (auto connected = reconnect_if_lost(); !connected)
             return fail(connected.error());
-        // Reads see one snapshot of the whole profile; writes lock what they change.
-        auto begun = exec(writes ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        if (!begun)
-            return fail(begun.error());
+        // A read is one statement, which sees one snapshot by itself: no transaction to open, so
+        // it costs one round trip. A write locks what it changes inside its transaction.
+        if (writes)
+            if (auto begun = exec("BEGIN"); !begun)
+                return fail(begun.error());
         Result<T> result = body();
         std::string failure;
         if (result) {
+            if (!writes)
+                return result;
             auto committed = exec("COMMIT");
             if (committed)
                 return result;
             failure = committed.error();
         }
         const std::string state = last_state;
-        (void)exec("ROLLBACK");
+        if (writes)
+            (void)exec("ROLLBACK");
         const bool raced = state == "40001" || state == "40P01";
         if (raced && attempt < kMaxAttempts)
             continue;
@@ -338,14 +363,9 @@ Result<T> PostgresStore::Impl::transaction(bool writes, std::string_view operati
     }
 }
 
-Result<AccountRow> PostgresStore::Impl::load_row(AccountId account, bool lock)
+// The columns of `lock_account`, `select_account` and the start of `select_profile`.
+AccountRow read_account(const Rows& r)
 {
-    auto rows = run(lock ? "lock_account" : "select_account", {account});
-    if (!rows)
-        return Error{rows.error()};
-    if (rows->empty())
-        return Error{"no such account"};
-    const Rows& r = *rows;
     AccountRow out;
     out.name_key = r.text(0, 0);
     out.name = r.text(0, 1);
@@ -365,6 +385,16 @@ Result<AccountRow> PostgresStore::Impl::load_row(AccountId account, bool lock)
     out.held_stake = r.integer(0, 14);
     out.held_by = r.text(0, 15);
     return out;
+}
+
+Result<AccountRow> PostgresStore::Impl::load_row(AccountId account, bool lock)
+{
+    auto rows = run(lock ? "lock_account" : "select_account", {account});
+    if (!rows)
+        return Error{rows.error()};
+    if (rows->empty())
+        return Error{"no such account"};
+    return read_account(*rows);
 }
 
 Result<std::optional<AccountId>> PostgresStore::Impl::find_by_key(std::string_view key)
@@ -396,28 +426,6 @@ Result<bool> PostgresStore::Impl::exists(const char* statement, std::initializer
     if (!rows)
         return Error{rows.error()};
     return !rows->empty();
-}
-
-Result<std::vector<std::pair<AccountId, std::string>>> PostgresStore::Impl::friends_of(AccountId account)
-{
-    auto rows = run("select_friends", {account});
-    if (!rows)
-        return Error{rows.error()};
-    std::vector<std::pair<AccountId, std::string>> out;
-    for (int i = 0; i < rows->count(); ++i)
-        out.emplace_back(rows->integer(i, 0), rows->text(i, 1));
-    return out;
-}
-
-Result<std::string> PostgresStore::Impl::friends_text(AccountId account)
-{
-    auto friends = friends_of(account);
-    if (!friends)
-        return Error{friends.error()};
-    std::vector<std::string> names;
-    for (auto& [id, name] : *friends)
-        names.push_back(std::move(name));
-    return join(names, ':');
 }
 
 // Delivered to the other servers when the transaction commits, and not at all when it rolls back.
@@ -650,28 +658,23 @@ Result<PlayerProfile> PostgresStore::load_profile(AccountId account)
     Impl& s = *m_impl;
     using Profile = PlayerProfile;
     return s.transaction<Profile>(false, "load profile", account_subject(account), [&]() -> Result<Profile> {
-        auto row = s.load_row(account, false);
-        if (!row)
-            return Error{row.error()};
-        auto items = s.run("select_items", {account});
-        if (!items)
-            return Error{items.error()};
-        auto friends = s.friends_text(account);
-        if (!friends)
-            return Error{friends.error()};
-        auto achievements = s.run("select_achievements", {account});
-        if (!achievements)
-            return Error{achievements.error()};
-
+        auto rows = s.run("select_profile", {account});
+        if (!rows)
+            return Error{rows.error()};
+        if (rows->empty())
+            return Error{"no such account"};
         std::array<std::vector<std::string>, 4> owned;
-        for (int i = 0; i < items->count(); ++i)
-            if (const auto kind = parse_item_kind(items->text(i, 0)))
-                owned[static_cast<int>(*kind)].push_back(items->text(i, 1));
-        std::vector<std::string> recorded;
-        for (int i = 0; i < achievements->count(); ++i)
-            recorded.push_back(achievement_text(achievements->integer(i, 0), achievements->integer(i, 1)));
-
-        return make_profile(*row, owned, std::move(*friends), join(recorded, ':'));
+        const std::string items = rows->text(0, 16);
+        for (std::size_t at = 0; at < items.size();) {
+            const std::size_t end = std::min(items.find('\n', at), items.size());
+            const std::string_view line(items.data() + at, end - at);
+            const std::size_t space = line.find(' ');
+            if (space != std::string_view::npos)
+                if (const auto kind = parse_item_kind(line.substr(0, space)))
+                    owned[static_cast<int>(*kind)].emplace_back(line.substr(space + 1));
+            at = end + 1;
+        }
+        return make_profile(read_account(*rows), owned, rows->text(0, 17), rows->text(0, 18));
     });
 }
 
@@ -680,20 +683,22 @@ Result<std::vector<FriendSummary>> PostgresStore::load_friends(AccountId account
     Impl& s = *m_impl;
     using List = std::vector<FriendSummary>;
     return s.transaction<List>(false, "load friends", account_subject(account), [&]() -> Result<List> {
-        if (auto row = s.load_row(account, false); !row)
-            return Error{row.error()};
-        auto friends = s.friends_of(account);
-        if (!friends)
-            return Error{friends.error()};
+        auto rows = s.run("select_friend_list", {account});
+        if (!rows)
+            return Error{rows.error()};
+        if (rows->empty())
+            return Error{"no such account"};
         List out;
-        for (const auto& [id, name] : *friends) {
-            auto row = s.load_row(id, false);
-            if (!row)
-                return Error{row.error()};
-            auto their_friends = s.friends_text(id);
-            if (!their_friends)
-                return Error{their_friends.error()};
-            out.push_back(make_friend_summary(*row, std::move(*their_friends)));
+        for (int i = 0; i < rows->count(); ++i) {
+            if (rows->is_null(i, 0))
+                continue;
+            AccountRow row;
+            row.name = rows->text(i, 0);
+            row.level = rows->integer(i, 1);
+            row.avatar = rows->text(i, 2);
+            row.ramka = rows->text(i, 3);
+            row.koloda = rows->text(i, 4);
+            out.push_back(make_friend_summary(row, rows->text(i, 5)));
         }
         return out;
     });

@@ -323,6 +323,7 @@ Result<CommandLine> read_command_line(std::span<const std::string_view> args, co
             if (value.empty())
                 return Error{name + " needs a file path"};
             s.database = std::filesystem::path(value);
+            s.store_uri.clear(); // the flag wins over a store the file named
         } else if (flag.name == "store") {
             if (auto applied = apply_store(value, {}, name, s); !applied)
                 return Error{applied.error()};
