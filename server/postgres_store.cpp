@@ -638,6 +638,9 @@ Status PostgresStore::set_display_name(AccountId account, std::string_view displ
             return Error{row.error()};
         if (nickname_key(display) != row->name_key)
             return Error{"display form " + printable(display) + " is not the same nickname"};
+        // Every sign-in sends the name; one that is unchanged writes nothing (no commit to sync).
+        if (row->name == display)
+            return Ok{};
         if (auto updated = s.run("update_name", {account, display}); !updated)
             return Error{updated.error()};
         return Ok{};
