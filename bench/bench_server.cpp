@@ -23,6 +23,7 @@
 #include "server/command.h"
 #include "server/room.h"
 #include "server/server_app.h"
+#include "server/sqlite_store.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void BM_LobbyRoundTrip(benchmark::State& state)
         }
         server::ServerApp& srv = **app;
         {
-            auto store = server::AccountStore::open(settings.database);
+            auto store = server::SqliteStore::open(settings.database);
             (void)store->register_account("alice", "1");
             (void)store->register_account("bob", "1");
         }

@@ -14,13 +14,14 @@
 // seats) or no move was answered: a figure that does not describe the load asked for is no figure.
 //
 //   load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S [--server-pid PID]
-//               [--seat-seconds W]
+//               [--seat-seconds W] [--first K]
 //
 // W (60 by default) is how long the players may take to sit down before the measuring starts.
 //
 // The game server takes only registered nicknames, so with --entry the players ("load00001", …)
 // are registered through the entry server first (a name registered by an earlier run is used as
-// it is). Keys: DURAK_GAME_KEY and DURAK_ENTRY_KEY, else the local game's defaults; never printed.
+// it is). --first K starts the names at number K, so two runs against two shards of one database
+// play as different players. Keys: DURAK_GAME_KEY and DURAK_ENTRY_KEY, else the local game's defaults; never printed.
 //
 // A player thinks 100 to 400 ms before each move: about ten times faster than people play, and
 // within the server's limit of 50 commands a second per connection, which a client that answered
@@ -83,6 +84,7 @@ struct Options {
     int seconds = 0;
     int server_pid = 0; // 0: no CPU figure
     int seat_seconds = 60;
+    int first_name = 0; // the number of the first player's name
 };
 
 std::optional<std::string> environment(const char* name)
@@ -119,6 +121,8 @@ bool parse_options(int argc, char** argv, Options& options)
             options.server_pid = core::parse_decimal(value).value_or(0);
             if (options.server_pid <= 0)
                 return false;
+        } else if (flag == "--first") {
+            options.first_name = core::parse_decimal(value).value_or(-1);
         } else {
             std::fprintf(stderr, "load_server: unknown option %s\n", argv[i - 1]);
             return false;
@@ -129,13 +133,14 @@ bool parse_options(int argc, char** argv, Options& options)
     if (options.entry)
         if (auto key = environment("DURAK_ENTRY_KEY"))
             options.entry->key = *key;
-    return options.players > 0 && options.seconds > 0;
+    return options.players > 0 && options.seconds > 0 && options.first_name >= 0 &&
+           options.first_name + options.players <= 100'000;
 }
 
-std::string player_name(int index)
+std::string player_name(const Options& options, int index)
 {
     char name[16];
-    std::snprintf(name, sizeof name, "load%05d", index);
+    std::snprintf(name, sizeof name, "load%05d", options.first_name + index);
     return name;
 }
 
@@ -150,7 +155,7 @@ std::vector<std::uint8_t> command_bytes(std::string_view text)
 
 class Registrar final : private platform::EndpointListener {
 public:
-    explicit Registrar(const server::ListenAddress& entry) : m_entry(entry)
+    Registrar(const server::ListenAddress& entry, const Options& options) : m_entry(entry), m_options(options)
     {
         (void)m_reader.subscribe<core::info>([this](core::info&, platform::PeerId peer) { finish(peer); });
     }
@@ -172,7 +177,7 @@ public:
             while ((next < last || !m_pending.empty()) && SteadyClock::now() < deadline) {
                 for (; next < last && m_handshakes.size() < kHandshakesAtOnce; ++next) {
                     if (auto peer = m_endpoint->connect(m_entry.host, m_entry.port, m_entry.key)) {
-                        m_pending[*peer] = player_name(next);
+                        m_pending[*peer] = player_name(m_options, next);
                         m_handshakes.insert(*peer);
                     }
                 }
@@ -214,6 +219,7 @@ private:
     }
 
     server::ListenAddress m_entry;
+    const Options& m_options;
     std::unique_ptr<platform::Endpoint> m_endpoint;
     core::MessageReader m_reader;
     std::unordered_map<platform::PeerId, std::string> m_pending;
@@ -405,7 +411,7 @@ public:
     {
         for (int i = 0; i < count; ++i) {
             Player player;
-            player.name = player_name(first + i);
+            player.name = player_name(options, first + i);
             player.group = i / kSeats;
             player.leader = i % kSeats == 0;
             m_players.push_back(std::move(player));
@@ -710,13 +716,13 @@ int main(int argc, char** argv)
     Options options;
     if (!parse_options(argc, argv, options)) {
         std::fputs("usage: load_server --game HOST:PORT [--entry HOST:PORT] --players N --seconds S"
-                   " [--server-pid PID] [--seat-seconds W]\n"
+                   " [--server-pid PID] [--seat-seconds W] [--first K]\n"
                    "keys: DURAK_GAME_KEY, DURAK_ENTRY_KEY\n",
                    stderr);
         return 2;
     }
     if (options.entry) {
-        Registrar registrar(*options.entry);
+        Registrar registrar(*options.entry, options);
         const int answered = registrar.register_all(options.players);
         std::fprintf(stderr, "load_server: %d of %d names registered or there already\n", answered, options.players);
     }
@@ -740,6 +746,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "load_server: only %d of %d players sat down within %d s\n", results.seated.load(),
                      options.players, options.seat_seconds);
 
+    std::fprintf(stderr, "load_server: measuring for %d s\n", options.seconds);
     const auto cpu_before = options.server_pid ? process_cpu_seconds(options.server_pid) : std::nullopt;
     results.measuring.store(true);
     const auto started = SteadyClock::now();

@@ -1,8 +1,10 @@
 #pragma once
-// The reference server's accounts in one SQLite database: nickname, balances, level and points,
-// wins, owned and chosen cosmetics, friends, the pending alert, achievements, the held stake and the
-// time of the last premium-coin video. The lobby and the entry server call it; docs/server-storage.md
-// describes the schema and its migrations.
+// The accounts behind one interface: nickname, balances, level and points, wins, owned and chosen
+// cosmetics, friends, the pending alert, achievements, the held stake and the time of the last
+// premium-coin video. The lobby, the table and the entry server call it. Two stores implement it:
+// SQLite (`server/sqlite_store.h`, the embedded default, one server per file) and PostgreSQL
+// (`server/postgres_store.h`, several game servers sharing one economy). `open_account_store`
+// picks one from the `store` setting; docs/server-storage.md describes both schemas.
 //
 // Durability: every operation that changes something is one transaction, committed (and synced to
 // disk) before the call returns, so a reply sent after a successful call never reflects a change
@@ -10,7 +12,8 @@
 // and returns the reason; callers need not log it again.
 //
 // Threads: a store is used from one thread at a time. Another thread or process opens its own store
-// on the same file; the database's own locking keeps them consistent.
+// on the same database; the database's own locking keeps them consistent, and no change of coins or
+// held stakes can overspend when two of them act on one account at once.
 
 #include "platform/result.h"
 #include "server/catalogue.h"
@@ -101,73 +104,91 @@ std::optional<std::string> nickname_key(std::string_view nickname);
 
 class AccountStore {
 public:
+    virtual ~AccountStore() = default; // closes the database; nothing is pending, so there is no shutdown step
+
     // The database file the server uses when it is given a data directory and no file.
     static std::filesystem::path default_path(const std::filesystem::path& data_directory);
-
-    // Opens or creates the database in an existing folder (the data directory, created by the
-    // program) and brings its schema up to date. Refuses a file that is not a database or whose
-    // schema is newer than this server knows; such a file is left as it was.
-    static platform::Result<AccountStore> open(const std::filesystem::path& file, StoreSettings settings = {});
-
-    AccountStore(AccountStore&&) noexcept;
-    AccountStore& operator=(AccountStore&&) noexcept;
-    ~AccountStore(); // closes the database; nothing is pending, so there is no shutdown step
 
     // Accounts
     // Creates an account for a nickname as the entry server received it (lower-cased by the client),
     // with a starting avatar ("1" or "12"). The display form, when known, is the nickname as typed
     // and must lower-case to the same key. Refused when invalid or taken in any letter case.
-    platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
-                                                 std::optional<std::string_view> display = std::nullopt);
+    virtual platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
+                                                         std::optional<std::string_view> display = std::nullopt) = 0;
     // Replaces the display form (`Player.Name`) with the nickname as the player typed it; refused
     // unless it is a valid nickname with the same key as the account's.
-    platform::Status set_display_name(AccountId account, std::string_view display);
+    virtual platform::Status set_display_name(AccountId account, std::string_view display) = 0;
     // The account of a nickname in any letter case; nothing when there is none.
-    platform::Result<std::optional<AccountId>> find_account(std::string_view nickname);
-    platform::Result<PlayerProfile> load_profile(AccountId account);
-    platform::Result<std::vector<FriendSummary>> load_friends(AccountId account);
+    virtual platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) = 0;
+    virtual platform::Result<PlayerProfile> load_profile(AccountId account) = 0;
+    virtual platform::Result<std::vector<FriendSummary>> load_friends(AccountId account) = 0;
 
     // Cosmetics
     // Makes an owned item the chosen one of its kind.
-    platform::Status choose_item(AccountId account, ItemKind kind, std::string_view id);
+    virtual platform::Status choose_item(AccountId account, ItemKind kind, std::string_view id) = 0;
     // Pays the catalogue price from the item's currency and adds the item; refused when unknown,
     // already owned or unaffordable.
-    platform::Status buy_item(AccountId account, ItemKind kind, std::string_view id);
+    virtual platform::Status buy_item(AccountId account, ItemKind kind, std::string_view id) = 0;
 
     // Balances
-    platform::Status credit(AccountId account, Currency currency, std::int32_t amount); // amount > 0
+    virtual platform::Status credit(AccountId account, Currency currency, std::int32_t amount) = 0; // amount > 0
     // Pays a watched video's reward; "don" is refused until the interval has passed since the last.
-    platform::Status claim_video_reward(AccountId account, VideoReward reward, StoreTime now);
+    virtual platform::Status claim_video_reward(AccountId account, VideoReward reward, StoreTime now) = 0;
 
     // Friends: both sides change together.
-    platform::Status add_friend(AccountId account, std::string_view friend_nickname);
+    virtual platform::Status add_friend(AccountId account, std::string_view friend_nickname) = 0;
     // Refused for a friend named "admin" in any letter case.
-    platform::Status remove_friend(AccountId account, std::string_view friend_nickname);
+    virtual platform::Status remove_friend(AccountId account, std::string_view friend_nickname) = 0;
 
     // Alert: one pending notice per account; setting replaces it.
-    platform::Status set_alert(AccountId account, std::string_view text);
-    platform::Status clear_alert(AccountId account);
+    virtual platform::Status set_alert(AccountId account, std::string_view text) = 0;
+    platform::Status clear_alert(AccountId account) { return set_alert(account, ""); }
 
     // Achievements: number 1 to 7; step 1 to 4 for achievements 2 and 3, 0 for the others.
     // True when newly recorded, false when it was recorded before.
-    platform::Result<bool> record_achievement(AccountId account, std::int32_t number, std::int32_t step);
+    virtual platform::Result<bool> record_achievement(AccountId account, std::int32_t number, std::int32_t step) = 0;
 
     // Games
-    // Moves a stake from the balance into the account's held stake; one stake at a time.
-    platform::Status take_stake(AccountId account, std::int32_t amount);
+    // Moves a stake from the balance into the account's held stake; one stake at a time, and only
+    // while the balance covers it, however many servers ask at once.
+    virtual platform::Status take_stake(AccountId account, std::int32_t amount) = 0;
     // Gives the held stake back (a game that did not take place).
-    platform::Status return_stake(AccountId account);
+    virtual platform::Status return_stake(AccountId account) = 0;
     // Consumes the held stake, applies the coins, adds the points with level-ups and counts a win.
     // Returns the number of levels gained.
-    platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement);
-    // Gives every held stake back; the game server calls it at start, when no game survives.
-    // Returns the number of accounts refunded.
-    platform::Result<std::int32_t> refund_held_stakes();
+    virtual platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) = 0;
+    // Gives back every stake this server held; the game server calls it at start, when none of its
+    // games survived. Stakes that other servers on the same database hold stay held. Returns the
+    // number of accounts refunded.
+    virtual platform::Result<std::int32_t> refund_held_stakes() = 0;
 
-private:
-    struct Impl;
-    explicit AccountStore(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    // Other servers
+    // Accounts whose friends or alert another server on the same database changed since the last
+    // call, so that a player connected here hears of it; never blocks. Empty for a store that only
+    // this server uses.
+    virtual std::vector<AccountId> take_remote_changes() { return {}; }
+    // A room code that no other server on the same database hands out, so that an invitation
+    // from another server's room can never seat its guest at a room of this one; nothing when the
+    // lobby's own count serves (one server per database).
+    virtual std::optional<std::int32_t> next_room_code() { return std::nullopt; }
+
+protected:
+    AccountStore() = default;
+    AccountStore(const AccountStore&) = default;
+    AccountStore& operator=(const AccountStore&) = default;
 };
+
+// --- Choosing one -----------------------------------------------------------------------------------
+
+// Where the accounts live: a PostgreSQL connection URI ("postgresql://…" or "postgres://…"), else
+// the path of a SQLite file (empty: `default_file`). `server_name` names this server among the
+// servers sharing one PostgreSQL database (the stakes it holds are its own); SQLite ignores it.
+// A PostgreSQL URI that carries a password is refused: the password comes from PGPASSWORD or a
+// password file (PGPASSFILE, ~/.pgpass), never from the settings or the command line.
+bool is_postgres_uri(std::string_view store);
+platform::Result<std::unique_ptr<AccountStore>> open_account_store(std::string_view store,
+                                                                   const std::filesystem::path& default_file,
+                                                                   const StoreSettings& settings,
+                                                                   std::string_view server_name);
 
 } // namespace durak::server

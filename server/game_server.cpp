@@ -97,6 +97,10 @@ void GameServer::poll_wait(std::chrono::milliseconds timeout)
     // lobby connection once per leave.
     if (m_lobby.take_changed())
         broadcast_room_lists();
+    // Friends and invitations that another server sharing the database gave a player connected
+    // here; the lookup is cheap when nothing came.
+    for (AccountId account : m_store.take_remote_changes())
+        send_friends_and_profile(account);
 }
 
 void GameServer::after_tables()

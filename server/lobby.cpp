@@ -162,6 +162,10 @@ void Lobby::release_stake(Seat& seat)
 
 int Lobby::next_code()
 {
+    // Servers sharing one database count room codes together.
+    for (int tries = 0; tries < 8; ++tries)
+        if (const auto shared = m_store.next_room_code(); shared && !m_rooms.contains(*shared))
+            return *shared;
     do {
         m_last_code = m_last_code == std::numeric_limits<int>::max() ? 1 : m_last_code + 1;
     } while (m_rooms.contains(m_last_code));

@@ -19,15 +19,15 @@ constexpr std::chrono::milliseconds kTurnWait{5};
 platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSettings& settings, Clock& clock)
 {
     std::filesystem::path database = settings.database;
-    if (database.empty()) {
+    if (database.empty() && settings.store_uri.empty()) {
         auto data = platform::open_data_dir();
         if (!data)
             return platform::Error{"no data directory for the database: " + data.error()};
         database = AccountStore::default_path(*data);
     }
-    auto store = AccountStore::open(database, settings.store);
+    auto store = open_account_store(settings.store_uri, database, settings.store, effective_server_name(settings));
     if (!store)
-        return platform::Error{"cannot open the database " + database.string() + ": " + store.error()};
+        return platform::Error{store.error()};
 
     std::unique_ptr<ServerApp> app(new ServerApp(settings, std::move(*store), clock));
     if (auto started = app->m_game->start(settings.game); !started)
@@ -39,7 +39,7 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
     return app;
 }
 
-ServerApp::ServerApp(ServerSettings settings, AccountStore store, Clock& clock)
+ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock)
     : m_settings(std::move(settings)), m_store(std::move(store))
 {
     GameServerOptions options;
@@ -52,9 +52,9 @@ ServerApp::ServerApp(ServerSettings settings, AccountStore store, Clock& clock)
     options.table.bots = m_settings.bots;
     options.table.bot_wait = m_settings.bot_wait;
     options.table.seed = 0; // a fresh seed per run
-    m_game = std::make_unique<GameServer>(m_store, clock, options);
+    m_game = std::make_unique<GameServer>(*m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(
-        m_store, [game = m_game.get()](std::string_view nickname) { return game->has_live_session(nickname); },
+        *m_store, [game = m_game.get()](std::string_view nickname) { return game->has_live_session(nickname); },
         clock, m_settings.max_commands_per_second, m_settings.transport);
 }
 

@@ -52,10 +52,10 @@ public:
     GameServer& game() { return *m_game; }
 
 private:
-    ServerApp(ServerSettings settings, AccountStore store, Clock& clock);
+    ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock);
 
     ServerSettings m_settings;
-    AccountStore m_store;
+    std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<GameServer> m_game;
     std::unique_ptr<EntryServer> m_entry;
     bool m_shut_down = false;

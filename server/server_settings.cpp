@@ -2,14 +2,19 @@
 
 #include "core/text_fields.h"
 #include "platform/endpoint.h"
+#include "server/postgres_store.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace durak::server {
 
@@ -25,12 +30,14 @@ constexpr std::size_t kMaxKeyBytes = 256; // what the transport's handshake carr
 
 constexpr std::string_view kUsage =
     "usage: durak-server [--config PATH] [--game HOST:PORT] [--entry HOST:PORT] [--db PATH]\n"
+    "                    [--store postgresql://...|PATH] [--server-name NAME]\n"
     "                    [--bots on|off] [--bot-wait SECONDS]\n"
     "                    [--starting-coins N] [--starting-premium N]\n"
     "\n"
     "With no settings it serves the local game: game 127.0.0.1:8080, entry 127.0.0.1:8081, bots on.\n"
     "Port 0 takes any free port. The connection keys come from the settings file or from the\n"
-    "environment variables DURAK_GAME_KEY and DURAK_ENTRY_KEY, never from the command line.\n";
+    "environment variables DURAK_GAME_KEY and DURAK_ENTRY_KEY, never from the command line.\n"
+    "A PostgreSQL store takes its password from PGPASSWORD or a password file (PGPASSFILE).\n";
 
 // Reads one integer member within [low, high] into `out`; absent members leave it.
 Status read_integer(const Json& object, const char* name, std::int64_t low, std::int64_t high, std::int64_t& out)
@@ -73,6 +80,34 @@ Status read_coins(const Json& object, const char* name, std::int32_t& out)
     if (auto read = read_integer(object, name, 0, std::numeric_limits<std::int32_t>::max(), value); !read)
         return read;
     out = static_cast<std::int32_t>(value);
+    return platform::ok_status();
+}
+
+// A PostgreSQL URI, or a SQLite file (relative: to `folder`). The message never quotes the value,
+// which may carry a password.
+Status apply_store(std::string_view value, const std::filesystem::path& folder, std::string_view what,
+                   ServerSettings& s)
+{
+    if (value.empty())
+        return Error{std::string(what) + " needs a postgresql:// address or a file path"};
+    if (!is_postgres_uri(value)) {
+        const std::filesystem::path path(value);
+        s.database = path.is_absolute() || folder.empty() ? path : folder / path;
+        s.store_uri.clear();
+        return platform::ok_status();
+    }
+    if (PostgresStore::carries_password(value))
+        return Error{std::string(what) + " carries a password: give it in PGPASSWORD or a password file "
+                                         "(PGPASSFILE) instead, where process listings and logs cannot see it"};
+    s.store_uri = std::string(value);
+    return platform::ok_status();
+}
+
+Status check_server_name(std::string_view name, std::string_view what)
+{
+    if (name.empty() || name.size() > 64 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+        return Error{std::string(what) + " must be 1 to 64 printable characters without spaces"};
     return platform::ok_status();
 }
 
@@ -182,7 +217,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
                                                   "bots",         "bot_wait_seconds", "move_seconds",
                                                   "fast_move_seconds", "start_coins", "start_premium_coins",
                                                   "starting_coins", "starting_premium",
-                                                  "transport", "coin_video_seconds", "coin_videos_per_day"};
+                                                  "transport", "coin_video_seconds", "coin_videos_per_day",
+                                                  "store", "server_name"};
     for (const auto& [member, value] : root.items())
         if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
             return Error{"unknown member \"" + member + "\""};
@@ -196,6 +232,19 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
             return Error{"\"database\" must be a file path"};
         std::filesystem::path path = db->get<std::string>();
         s.database = path.is_absolute() ? path : folder / path;
+    }
+    if (auto store = root.find("store"); store != root.end()) {
+        if (!store->is_string())
+            return Error{"\"store\" must be a postgresql:// address or a file path"};
+        if (auto applied = apply_store(store->get<std::string>(), folder, "\"store\"", s); !applied)
+            return applied;
+    }
+    if (auto name = root.find("server_name"); name != root.end()) {
+        if (!name->is_string())
+            return Error{"\"server_name\" must be a text"};
+        if (auto valid = check_server_name(name->get<std::string>(), "\"server_name\""); !valid)
+            return valid;
+        s.server_name = name->get<std::string>();
     }
     if (auto bots = root.find("bots"); bots != root.end()) {
         if (!bots->is_boolean())
@@ -376,6 +425,14 @@ Result<CommandLine> read_command_line(std::span<const std::string_view> args, co
             if (value.empty())
                 return Error{name + " needs a file path"};
             s.database = std::filesystem::path(value);
+            s.store_uri.clear(); // the flag wins over a store the file named
+        } else if (flag.name == "store") {
+            if (auto applied = apply_store(value, {}, name, s); !applied)
+                return Error{applied.error()};
+        } else if (flag.name == "server-name") {
+            if (auto valid = check_server_name(value, name); !valid)
+                return Error{valid.error()};
+            s.server_name = std::string(value);
         } else if (flag.name == "bots") {
             if (value != "on" && value != "off")
                 return Error{name + " takes on or off"};
@@ -401,6 +458,16 @@ Result<CommandLine> read_command_line(std::span<const std::string_view> args, co
 std::string_view usage_text()
 {
     return kUsage;
+}
+
+std::string effective_server_name(const ServerSettings& settings)
+{
+    if (!settings.server_name.empty())
+        return settings.server_name;
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        std::snprintf(host, sizeof host, "localhost");
+    return std::string(host) + ":" + std::to_string(settings.game.port);
 }
 
 } // namespace durak::server

@@ -65,6 +65,8 @@ struct ServerSettings {
     ListenAddress game{"127.0.0.1", 8080, "DurakGame"};
     ListenAddress entry{"127.0.0.1", 8081, "DurakEntry"};
     std::filesystem::path database;            // empty: accounts.sqlite3 in the data directory
+    std::string store_uri;                     // a PostgreSQL URI; empty: the SQLite `database`
+    std::string server_name;                   // among the servers of one PostgreSQL; empty: HOST:PORT
     bool bots = true;                          // bots fill empty seats
     std::chrono::seconds bot_wait{5};          // how long a seat waits for a person first
     TableTimes times;
@@ -92,7 +94,8 @@ struct CommandLine {
 };
 
 // The program's arguments (without the program name) and its environment: --config PATH,
-// --game HOST:PORT, --entry HOST:PORT, --db PATH, --bots on|off, --bot-wait SECONDS, --help, each
+// --game HOST:PORT, --entry HOST:PORT, --db PATH, --store URI|PATH, --server-name NAME,
+// --bots on|off, --bot-wait SECONDS, --help, each
 // also as --name=value. The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
 // the file; a flag that tries to pass a key is refused.
 platform::Result<CommandLine> read_command_line(std::span<const std::string_view> args, const Environment& env);
@@ -107,5 +110,9 @@ platform::EndpointOptions endpoint_options(const TransportSettings& transport);
 platform::Status parse_listen_address(std::string_view text, ListenAddress& address);
 
 std::string_view usage_text();
+
+// This server's name among the servers sharing one PostgreSQL database: the setting, else the
+// machine's host name and the game port, which stay the same from one start to the next.
+std::string effective_server_name(const ServerSettings& settings);
 
 } // namespace durak::server

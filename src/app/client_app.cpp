@@ -234,10 +234,11 @@ int run_client(const Options& options)
     std::optional<render::Window> window;
     if (!options.headless) {
         window.emplace();
-        // SDL's software renderer: fast for this game's mostly still pictures, and it keeps the
-        // program small (a GL driver without a GPU alone costs more memory than the whole game).
+        // The GPU's renderer where there is one; else SDL's software renderer, which is fast for
+        // this game's mostly still pictures and keeps the program small (a software OpenGL alone
+        // costs some 150 MB, more than the whole game).
         render::WindowOptions window_options;
-        window_options.software = true;
+        window_options.software = !render::hardware_graphics_present();
         if (auto status = window->open(engine, window_options); !status) {
             log("durak: no window (", status.error(), "); try --headless");
             return 1;

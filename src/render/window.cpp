@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/desktop/sdl_audio.h"
@@ -17,6 +19,19 @@ using platform::Engine;
 Window::Window() = default;
 
 Window::~Window() { close(); }
+
+bool hardware_graphics_present()
+{
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"); forced && std::string_view(forced) == "1")
+        return false;
+    if (std::getenv("SDL_RENDER_DRIVER") != nullptr)
+        return true; // the user chose a driver; SDL falls back to software by itself if it fails
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD"))
+            return true;
+    return std::filesystem::exists("/dev/nvidiactl", error);
+}
 
 platform::Status Window::open(Engine& engine, const WindowOptions& options)
 {

@@ -38,7 +38,7 @@ struct DisplayLink;
 namespace durak::render {
 
 struct WindowOptions {
-    std::string title = "Дурак";
+    std::string title = "Бито!";
     int width = 1280;                  // window (or offscreen surface) size in pixels
     int height = 720;
     float aspect = 16.0f / 9.0f;       // the picture's aspect, kept in any window
@@ -46,6 +46,11 @@ struct WindowOptions {
     bool software = false;             // SDL's software renderer even where a GPU one exists
     bool install_devices = true;       // give the engine SdlAudio and SdlGraphics
 };
+
+// Whether the machine has a hardware graphics driver (a DRM render node, or NVIDIA's device) that
+// SDL's accelerated renderer can use; false where only a software OpenGL would serve it, and where
+// LIBGL_ALWAYS_SOFTWARE asks for software. SDL_RENDER_DRIVER, when set, is SDL's to honour.
+bool hardware_graphics_present();
 
 class Window {
 public:

@@ -73,7 +73,7 @@ void build_startup_scene(platform::Engine& engine)
     };
     for (const auto& edge : edges)
         image(canvas, "TileRim", edge[0], edge[1], "", kRimColour).set_raycast_target(false);
-    label(canvas, "Title", {0, 400}, {1400, 160}, "ДУРАК ОНЛАЙН", 110).text()->bold = true;
+    label(canvas, "Title", {0, 400}, {1400, 160}, "БИТО!", 110).text()->bold = true;
     Node& lock = image(canvas, "zamok", kTileAt, {kTileSide - 50, kTileSide - 50}, "lock_closed");
     lock.set_raycast_target(false);
     Node& info = label(canvas, "info", {0, kFillStart - 95}, {1400, 90}, "", 52);

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Checks a run's screenshots: each scene's picture is not blank, and the scenes differ.
 
-Usage: png_check.py FILE... ; FILE names carry "-scene<N>-". Exit 0 when every scene 0, 1 and 2 has
-a picture with many colours and no two scenes' first pictures are alike."""
+Usage: png_check.py [--pictures DIR] FILE... ; FILE names carry "-scene<N>-". Exit 0 when every
+scene 0, 1 and 2 has a picture with many colours and no two scenes' first pictures are alike. With
+--pictures, each scene's richest picture (the most colours on the grid: the table in mid-play
+rather than under its results) is also written there a quarter of its size, as scene<N>.png (the
+README's pictures)."""
 import re
 import struct
 import sys
@@ -62,7 +65,43 @@ def signature(path):
     return len(set(grid)), grid
 
 
-def main(paths):
+def write_small(source, target, factor=4):
+    """Averages factor x factor blocks and writes an RGB PNG."""
+    width, height, channels, rows = pixels(source)
+    w, h = width // factor, height // factor
+    out = bytearray()
+    for y in range(h):
+        out.append(0)
+        block = rows[y * factor:(y + 1) * factor]
+        for x in range(w):
+            for c in range(3):
+                total = sum(row[(x * factor + dx) * channels + c] for row in block for dx in range(factor))
+                out.append(total // (factor * factor))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(out), 9)) + chunk(b"IEND", b"")
+    with open(target, "wb") as f:
+        f.write(png)
+
+
+def main(args):
+    pictures = None
+    if len(args) >= 2 and args[0] == "--pictures":
+        pictures, args = args[1], args[2:]
+    paths = args
+    if pictures:
+        richest = {}
+        for path in sorted(paths):
+            match = re.search(r"-scene(\d+)-", path)
+            if match:
+                colours = signature(path)[0]
+                if colours > richest.get(match.group(1), (-1, ""))[0]:
+                    richest[match.group(1)] = (colours, path)
+        for scene, (_, path) in sorted(richest.items()):
+            write_small(path, f"{pictures}/scene{scene}.png")
     firsts = {}
     for path in sorted(paths):
         match = re.search(r"-scene(\d+)-", path)

@@ -13,4 +13,5 @@ if ! SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$durak_bin" -
     echo "durak failed:"; tail -n 30 "$work/log"; cat "$work/out"; exit 1
 fi
 cat "$work/out"
-python3 "$here/png_check.py" "$work"/shots/*.png
+# DURAK_PICTURES=DIR keeps a small picture of each scene there (how README's pictures are made).
+python3 "$here/png_check.py" ${DURAK_PICTURES:+--pictures "$DURAK_PICTURES"} "$work"/shots/*.png

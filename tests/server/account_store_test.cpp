@@ -1,4 +1,6 @@
 #include "server/account_store.h"
+#include "server/postgres_cluster.h"
+#include "server/sqlite_store.h"
 
 #include "platform/log.h"
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,51 +29,68 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A fresh database file per test, in a directory removed afterwards.
-class AccountStoreTest : public ::testing::Test {
+AccountId register_ok(AccountStore& store, std::string_view nickname, std::string_view avatar = "1")
+{
+    auto id = store.register_account(nickname, avatar);
+    EXPECT_TRUE(id) << nickname << ": " << (id ? "" : id.error());
+    return id ? *id : 0;
+}
+
+PlayerProfile profile(AccountStore& store, AccountId account)
+{
+    auto loaded = store.load_profile(account);
+    EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error());
+    return loaded ? *loaded : PlayerProfile{};
+}
+
+enum class Backend { Sqlite, Postgres };
+
+std::string backend_name(const ::testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::Sqlite ? "sqlite" : "postgresql";
+}
+
+// A fresh temporary folder per test; the SQLite store keeps its file there, the PostgreSQL store a
+// fresh database of the process's throw-away cluster. Every behaviour below holds for both.
+class AccountStoreTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "durak-store-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
+        if (GetParam() == Backend::Postgres) {
+            std::string why;
+            testing::PostgresCluster* cluster = testing::PostgresCluster::shared(why);
+            if (cluster == nullptr)
+                GTEST_SKIP() << "PostgreSQL store not tested: " << why;
+            m_uri = cluster->create_database();
+        }
     }
     void TearDown() override
     {
+        m_store.reset();
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }
 
     fs::path file() const { return AccountStore::default_path(m_dir); }
 
-    AccountStore open(StoreSettings settings = {}) { return open_at(file(), settings); }
-
-    static AccountStore open_at(const fs::path& path, StoreSettings settings = {})
+    // Closes the store opened before, if any, and opens the test's database again.
+    AccountStore& open(StoreSettings settings = {})
     {
-        auto store = AccountStore::open(path, settings);
+        m_store.reset();
+        auto store = open_account_store(m_uri, file(), settings, "test-server");
         if (!store)
             throw std::runtime_error("cannot open the store: " + store.error()); // fails the test
-        return std::move(store.value());
+        m_store = std::move(*store);
+        return *m_store;
     }
-
-    static AccountId register_ok(AccountStore& store, std::string_view nickname, std::string_view avatar = "1")
-    {
-        auto id = store.register_account(nickname, avatar);
-        EXPECT_TRUE(id) << nickname << ": " << (id ? "" : id.error());
-        return id ? *id : 0;
-    }
-
-    static PlayerProfile profile(AccountStore& store, AccountId account)
-    {
-        auto loaded = store.load_profile(account);
-        EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error());
-        return loaded ? *loaded : PlayerProfile{};
-    }
-
-    const fs::path& dir() const { return m_dir; }
 
 private:
     fs::path m_dir;
+    std::string m_uri; // empty for SQLite
+    std::unique_ptr<AccountStore> m_store;
 };
 
 // Compares every field, so a refusal that changed anything at all shows.
@@ -100,7 +120,7 @@ StoreTime at(std::chrono::seconds since_epoch)
 
 // --- Registration ---------------------------------------------------------------------------------
 
-TEST_F(AccountStoreTest, RegistrationFollowsTheNicknameRules)
+TEST_P(AccountStoreTest, RegistrationFollowsTheNicknameRules)
 {
     struct Case {
         const char* nickname;
@@ -127,7 +147,7 @@ TEST_F(AccountStoreTest, RegistrationFollowsTheNicknameRules)
         {"ab\xFF", false},                                 // not UTF-8
         {"ab\xC0\xAF", false},                             // overlong form of '/'
     };
-    AccountStore store = open();
+    AccountStore& store = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nickname);
         platform::LogCapture log;
@@ -142,7 +162,7 @@ TEST_F(AccountStoreTest, RegistrationFollowsTheNicknameRules)
     }
 }
 
-TEST_F(AccountStoreTest, NicknamesAreUniqueInAnyLetterCase)
+TEST_P(AccountStoreTest, NicknamesAreUniqueInAnyLetterCase)
 {
     struct Case {
         const char* first;
@@ -156,7 +176,7 @@ TEST_F(AccountStoreTest, NicknamesAreUniqueInAnyLetterCase)
         {"Ωmega", "ωMEGA"},
         {"Ärger", "äRGER"},
     };
-    AccountStore store = open();
+    AccountStore& store = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         const AccountId first = register_ok(store, c.first);
@@ -169,9 +189,9 @@ TEST_F(AccountStoreTest, NicknamesAreUniqueInAnyLetterCase)
     }
 }
 
-TEST_F(AccountStoreTest, TheDisplayFormIsKeptWhenItIsTheSameNickname)
+TEST_P(AccountStoreTest, TheDisplayFormIsKeptWhenItIsTheSameNickname)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     auto id = store.register_account("игрок", "12", std::string_view("ИгРоК"));
     ASSERT_TRUE(id) << id.error();
     EXPECT_EQ(profile(store, *id).Name, "ИгРоК");
@@ -183,9 +203,9 @@ TEST_F(AccountStoreTest, TheDisplayFormIsKeptWhenItIsTheSameNickname)
     EXPECT_FALSE(store.find_account("другой")->has_value());
 }
 
-TEST_F(AccountStoreTest, TheDisplayFormChangesOnlyToTheSameNickname)
+TEST_P(AccountStoreTest, TheDisplayFormChangesOnlyToTheSameNickname)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId id = register_ok(store, "игрок");
     const AccountId other = register_ok(store, "другой");
     ASSERT_TRUE(store.set_display_name(id, "ИгРоК"));
@@ -201,13 +221,13 @@ TEST_F(AccountStoreTest, TheDisplayFormChangesOnlyToTheSameNickname)
     EXPECT_EQ(*store.find_account("игрок"), id) << "the key is unchanged";
 }
 
-TEST_F(AccountStoreTest, ANewAccountStartsFromTheSettings)
+TEST_P(AccountStoreTest, ANewAccountStartsFromTheSettings)
 {
     StoreSettings settings;
     settings.start_coins = 750;
     settings.start_premium_coins = 3;
     settings.start_points_to_next = 40;
-    AccountStore store = open(settings);
+    AccountStore& store = open(settings);
     const PlayerProfile p = profile(store, register_ok(store, "novice"));
     EXPECT_EQ(p.Name, "novice");
     EXPECT_EQ(p.Monets, 750);
@@ -229,9 +249,9 @@ TEST_F(AccountStoreTest, ANewAccountStartsFromTheSettings)
     EXPECT_TRUE(log.contains("not a starting avatar"));
 }
 
-TEST_F(AccountStoreTest, OperationsOnAnUnknownAccountAreRefused)
+TEST_P(AccountStoreTest, OperationsOnAnUnknownAccountAreRefused)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     platform::LogCapture log;
     EXPECT_FALSE(store.load_profile(42));
     EXPECT_FALSE(store.credit(42, Currency::Coins, 10));
@@ -242,9 +262,9 @@ TEST_F(AccountStoreTest, OperationsOnAnUnknownAccountAreRefused)
 
 // --- Cosmetics ------------------------------------------------------------------------------------
 
-TEST_F(AccountStoreTest, BuyingAndChoosingRefuseWhatTheRulesForbid)
+TEST_P(AccountStoreTest, BuyingAndChoosingRefuseWhatTheRulesForbid)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId id = register_ok(store, "buyer");
     ASSERT_TRUE(store.credit(id, Currency::Coins, 4'000)); // 5 000 in all
     ASSERT_TRUE(store.credit(id, Currency::PremiumCoins, 24));
@@ -292,9 +312,9 @@ TEST_F(AccountStoreTest, BuyingAndChoosingRefuseWhatTheRulesForbid)
 
 // --- Friends --------------------------------------------------------------------------------------
 
-TEST_F(AccountStoreTest, FriendsAreAddedAndRemovedOnBothSides)
+TEST_P(AccountStoreTest, FriendsAreAddedAndRemovedOnBothSides)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId anna = register_ok(store, "anna");
     const AccountId boris = register_ok(store, "борис");
     const AccountId vera = register_ok(store, "vera", "12");
@@ -338,9 +358,9 @@ TEST_F(AccountStoreTest, FriendsAreAddedAndRemovedOnBothSides)
     EXPECT_FALSE(store.remove_friend(anna, "борис"));
 }
 
-TEST_F(AccountStoreTest, AFriendNamedAdminCannotBeRemoved)
+TEST_P(AccountStoreTest, AFriendNamedAdminCannotBeRemoved)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId player = register_ok(store, "player");
     register_ok(store, "admin");
     ASSERT_TRUE(store.add_friend(player, "admin"));
@@ -355,12 +375,12 @@ TEST_F(AccountStoreTest, AFriendNamedAdminCannotBeRemoved)
 
 // --- Balances, alert, achievements ----------------------------------------------------------------
 
-TEST_F(AccountStoreTest, ThePremiumVideoPaysOncePerTwoHours)
+TEST_P(AccountStoreTest, ThePremiumVideoPaysOncePerTwoHours)
 {
     StoreSettings settings;
     settings.don_video_premium_coins = 2;
     settings.mon_video_coins = 200;
-    AccountStore store = open(settings);
+    AccountStore& store = open(settings);
     const AccountId id = register_ok(store, "watcher");
     const auto t0 = 1'700'000'000s;
 
@@ -391,9 +411,9 @@ TEST_F(AccountStoreTest, ThePremiumVideoPaysOncePerTwoHours)
     EXPECT_EQ(parse_video_reward("DON"), std::nullopt);
 }
 
-TEST_F(AccountStoreTest, CreditsStayWithinTheRecordsRange)
+TEST_P(AccountStoreTest, CreditsStayWithinTheRecordsRange)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId id = register_ok(store, "rich");
     EXPECT_FALSE(store.credit(id, Currency::Coins, 0));
     EXPECT_FALSE(store.credit(id, Currency::Coins, -5));
@@ -402,9 +422,9 @@ TEST_F(AccountStoreTest, CreditsStayWithinTheRecordsRange)
     EXPECT_EQ(profile(store, id).Monets, 2'147'483'647);
 }
 
-TEST_F(AccountStoreTest, TheAlertIsSetReplacedAndCleared)
+TEST_P(AccountStoreTest, TheAlertIsSetReplacedAndCleared)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId id = register_ok(store, "friend");
     ASSERT_TRUE(store.set_alert(id, "1234:Вас пригласили в комнату"));
     ASSERT_TRUE(store.set_alert(id, "Добро пожаловать"));
@@ -416,9 +436,9 @@ TEST_F(AccountStoreTest, TheAlertIsSetReplacedAndCleared)
     EXPECT_EQ(profile(store, id).Alert, "");
 }
 
-TEST_F(AccountStoreTest, AnAchievementStepIsRecordedOnce)
+TEST_P(AccountStoreTest, AnAchievementStepIsRecordedOnce)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId id = register_ok(store, "achiever");
     struct Case {
         std::int32_t number;
@@ -445,7 +465,7 @@ TEST_F(AccountStoreTest, AnAchievementStepIsRecordedOnce)
 
 // --- Games ----------------------------------------------------------------------------------------
 
-TEST_F(AccountStoreTest, SettlementLevelsUpAndCarriesThePointsOver)
+TEST_P(AccountStoreTest, SettlementLevelsUpAndCarriesThePointsOver)
 {
     struct Case {
         const char* what;
@@ -467,8 +487,8 @@ TEST_F(AccountStoreTest, SettlementLevelsUpAndCarriesThePointsOver)
         SCOPED_TRACE(c.what);
         StoreSettings settings;
         settings.start_points_to_next = c.threshold;
-        AccountStore store = open_at(dir() / (std::string(c.what) + ".sqlite3"), settings);
-        const AccountId id = register_ok(store, "gamer");
+        AccountStore& store = open(settings);
+        const AccountId id = register_ok(store, "gamer" + std::to_string(&c - cases));
         auto gained = store.settle_game(id, {0, c.points, false});
         ASSERT_TRUE(gained);
         EXPECT_EQ(*gained, c.level - 1);
@@ -479,9 +499,9 @@ TEST_F(AccountStoreTest, SettlementLevelsUpAndCarriesThePointsOver)
     }
 }
 
-TEST_F(AccountStoreTest, StakesAreHeldUntilTheGameIsSettledOrReturned)
+TEST_P(AccountStoreTest, StakesAreHeldUntilTheGameIsSettledOrReturned)
 {
-    AccountStore store = open();
+    AccountStore& store = open();
     const AccountId winner = register_ok(store, "winner");
     const AccountId loser = register_ok(store, "loser");
 
@@ -557,24 +577,57 @@ void expect_history(AccountStore& store, AccountId player)
     EXPECT_EQ(store.load_profile(player)->Monets, 1'000 + 150);
 }
 
-TEST_F(AccountStoreTest, ChangesSurviveCloseAndReopen)
+TEST_P(AccountStoreTest, ChangesSurviveCloseAndReopen)
 {
     AccountId player = 0;
     {
-        AccountStore store = open();
+        AccountStore& store = open();
         player = make_history(store);
     }
-    AccountStore store = open();
+    AccountStore& store = open();
     expect_history(store, player);
 }
 
-TEST_F(AccountStoreTest, AKilledServerLosesNoCommittedChange)
+INSTANTIATE_TEST_SUITE_P(Stores, AccountStoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backend_name);
+
+// --- The SQLite file ------------------------------------------------------------------------------
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "durak-store-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    fs::path file() const { return AccountStore::default_path(m_dir); }
+
+    SqliteStore open(StoreSettings settings = {})
+    {
+        auto store = SqliteStore::open(file(), settings);
+        if (!store)
+            throw std::runtime_error("cannot open the store: " + store.error()); // fails the test
+        return std::move(store.value());
+    }
+
+private:
+    fs::path m_dir;
+};
+
+TEST_F(SqliteStoreTest, AKilledServerLosesNoCommittedChange)
 {
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         // The server process: it makes its changes and dies without closing anything.
-        auto store = AccountStore::open(file());
+        auto store = SqliteStore::open(file());
         if (!store)
             ::_exit(1);
         make_history(*store);
@@ -587,7 +640,7 @@ TEST_F(AccountStoreTest, AKilledServerLosesNoCommittedChange)
     // The committed changes sit in the write-ahead log that nobody checkpointed.
     EXPECT_TRUE(fs::exists(file().string() + "-wal"));
 
-    AccountStore store = open();
+    SqliteStore store = open();
     auto player = store.find_account("ИГРОК");
     ASSERT_TRUE(player);
     ASSERT_TRUE(player->has_value());
@@ -645,11 +698,11 @@ constexpr const char* kVersion1Database = R"sql(
     PRAGMA user_version = 1;
 )sql";
 
-TEST_F(AccountStoreTest, AnOlderSchemaIsMigratedWithItsData)
+TEST_F(SqliteStoreTest, AnOlderSchemaIsMigratedWithItsData)
 {
     run_sql(file(), kVersion1Database);
     platform::LogCapture log;
-    AccountStore store = open();
+    SqliteStore store = open();
     EXPECT_TRUE(log.contains("schema migrated to version 2"));
 
     auto veteran = store.find_account("ВЕТЕРАН");
@@ -670,7 +723,7 @@ TEST_F(AccountStoreTest, AnOlderSchemaIsMigratedWithItsData)
     EXPECT_TRUE(store.register_account("новичок", "1"));
 }
 
-TEST_F(AccountStoreTest, ADatabaseItCannotUseIsRefusedAndLeftAsItWas)
+TEST_F(SqliteStoreTest, ADatabaseItCannotUseIsRefusedAndLeftAsItWas)
 {
     struct Case {
         const char* what;
@@ -696,7 +749,7 @@ TEST_F(AccountStoreTest, ADatabaseItCannotUseIsRefusedAndLeftAsItWas)
         const std::string before{std::istreambuf_iterator<char>(before_stream), {}};
 
         platform::LogCapture log;
-        EXPECT_FALSE(AccountStore::open(file()));
+        EXPECT_FALSE(SqliteStore::open(file()));
         EXPECT_TRUE(log.contains(c.reason)) << log.text();
 
         std::ifstream after_stream(file(), std::ios::binary);
@@ -705,12 +758,12 @@ TEST_F(AccountStoreTest, ADatabaseItCannotUseIsRefusedAndLeftAsItWas)
     }
 }
 
-TEST_F(AccountStoreTest, SettingsOutOfRangeAreRefused)
+TEST_F(SqliteStoreTest, SettingsOutOfRangeAreRefused)
 {
     StoreSettings settings;
     settings.start_points_to_next = 0; // would level up forever
     platform::LogCapture log;
-    EXPECT_FALSE(AccountStore::open(file(), settings));
+    EXPECT_FALSE(SqliteStore::open(file(), settings));
     EXPECT_TRUE(log.contains("settings"));
     EXPECT_FALSE(fs::exists(file()));
 }

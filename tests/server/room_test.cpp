@@ -3,6 +3,7 @@
 
 #include "server/lobby.h"
 #include "server/room.h"
+#include "server/sqlite_store.h"
 
 #include "core/room_lines.h"
 #include "server_fixture.h"
@@ -106,14 +107,14 @@ protected:
     Seat seat_for(std::size_t i) { return Seat{static_cast<platform::PeerId>(i + 1), accounts[i], "p", false}; }
 
     testing::TempDir m_dir;
-    AccountStore m_store;
+    SqliteStore m_store;
     Lobby lobby;
     std::vector<AccountId> accounts;
 
 private:
-    AccountStore open_store()
+    SqliteStore open_store()
     {
-        auto store = AccountStore::open(m_dir.path() / "lobby.sqlite3");
+        auto store = SqliteStore::open(m_dir.path() / "lobby.sqlite3");
         EXPECT_TRUE(store) << store.error();
         return std::move(*store);
     }

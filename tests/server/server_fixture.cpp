@@ -11,6 +11,17 @@ constexpr std::string_view kProbe = "SerchFriend:~"; // never a nickname, so alw
 
 } // namespace
 
+core::modelroom room_request(std::string creator, std::string stake, int seats)
+{
+    core::modelroom room;
+    room.NameGlavnogo = std::move(creator);
+    room.Type = "0:0:0";
+    room.MaxPLayers = seats;
+    room.Stol = std::move(stake);
+    room.max_in_koloda = "36";
+    return room;
+}
+
 TempDir::TempDir()
 {
     std::string pattern = (std::filesystem::path(::testing::TempDir()) / "durak-server-XXXXXX").string();

@@ -36,6 +36,9 @@ private:
     std::filesystem::path m_path;
 };
 
+// A room-creation record for a table with no rule flags and 36 cards.
+core::modelroom room_request(std::string creator, std::string stake, int seats = 2);
+
 class ServerFixture : public ::testing::Test {
 protected:
     ServerFixture();

@@ -175,6 +175,11 @@ TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
         {R"({"transport": {"ping": 1}})", "unknown member"},
         {R"({"transport": 5})", "must be an object"},
         {R"({"coin_videos_per_day": -1})", "coin_videos_per_day"},
+        {R"({"store": "postgresql://durak:hunter2@db/durak"})", "PGPASSWORD"},
+        {R"({"store": "postgresql:///durak?password=hunter2"})", "PGPASSWORD"},
+        {R"({"store": 5})", "postgresql://"},
+        {R"({"server_name": "shard one"})", "server_name"},
+        {R"({"server_name": ""})", "server_name"},
         {R"([1, 2])", "one JSON object"},
         {R"({"game": {"key": "hunter2")", "not valid JSON"},
     };
@@ -187,6 +192,40 @@ TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
     auto missing = read({"--config", (m_dir.path() / "nothing.json").string()});
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("cannot be read"), std::string::npos);
+}
+
+TEST_F(SettingsFile, TheStoreIsPostgresqlOrAFileAndTheLaterSourceWins)
+{
+    const std::string file = write(R"({"store": "postgresql://durak@db.internal/durak?sslmode=require",
+                                        "server_name": "shard-1"})");
+    auto line = read({"--config", file});
+    ASSERT_TRUE(line) << line.error();
+    EXPECT_EQ(line->settings.store_uri, "postgresql://durak@db.internal/durak?sslmode=require");
+    EXPECT_EQ(line->settings.server_name, "shard-1");
+    EXPECT_EQ(effective_server_name(line->settings), "shard-1");
+
+    // A path in "store" is a SQLite file, relative to the settings file; a flag wins over the file.
+    auto sqlite = read({"--config", write(R"({"store": "accounts.sqlite3"})")});
+    ASSERT_TRUE(sqlite) << sqlite.error();
+    EXPECT_TRUE(sqlite->settings.store_uri.empty());
+    EXPECT_EQ(sqlite->settings.database, m_dir.path() / "accounts.sqlite3");
+    auto flags = read({"--config", file, "--db", "/srv/local.sqlite3", "--server-name", "shard-2"});
+    ASSERT_TRUE(flags) << flags.error();
+    EXPECT_TRUE(flags->settings.store_uri.empty());
+    EXPECT_EQ(flags->settings.server_name, "shard-2");
+    auto store_flag = read({"--store=postgres:///durak?host=/run/postgresql"});
+    ASSERT_TRUE(store_flag) << store_flag.error();
+    EXPECT_EQ(store_flag->settings.store_uri, "postgres:///durak?host=/run/postgresql");
+
+    // Without a name a server is called by its machine and game port, the same at every start.
+    auto unnamed = read({"--game", "127.0.0.1:9000"});
+    ASSERT_TRUE(unnamed);
+    EXPECT_TRUE(effective_server_name(unnamed->settings).ends_with(":9000"));
+
+    auto refused = read({"--store", "postgresql://durak:hunter2@db/durak"});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().find("hunter2"), std::string::npos) << refused.error();
+    EXPECT_FALSE(read({"--server-name", std::string(65, 'x')}));
 }
 
 } // namespace

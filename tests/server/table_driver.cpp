@@ -2,6 +2,7 @@
 
 #include "core/text_fields.h"
 #include "server/move_advisor.h"
+#include "server/sqlite_store.h"
 
 #include <algorithm>
 
@@ -150,7 +151,7 @@ bool TableTest::play_to_the_end(std::uint64_t seed, int move_limit)
 
 PlayerProfile TableTest::stored_profile(std::string_view name)
 {
-    auto store = AccountStore::open(database());
+    auto store = SqliteStore::open(database());
     if (!store)
         throw std::runtime_error(store.error());
     auto account = store->find_account(name);
@@ -161,7 +162,7 @@ PlayerProfile TableTest::stored_profile(std::string_view name)
 
 bool TableTest::has_account(std::string_view name)
 {
-    auto store = AccountStore::open(database());
+    auto store = SqliteStore::open(database());
     if (!store)
         throw std::runtime_error(store.error());
     auto account = store->find_account(name);
