@@ -24,6 +24,7 @@
 #include "core/records.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
+#include "table/card_flights.h"
 
 namespace durak::core {
 class ClientSript;
@@ -91,7 +92,8 @@ public:
     std::vector<Ref<Node>> mineKoloda;    // the hand, left to right
     std::vector<Ref<Node>> lareka;        // backs flying in a deal or hand-out
     std::vector<Ref<Node>> BitoCartsIn;   // backs flying to the discard pile
-    Ref<Node> KartaNaStol;                // another player's card in flight
+    Ref<Node> KartaNaStol;                // another player's card in flight (the latest)
+    CardFlights flights;                  // every card other players play, on its way to the table
     Ref<Node> KartaAnimKinut;             // the card of a special throw in flight
 
     // ---- Animation and flow ------------------------------------------------------------------
@@ -264,6 +266,7 @@ private:
     void loop_flights();
     bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
     std::optional<Vec3> opponent_target(int seat) const;
+    platform::Vec2 next_slot() const;         // where the next attacking card lands, in "STOL"
 
     // Synchronisation steps (RoomPlay_sync.cpp).
     void sync_status_labels(const core::Tables& at);

@@ -31,7 +31,6 @@ constexpr Color kOtherTint{1, 1, 1, 0.4627451f};
 
 constexpr float kDealStop = 258;
 constexpr float kDiscardStop = 158;
-constexpr float kThrowStop = 5255.603f;     // another player's card: it lands almost at once
 constexpr float kSpecialThrowStop = 255.603f;
 constexpr float kTransferBelowLast = 927.52f;
 constexpr float kOpponentRaise = 400;
@@ -177,6 +176,7 @@ void RoomPlay::loop_game_over()
         return;
     GameOverStop = true;
     OVerStop = true;
+    flights.clear();  // nothing of the last bout flies over the results
     const int self = me();
     const auto& finishers = table.Table_Win;
     bool draw = table.Who_Win == -2;
@@ -483,6 +483,7 @@ void RoomPlay::loop_take()
 
 void RoomPlay::ITakeCarts()
 {
+    flights.clear();
     for (Node* card : live(CartsOnStol)) {
         view::set_sprite(card, Rybashka);
         card->set_local_position({0, 0, 0});
@@ -528,24 +529,25 @@ void RoomPlay::loop_discard()
 
 // ---- 14. Cards thrown by others, and the special throw ------------------------------------------------------------
 
-void RoomPlay::loop_flights()
+platform::Vec2 RoomPlay::next_slot() const
 {
     Vec2 stol_at = Stol ? Stol->local_position().xy() : Vec2{};
-    if (auto slot = throw_target(static_cast<int>(live(CartsOnStol).size()), stol_at))
-        Pos[1] = {slot->x, slot->y, 0};
+    auto slot = throw_target(static_cast<int>(live(CartsOnStol).size()), stol_at);
+    return slot ? *slot : Pos[1].xy();
+}
+
+void RoomPlay::loop_flights()
+{
+    Vec2 slot = next_slot();
+    Pos[1] = {slot.x, slot.y, 0};
     float step = engine().fixed_delta_time();
 
-    if (kladetNaStol) {
-        Node* card = KartaNaStol.get();
-        Vec3 target = PositionDlyaKIdka.x != 0 ? PositionDlyaKIdka : Pos[1];
-        if (card && platform::distance(card->local_position(), target) > kThrowStop) {
-            card->set_local_position(step_toward(card->local_position(), target, (speed + 220) * step));
-            card->set_size(card->size() + Vec2{10, 10});
-        } else {
-            PositionDlyaKIdka = {};
-            kladetNaStol = false;
-        }
-    }
+    // Other players' cards: they fly in a fixed time and end where the table laid them.
+    flights.step(step);
+    kladetNaStol = flights.flying();
+    KartaNaStol = flights.latest();
+    if (!kladetNaStol)
+        PositionDlyaKIdka = {};
 
     if (AnimKidaet) {
         Node* card = KartaAnimKinut.get();

@@ -124,6 +124,9 @@ struct Fan {
 inline constexpr float kFanY = -350;
 Fan fan_layout(int cards);
 
+// The size of an attacking card on "STOL", in world-sized units (the table scales it up).
+inline constexpr platform::Vec2 kTableCardSize{1.3f, 1.7f};
+
 // Anchored positions of the attacking cards on "STOL" by their number (1 to 6); empty otherwise.
 const std::vector<platform::Vec2>& table_layout(int cards);
 

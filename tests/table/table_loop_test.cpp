@@ -316,24 +316,33 @@ TEST_F(Loop, ASpecialThrowSendsTheCardOnLandingFromTheThrowersClientOnly)
     EXPECT_TRUE(sent().empty()) << "a code without an animation throws nothing";
 }
 
-TEST_F(Loop, AnotherPlayersCardLandsAtOnceAndWaitsForTheRebuild)
+TEST_F(Loop, AnotherPlayersCardFliesInAFractionOfASecondAndNothingIsLeftBehind)
 {
     core::Tables t = start(2);
     room->WhoKinulCarts(1, 8, "no");
-    ASSERT_TRUE(room->kladetNaStol);
     Node* card = room->KartaNaStol.get();
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->parent()->name(), "STOL");
-    EXPECT_EQ(card->image()->sprite, name36(8));
-    room->WhoKinulCarts(1, 9, "no");
-    EXPECT_EQ(room->KartaNaStol.get(), card) << "one card in flight at a time";
-    room->table_step();
-    EXPECT_FALSE(room->kladetNaStol);
+    Vec3 from = card->local_position();
+    engine.step(0.1);
+    EXPECT_NE(card->local_position(), from) << "it moves";
+    EXPECT_TRUE(room->kladetNaStol);
+    ASSERT_TRUE(run_until([&] { return !room->kladetNaStol; }, CardFlights::kFlightSeconds + 0.1));
+    ASSERT_TRUE(room->KartaNaStol) << "landed, it waits for the snapshot that holds it";
     t.carts_onStol = "8";
     sync(t);
-    engine.step(0.01);
-    EXPECT_FALSE(room->KartaNaStol) << "the rebuild replaces it with the table card";
+    engine.step(0.02);
+    EXPECT_FALSE(room->KartaNaStol) << "laid, its card replaces it";
     EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(8)}));
+
+    // A landed copy that no snapshot lays goes by itself.
+    room->WhoKinulCarts(1, 9, "no");
+    EXPECT_TRUE(run_until([&] { return room->flights.copies() == 0; },
+                          CardFlights::kFlightSeconds + CardFlights::kUnclaimedSeconds + 0.1));
+    // And none outlives an empty table.
+    room->WhoKinulCarts(1, 10, "no");
+    t.carts_onStol = "";
+    sync(t);
+    EXPECT_EQ(room->flights.copies(), 0u);
 }
 
 TEST_F(Loop, StockAndTrumpFollowTheCardsLeft)

@@ -77,21 +77,26 @@ TEST_F(Sync, AnEmptyTableRemovesEveryCardAndTheRestOfTheSnapshotStillApplies)
     EXPECT_EQ(text(room->cheyxod), "Ты защищаешься!");
 }
 
-TEST_F(Sync, ASnapshotDuringAnotherPlayersFlightWaitsForTheNextOne)
+TEST_F(Sync, ASnapshotDuringAnotherPlayersFlightLaysItsCardsAtOnceAndVeilsTheFlyingOne)
 {
     prime();
     sync(with_table("9"));
-    room->kladetNaStol = true;
+    room->WhoKinulCarts(1, 18, "no");
+    ASSERT_TRUE(room->kladetNaStol);
     sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
-    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9)})) << "the table stays as it was";
-    EXPECT_TRUE(room->BitoCarts.empty());
-    EXPECT_EQ(room->bito, "") << "so that the next snapshot lays the covering cards";
-
-    room->kladetNaStol = false;
-    sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
-    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9), name36(18)}));
+    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9), name36(18)}))
+        << "the table does not wait for the flight";
     ASSERT_EQ(room->BitoCarts.size(), 1u);
     EXPECT_EQ(card_name_of(room->BitoCarts[0]->name()), name36(10));
+    Node* thrown = room->CartsOnStol[1].get();
+    EXPECT_TRUE(thrown->get_component<BitScript>()) << "a drop zone while its copy still flies";
+    EXPECT_TRUE(CardFlights::veiled(*thrown)) << "seen once: as the flying copy";
+    EXPECT_FALSE(CardFlights::veiled(*room->CartsOnStol[0]));
+
+    for (int i = 0; i < 50 && room->flights.copies() > 0; ++i)
+        engine.step(0.02);
+    EXPECT_EQ(room->flights.copies(), 0u);
+    EXPECT_FALSE(CardFlights::veiled(*thrown)) << "in its place once the copy has landed";
 }
 
 TEST_F(Sync, CoveringCardsLieOnTheCardTheyCover)
@@ -227,7 +232,7 @@ TEST_F(Sync, OpponentsFansShowTheirCardCount)
     sync(t);
     engine.step(0.01);
     EXPECT_EQ(fan->child_count(), 0u);
-    EXPECT_EQ(room->cartsOponents[1], 1) << "a single space counts as one part";
+    EXPECT_EQ(room->cartsOponents[1], 0) << "a single space is an empty hand";
 
     room->razdacha = true;
     t.playerKarts[1] = "7:8";
