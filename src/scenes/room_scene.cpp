@@ -67,6 +67,9 @@ constexpr Vec2 kStolZoneOffset{80, -645};    // the drop zone reaches down over 
 constexpr Vec2 kStolZoneSize{1360, 1290};
 constexpr Vec2 kHandAt{-150, -980};          // "OurKoloda": its cards' bottom at −1470
 constexpr float kHandScale = 1.4f;
+// The width the hand's fan may use, in the hand's units: from beside the own avatar to the skill
+// buttons, centred on the hand.
+constexpr float kHandWidth = 2150;
 constexpr Vec2 kPlaceAt[5] = {{-1850, 560}, {-1250, 1060}, {-200, 1080}, {850, 1060}, {1750, 560}};
 constexpr Vec2 kPlaceSize{300, 300};
 // The stock and the trump lie side by side: a copy of the trump is drawn over what came before it.
@@ -289,6 +292,8 @@ void build_room_scene(platform::Engine& engine)
     room.Timer = "Timer";
     room.speed = 7500;
     room.card_scale_on_table = kRoomUnitsPerWorld;
+    room.hand_width = kHandWidth;
+    room.hand_card_width = kCardSize.x;
 
     Node& canvas = make_room_canvas(engine);
     Node& all = group(canvas, "ALL", {0, 0}, canvas.size());

@@ -165,6 +165,11 @@ public:
     // The scale of a card template copied onto "STOL": its size there is given in world-sized
     // units (1.3 × 1.7), so it is drawn this many local units per unit.
     float card_scale_on_table = 300;
+    // The width the hand may use, in the hand's own units, and a hand card's width. With a width
+    // the fan spreads the cards over it (apart when few, overlapping when many); 0 keeps the
+    // game's fixed fan.
+    float hand_width = 0;
+    float hand_card_width = 364.9319f;
 
     // ==== Synchronisation (RoomPlay_sync.cpp) ======================================================
     void SynsStol(core::Tables& at) override;                      // the whole update
@@ -233,6 +238,11 @@ public:
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
     int index_of_name(std::string_view object_name) const;
+    // Lays the hand's cards out as the fan, each card's home where it now lies.
+    void lay_out_hand();
+    // The hand's indices in the order it shows: sorted (trumps last, then by suit and rank) unless
+    // the player chose the server's order on this device.
+    std::vector<int> hand_order(std::vector<int> indices) const;
 
 private:
     // Shared helpers (RoomPlay.cpp).

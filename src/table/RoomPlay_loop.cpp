@@ -150,6 +150,9 @@ void RoomPlay::loop_broken_game()
     } else {
         view::set_text(SomeWrongText.get(), kLeftText);
     }
+    // The notice lies on its panel in every case, so that it reads over the cards of a game that
+    // had started too.
+    view::show(SomeWrongPanel.get(), true);
     if (table.nachalo) {
         Node* place = seat && *seat != me() ? place_of(*seat) : nullptr;
         if (place) {
@@ -162,7 +165,6 @@ void RoomPlay::loop_broken_game()
         }
     } else {
         view::set_text(SomeWrongText.get(), table.InfoAboutWinner);
-        view::show(SomeWrongPanel.get(), true);
     }
     start_routine(SomeWrong(0));
     stopeshka = true;
@@ -307,6 +309,9 @@ void RoomPlay::PokazKolod()
     if (!canvas || !hand)
         return;
     std::vector<int> indices = card_indices(MineKoloda);
+    if (indices.size() > 6)
+        indices.resize(6);
+    indices = hand_order(std::move(indices));
     if (mineKoloda.size() < 6)
         mineKoloda.resize(6);
     for (std::size_t i = 0; i < 6 && i < indices.size(); ++i) {
@@ -321,6 +326,9 @@ void RoomPlay::PokazKolod()
         card.set_parent(hand, platform::KeepWorld::Yes);
         mineKoloda[i] = &card;
     }
+    // Where the deal left them the cards would overlap in a hand drawn larger than the canvas;
+    // they take their places in the fan, as every later hand does.
+    lay_out_hand();
 }
 
 void RoomPlay::OpenCarts()

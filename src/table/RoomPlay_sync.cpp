@@ -408,16 +408,12 @@ void RoomPlay::SynsInHand(std::string)
     Node* took_me = scene_object("TookMe");
     Node* hand = took_me ? took_me->parent() : nullptr;
     if (hand) {
-        Fan fan = fan_layout(static_cast<int>(indices.size()));
-        float x = fan.start;
-        for (int index : indices) {
+        for (int index : hand_order(std::move(indices))) {
             Node& card = copy_card(index, *hand);
             card.set_tag("Cart");
-            card.set_local_position({x, kFanY, 0});
-            card.set_rotation(0);
             mineKoloda.emplace_back(&card);
-            x += fan.step;
         }
+        lay_out_hand();
     }
     run_sort();
 }

@@ -135,17 +135,8 @@ void teststipt::update(float dt)
 
 void teststipt::NormalizeCarts()
 {
-    RoomPlay* table = room();
-    if (!table)
-        return;
-    auto cards = RoomPlay::live(table->mineKoloda);
-    Fan fan = fan_layout(static_cast<int>(cards.size()));
-    float x = fan.start;
-    for (Node* card : cards) {
-        card->set_local_position({x, kFanY, 0});
-        card->set_rotation(0);
-        x += fan.step;
-    }
+    if (RoomPlay* table = room())
+        table->lay_out_hand();
 }
 
 // ---- Leaving the hand -----------------------------------------------------------------------------------

@@ -207,9 +207,11 @@ TEST_F(Loop, ABrokenOffGameAfterTheStartShowsTheNoticeAndTheCoinsAtTheLeaversPla
     sync(t);
     room->table_step();
     EXPECT_EQ(room->SomeWrongText->text()->text, "Игрок вышел");
-    EXPECT_FALSE(room->SomeWrongPanel->active_self());
+    EXPECT_TRUE(room->SomeWrongPanel->active_self()) << "on its panel, over the cards";
     EXPECT_TRUE(room->Posleds[2]->child(5)->active_self());
     EXPECT_EQ(room->ParticleMonets->parent(), room->Posleds[2].get());
+    engine.advance(3.5, 0.02);
+    EXPECT_EQ(engine.scene_index(), 1) << "and back to the main menu";
 
     fresh_room();
     t = start(3);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/device_prefs.h"
+#include "platform/key_value_store.h"
 #include "platform/log.h"
 
 using namespace durak;
@@ -139,6 +141,24 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
     sync(with_table("", "0:1"));
     EXPECT_EQ(room->mineKoloda.size(), 2u);
     EXPECT_TRUE(first->destroy_requested());
+}
+
+TEST_F(Sync, TheHandShowsSortedUnlessThisDeviceKeepsTheServersOrder)
+{
+    auto store = std::make_shared<platform::MemoryKeyValueStore>();
+    engine.set_service<platform::KeyValueStore>(store);
+    room->mast = "p";
+    std::string hand;
+    for (const char* name : {"9p", "14h", "6p", "7k", "10h"})
+        hand += (hand.empty() ? "" : ":") + std::to_string(index36(name));
+    sync(with_table("", hand));
+    EXPECT_EQ(names(room->mineKoloda), (std::vector<std::string>{"10h", "14h", "7k", "6p", "9p"}))
+        << "by suit and rank, trumps last";
+
+    store->set_int(core::kSortHandKey, 0);
+    sync(with_table("", "0"));
+    sync(with_table("", hand));
+    EXPECT_EQ(names(room->mineKoloda), (std::vector<std::string>{"9p", "14h", "6p", "7k", "10h"})) << "as the server sent it";
 }
 
 TEST_F(Sync, TurnMessageTimerAndTickingSoundFollowTheSnapshot)
