@@ -77,6 +77,8 @@ constexpr Vec2 kPileAt{-1960, -200};
 constexpr Vec2 kTrumpAt{-1390, -200};
 constexpr Vec2 kDiscardAt{1900, 200};
 constexpr Vec2 kTurnTextAt{1650, -690};
+constexpr Vec2 kInfoAt{1150, 420};
+constexpr Vec2 kRefusalAt{-200, -560};
 constexpr Color kFeltShade{1, 1, 1, 1};
 constexpr Color kCaptionColour{1, 0.601f, 0.322f, 1};
 // The buttons whose captions the table colours (orange, green, grey) get a dark face.
@@ -290,6 +292,7 @@ void build_room_scene(platform::Engine& engine)
     auto& ticking = controller.add_component<platform::AudioSource>();
     room.Mus = &ticking;
     room.Timer = "Timer";
+    room.effects = &controller.add_component<platform::AudioSource>();
     room.speed = 7500;
     room.card_scale_on_table = kRoomUnitsPerWorld;
     room.hand_width = kHandWidth;
@@ -340,10 +343,17 @@ void build_room_scene(platform::Engine& engine)
     room.cheyxod = &label(all, "cheyxod", kTurnTextAt, {1300, 110}, "", 76);
     room.timer = &label(all, "timer", {kTurnTextAt.x, kTurnTextAt.y - 115}, {400, 110}, "", 76);
     room.KolvoPlayersText = &label(all, "KolvoPlayersText", {-200, -330}, {2400, 120}, "", 84);
-    Node& info = label(all, "InFoText", {-200, 300}, {1600, 220}, "", 150);
+    // "ВЗЯЛ" and "БИТО" right of the table, where no card lies; why a card came back, between
+    // the table and the hand.
+    Node& info = label(all, "InFoText", kInfoAt, {1100, 200}, "", 120);
     info.set_color({1, 0.85f, 0.2f, 1});
     info.set_active(false);
     room.InFoText = &info;
+    Node& refusal = image(all, "Refusal", kRefusalAt, {1900, 130}, "panel", {0.12f, 0.1f, 0.1f, 0.9f});
+    refusal.set_raycast_target(false);
+    label(refusal, "Text", {0, 0}, {1850, 120}, "", 58).set_color({1, 0.75f, 0.6f, 1});
+    refusal.set_active(false);
+    room.refusal_text = &refusal;
     const char* marker_texts[6] = {"Подкидной", "Переводной", "Подкидывают соседи", "Подкидывают все", "Один козырь",
                                    "Два козыря"};
     for (int i = 0; i < 6; ++i) {

@@ -156,6 +156,12 @@ public:
     std::array<Ref<Node>, 6> types;                               // rule markers
     Ref<platform::AudioSource> Mus;
     std::string Timer;                                            // the ticking clip
+    // Beyond the game's own elements: a plate that says why a card came back, and the table's
+    // effect sounds (a card dealt, thrown, beaten, a take, a discard, a refusal).
+    Ref<Node> refusal_text;
+    Ref<platform::AudioSource> effects;
+    std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
+                discard_clip = "discard", refusal_clip = "refused";
     SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;
     std::string Rybashka;                                         // back shown on taken cards
     std::array<std::string, 4> Masti;                             // suit icons "p", "h", "b", "k"
@@ -229,6 +235,13 @@ public:
     void start() override;                                         // marks the scene, asks for the table
     void fixed_update(float dt) override;                          // table_step()
 
+    // ---- Feedback --------------------------------------------------------------------------------
+    static constexpr double kRefusalSeconds = 2;
+    // Says for kRefusalSeconds why a card came back (the rule that rejected it, or the server's
+    // silence), with a soft sound.
+    void show_refusal(std::string_view why);
+    void play_effect(const std::string& clip, float volume = 1);
+
     // ---- For the scene, the pilot and tests ----------------------------------------------------
     core::ClientSript* connection() const;                         // on "Client", if it exists
     int me() const;                                                // GameManager.yourNumver
@@ -290,8 +303,11 @@ private:
     void clear_table_cards();
 
     // Move rules (RoomPlay_rules.cpp).
-    bool reject();
+    bool reject(std::string_view why = {});
+    bool ignore(std::string_view why);
     bool sent();
+    platform::Routine hide_refusal(int shown);
+    int m_refusals = 0;                       // refusals shown; the latest one hides its plate
 
     std::vector<std::string> m_sprites52;     // the 52 face sprites, kept for deck switches
     std::string m_last_bad_input;             // the last bad text logged, so it is logged once

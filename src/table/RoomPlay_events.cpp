@@ -43,6 +43,7 @@ platform::Routine RoomPlay::SomeTakeCarts(int id)
 {
     heTakee = true;
     WhoTkeCarts = id;
+    play_effect(take_clip);
     view::set_color(view::caption_of(ButBit.get()), kAskDone);
     if (Node* label = place_child(id, 2)) {
         view::set_text(label, "БЕРУ");
@@ -82,6 +83,7 @@ void RoomPlay::BitoCart()
         BitoCartsIn.emplace_back(&back);
     }
     bitobool = true;
+    play_effect(discard_clip);
 }
 
 // ---- Cards handed out after a bout ---------------------------------------------------------------------
@@ -160,6 +162,7 @@ void RoomPlay::WhoKinulCarts(int who, int cart, const std::string& kyda)
     Vec2 start{from.x + kThrowStartOffset.x, from.y + kThrowStartOffset.y};
     Vec2 slot = covered ? covered->world_position().xy() : stol->local_to_world(next_slot());
     flights.launch(copy, cart, start, slot);
+    play_effect(covered ? beat_clip : throw_clip);
     KartaNaStol = &copy;
     kladetNaStol = true;
     // A snapshot that came first has laid the card already: the flight ends on it.

@@ -290,6 +290,8 @@ void RoomPlay::loop_deal()
         // A back that is missing, or bound for a seat without a place, counts as arrived, so the
         // deal always ends.
         if (!back || !target || fly(*back, *target, speed, kDealStop)) {
+            if (back && target)
+                play_effect(deal_clip, 0.5f);
             ++next;
             pos = std::max(pos - 1, 0);
         }
@@ -428,6 +430,8 @@ void RoomPlay::loop_hand_out()
             Node* back = entry.count > 0 && slot < static_cast<int>(lareka.size()) ? lareka[static_cast<std::size_t>(slot)].get()
                                                                                    : nullptr;
             if (!back || !target || fly(*back, *target, speed, kDealStop)) {
+                if (back && target)
+                    play_effect(deal_clip, 0.5f);
                 if (pos + 1 >= entry.count) {
                     if (whowho + 1 < static_cast<int>(entries.size())) {
                         ++whowho;
@@ -483,6 +487,7 @@ void RoomPlay::loop_take()
     konecOtdat = true;
     if (auto* client = connection())
         client->TakeCarts();
+    play_effect(take_clip);
     view::set_color(view::caption_of(ButBit.get()), kOrange);
     otadCarts = false;
     konecOtdat = false;

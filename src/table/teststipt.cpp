@@ -108,6 +108,9 @@ void teststipt::OnDeSelect()
 platform::Routine teststipt::WhatHH()
 {
     co_await platform::wait_seconds(2.5);
+    // Still in the hand: the server did not take the move.
+    if (RoomPlay* table = room())
+        table->show_refusal("Ход не принят");
     ok = true;
 }
 

@@ -291,6 +291,10 @@ protected:
         room->ReadyBut = &ready;
         room->ButBit = &done;
         room->InFoText = &info;
+        Node& refusal = all.create_child("Refusal");
+        text_node(refusal, "Text");
+        refusal.set_active(false);
+        room->refusal_text = &refusal;
         room->LoadScreen = &loading;
         room->MineStol = &hand_area;
         room->Stol = &stol_mark;
