@@ -13,6 +13,7 @@
 #include "app/pilot/lobby_pilot.h"
 #include "app/pilot/table_pilot.h"
 #include "core/deployment_config.h"
+#include "core/device_prefs.h"
 #include "platform/data_dir.h"
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
@@ -146,6 +147,13 @@ bool table_in_play(platform::Engine& engine)
 
 } // namespace
 
+void apply_device_choices(platform::Engine& engine)
+{
+    const auto* store = engine.find_service<platform::KeyValueStore>();
+    bool sound_on = !store || store->get_int(core::kSoundOnKey, 1) != 0;
+    engine.audio().set_muted(!sound_on);
+}
+
 int run_client(const Options& options)
 {
     auto data_dir = platform::open_data_dir(options.data_dir);
@@ -188,6 +196,7 @@ int run_client(const Options& options)
             return 1;
         }
     }
+    apply_device_choices(engine);
     engine.load_scene(scenes::kStartupScene);
 
     std::optional<Autoplay> pilot;
