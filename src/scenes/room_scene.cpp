@@ -212,7 +212,10 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
 {
     Node& holder = group(canvas, "GameOver", {0, 0}, {10, 10});
     auto& results = holder.add_component<Winer>();
-    Node& panel = image(holder, "Panel", {0, 0}, {2600, 2000}, "panel");
+    // Over a shade of the whole table, so nothing of the game shows through or around it.
+    Node& panel = group(holder, "Panel", {0, 0}, {2600, 2000});
+    decor(panel, "Shade", {0, 0}, {canvas.size().x * 1.5f, canvas.size().y * 1.5f}, "", {0.02f, 0.03f, 0.05f, 0.82f});
+    decor(panel, "Face", {0, 0}, {2600, 2000}, "panel", {0.85f, 0.85f, 0.9f, 1});
     results.panel = &panel;
     for (int i = 0; i < 3; ++i) {
         Node& star = image(panel, "Star" + std::to_string(i), {-360.0f + 360.0f * static_cast<float>(i), 700}, {300, 300},
@@ -220,7 +223,9 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
         star.set_active(false);
         results.Stars[static_cast<std::size_t>(i)] = &star;
     }
-    results.WhatWrong = &label(panel, "WhatWrong", {0, 420}, {2400, 140}, "", 90);
+    // One line, whatever the outcome: the longest headline fits at this size.
+    results.WhatWrong = &label(panel, "WhatWrong", {0, 430}, {2500, 140}, "", 78);
+    results.WhatWrong->text()->wrap = false;
     results.WhatLose = &label(panel, "WhatLose", {0, 260}, {2400, 110}, "", 70);
     Node& info = group(panel, "InfoPanel", {0, -50}, {2000, 400});
     decor(info, "CoinIcon", {-700, 80}, {120, 120}, "coin");

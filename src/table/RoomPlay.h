@@ -312,6 +312,8 @@ private:
     std::vector<std::string> m_sprites52;     // the 52 face sprites, kept for deck switches
     std::string m_last_bad_input;             // the last bad text logged, so it is logged once
     bool m_results_started = false;           // Winer.FuckOff was started in this scene
+    int m_coins_at_start = -1;                // the own balance when the scene started
+    int m_coins_settled = -1;                 // the balance the server sent after the game
 };
 
 } // namespace durak::table

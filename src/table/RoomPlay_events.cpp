@@ -355,6 +355,12 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     auto& session = core::GameManager::of(engine());
     session.anim = sv.Koloda;
     session.Monets = sv.Monets;
+    if (table.GameOver) {
+        // The profile the server sends once the game is settled: the results show what it paid.
+        m_coins_settled = sv.Monets;
+        if (Winer* screen = results_screen(); screen && m_results_started)
+            screen->coins_after = sv.Monets;
+    }
     const int self = me();
     if (!ListPlayersOStol.empty() && self >= 0 && self < static_cast<int>(ListPlayersOStol.size()))
         ListPlayersOStol[static_cast<std::size_t>(self)].Friends = sv.Friends;

@@ -192,6 +192,10 @@ void RoomPlay::loop_game_over()
     Ref<Node> first;
     if (!finishers.empty() && finishers[0] != self)
         first = place_of(finishers[0]);
+    screen->coins_before = m_coins_at_start;
+    screen->coins_after = m_coins_settled;
+    // The results cover the table: the hand does not show through them.
+    view::show(MineStol.get(), false);
     std::string stake = std::to_string(core::GameManager::of(engine()).MineHowInRoom);
     int seats = table.MaxPlayersOnTable;
     auto mine = std::find(finishers.begin(), finishers.end(), self);
