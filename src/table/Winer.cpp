@@ -221,48 +221,36 @@ platform::Routine Winer::Denga()
     const double asked = engine().time();
     while (coins_before >= 0 && coins_after < 0 && engine().time() - asked < kSettlementWait)
         co_await platform::next_frame();
+    // Where the coin counter starts and where it ends.
+    int from = session.Monets, to = session.Monets;
     if (coins_before >= 0 && coins_after >= 0) {
         if (!nichysaa)
             set_outcome_line(pobedil, std::to_string(stake));
-        session.Monets = coins_before;
-        set_text(Monets, std::to_string(session.Monets));
-        if (platform::AudioSource* effects = Audio.get())
-            effects->volume = 0.2f;
-        if (coins_after > coins_before) {
-            int step = count_step(coins_after - coins_before);
-            while (session.Monets < coins_after) {
-                co_await platform::wait_seconds(kCountTick);
-                session.Monets = std::min(coins_after, session.Monets + step);
-                set_text(Monets, std::to_string(session.Monets) + "/" + std::to_string(coins_after));
-                play(Audio, MonetkaTake, 0.2f);
-            }
-            co_await platform::wait_seconds(kPause);
-        } else {
-            session.Monets = coins_after;
-            set_text(Monets, std::to_string(coins_after));
-        }
+        from = coins_before;
+        to = coins_after;
     } else if (pobedil) {
-        int prize = game_prize(maxPlayerds, Places, stake);
-        session.Monets -= stake;
-        set_text(Monets, std::to_string(session.Monets));
-        int target = session.Monets + prize - stake;
-        if (platform::AudioSource* effects = Audio.get())
-            effects->volume = 0.2f;
-        int step = count_step(target - session.Monets);
-        while (session.Monets < target) {
+        from = session.Monets - stake;
+        to = from + game_prize(maxPlayerds, Places, stake) - stake;
+    } else if (nichysaa) {
+        from = to = session.Monets - stake;
+    }
+    // A loss without the settled profile changes no coins; the line still shows them.
+    session.Monets = from;
+    set_text(Monets, std::to_string(from));
+    if (platform::AudioSource* effects = Audio.get())
+        effects->volume = 0.2f;
+    if (to > from) {
+        int step = count_step(to - from);
+        while (session.Monets < to) {
             co_await platform::wait_seconds(kCountTick);
-            session.Monets = std::min(target, session.Monets + step);
-            set_text(Monets, std::to_string(session.Monets) + "/" + std::to_string(target));
+            session.Monets = std::min(to, session.Monets + step);
+            set_text(Monets, std::to_string(session.Monets) + "/" + std::to_string(to));
             play(Audio, MonetkaTake, 0.2f);
         }
         co_await platform::wait_seconds(kPause);
-    } else if (nichysaa) {
-        session.Monets -= stake;
-        set_text(Monets, std::to_string(session.Monets));
-        if (platform::AudioSource* effects = Audio.get())
-            effects->volume = 0.2f;
     } else {
-        set_text(Monets, std::to_string(session.Monets));  // a loss changes no coins; the line shows them
+        session.Monets = to;
+        set_text(Monets, std::to_string(to));
     }
 
     int target = session.NowPoints + points;
