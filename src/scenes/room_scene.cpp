@@ -202,6 +202,13 @@ Node& make_place(Node& parent, RoomPlay& room, int index)
     name.text()->wrap = false;
     name.set_active(false);
     decor(place, "Marker", {0, 20}, {160, 160}, "coin").set_active(false);
+    // Beyond the game's six: the cards the opponent holds, on a plate at the avatar's corner, and
+    // the bar that empties with the time of a move this seat must make.
+    Node& count = decor(place, "Count", {150, -110}, {130, 100}, "panel");
+    label(count, "Text", {0, 0}, {130, 100}, "", 58).set_color({1, 0.95f, 0.8f, 1});
+    count.set_active(false);
+    Node& bar = decor(place, "TurnBar", {0, -172}, {260, 26}, "");
+    bar.set_active(false);
     place.set_active(false);
     return place;
 }
@@ -379,6 +386,9 @@ void build_room_scene(platform::Engine& engine)
     mine.set_raycast_target(false);
     decor(mine, "Frame", {0, 0}, {300, 300}, "1ramka").set_active(false);
     room.MyAvatar = &mine;
+    Node& own_bar = decor(all, "OwnTurnBar", {-2330, -1372}, {280, 26}, "");
+    own_bar.set_active(false);
+    room.own_turn_bar = &own_bar;
 
     // ---- Buttons -------------------------------------------------------------------------------------------------
     Node& ready = button(all, kReadyButton, {-200, 150}, {700, 200}, "ГОТОВ", kCaptionedFace, 76);
@@ -390,6 +400,7 @@ void build_room_scene(platform::Engine& engine)
     room.ButtonInvioteFriend = &invite;
     Node& take = button(all, kTakeButton, {2250, -1050}, {560, 190}, "ВЗЯТЬ", kCaptionedFace, 68);
     clicks(take).on_click.add(call_on(room, [](RoomPlay& r) { r.TAKE(); }));
+    room.take_button = &take;
     Node& done = button(all, kDoneButton, {2250, -1300}, {560, 190}, "БИТО", kCaptionedFace, 68);
     clicks(done).on_click.add(call_on(room, [](RoomPlay& r) { r.BitoRed(); }));
     room.ButBit = &done;

@@ -160,6 +160,12 @@ public:
     // effect sounds (a card dealt, thrown, beaten, a take, a discard, a refusal).
     Ref<Node> refusal_text;
     Ref<platform::AudioSource> effects;
+    // The take button (the done button is ButBit), both available only when a press would send
+    // something; the bar under the own avatar that empties with the move's time. Each opponent's
+    // place holds two more children after the game's six: its card count, and its turn bar.
+    Ref<Node> take_button, own_turn_bar;
+    static constexpr std::size_t kPlaceCount = 6;
+    static constexpr std::size_t kPlaceTurnBar = 7;
     std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
                 discard_clip = "discard", refusal_clip = "refused";
     SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;
@@ -287,6 +293,8 @@ private:
     void loop_take();
     void loop_discard();
     void loop_flights();
+    void loop_glance(float dt);               // buttons, turn bar, card counts, seats gone out
+    bool seat_out(int seat) const;            // came out of the game that runs
     bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
     std::optional<Vec3> opponent_target(int seat) const;
     platform::Vec2 next_slot() const;         // where the next attacking card lands, in "STOL"
@@ -312,6 +320,8 @@ private:
     std::vector<std::string> m_sprites52;     // the 52 face sprites, kept for deck switches
     std::string m_last_bad_input;             // the last bad text logged, so it is logged once
     bool m_results_started = false;           // Winer.FuckOff was started in this scene
+    float m_turn_left = 0;                    // seconds of the move left, between snapshots
+    float m_turn_full = 0;                    // what the move started with
     int m_coins_at_start = -1;                // the own balance when the scene started
     int m_coins_settled = -1;                 // the balance the server sent after the game
 };

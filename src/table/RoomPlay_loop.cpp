@@ -88,6 +88,7 @@ void RoomPlay::table_step()
     loop_take();
     loop_discard();
     loop_flights();
+    loop_glance(engine().fixed_delta_time());
 }
 
 bool RoomPlay::fly(Node& object, Vec3 target, float flight_speed, float stop_distance)
@@ -579,6 +580,72 @@ void RoomPlay::loop_flights()
             if (card)
                 engine().destroy(*card);
             AnimKidaet = false;
+        }
+    }
+}
+
+// ---- At a glance (beyond the game's own concerns) --------------------------------------------------
+
+bool RoomPlay::seat_out(int seat) const
+{
+    if (!table.nachalo || table.GameOver)
+        return false;
+    if (std::find(table.Table_Win.begin(), table.Table_Win.end(), seat) != table.Table_Win.end())
+        return true;
+    bool hand_empty = seat >= 0 && seat < static_cast<int>(table.playerKarts.size()) &&
+                      is_empty_hand(trim_colons(table.playerKarts[static_cast<std::size_t>(seat)]));
+    return hand_empty && kolvoInKoloda < 0;
+}
+
+void RoomPlay::loop_glance(float dt)
+{
+    const int self = me();
+    bool running = table.nachalo && !table.GameOver && !GameOverStop && table.timerXoda > 1;
+    std::size_t attacking = live(CartsOnStol).size();
+    std::size_t covered = live(BitoCarts).size();
+
+    // The buttons look pressable only when a press would send something (TAKE, BitoRed).
+    auto available = [](Node* button, bool on) {
+        if (button)
+            button->add_button().interactable = on;
+    };
+    available(take_button.get(), running && WhoDef == self && attacking >= 1 && covered < attacking && !takeBool);
+    available(ButBit.get(), running && WhoDef != self && !at(bito_plcl, self) && (heTakee || covered >= 1));
+
+    // The move's time empties on the place of whoever must act: the defender while a card lies
+    // unbeaten, else the attacker.
+    m_turn_left = std::max(0.0f, m_turn_left - dt);
+    int acting = covered < attacking || table.cheyxos < 0 ? WhoDef : table.cheyxos;
+    float left = m_turn_full > 0 ? std::clamp(m_turn_left / m_turn_full, 0.0f, 1.0f) : 0.0f;
+    platform::Color colour = left > 0.35f ? platform::Color{0.35f, 0.9f, 0.35f, 0.95f} : platform::Color{0.95f, 0.3f, 0.2f, 0.95f};
+    for (int s = 0; s < static_cast<int>(Posleds.size()) || s <= self; ++s) {
+        Node* bar = s == self ? own_turn_bar.get() : place_child(s, kPlaceTurnBar);
+        if (!bar)
+            continue;
+        bool shown = running && s == acting && !seat_out(s);
+        bar->set_active(shown);
+        if (shown) {
+            bar->add_image().fill_amount = left;
+            bar->set_color(colour);
+        }
+    }
+
+    // Each opponent's cards, counted; a seat that came out says so instead, and shows no "БИТО".
+    for (int s = 0; s < static_cast<int>(Posleds.size()); ++s) {
+        Node* count = s == self ? nullptr : place_child(s, kPlaceCount);
+        if (!count)
+            continue;
+        int cards = s < static_cast<int>(cartsOponents.size()) ? cartsOponents[static_cast<std::size_t>(s)] : 0;
+        if (seat_out(s)) {
+            view::set_text(view::caption_of(count), "ВЫШЕЛ");
+            count->set_active(true);
+            if (Node* status = place_child(s, 2); status && view::text_of(status) == "БИТО")
+                status->set_active(false);
+        } else if (table.nachalo && !table.GameOver && cards > 0) {
+            view::set_text(view::caption_of(count), std::to_string(cards));
+            count->set_active(true);
+        } else {
+            count->set_active(false);
         }
     }
 }

@@ -104,6 +104,10 @@ void RoomPlay::SynsStol(core::Tables& at)
 
     Xod_Numb = at.cheyxos;
     sync_turn_texts(at);
+    // A new move starts with more time than the last snapshot left.
+    if (at.timerXoda > m_turn_left + 0.5f || m_turn_full <= 0)
+        m_turn_full = at.timerXoda;
+    m_turn_left = at.timerXoda;
 
     RuleFlags flags = parse_rule_flags(table.Type);
     if (!flags.complete)
@@ -148,7 +152,7 @@ void RoomPlay::sync_status_labels(const core::Tables& at)
                 continue;
             if (at.bito_pl[static_cast<std::size_t>(j)]) {
                 view::set_text(label, "БИТО");
-                view::show(label, true);
+                view::show(label, !seat_out(j));  // a seat that came out is marked so instead
             } else if (view::text_of(label) != "БЕРУ") {
                 // A take announced by that player stays visible until its own routine hides it.
                 view::show(label, false);

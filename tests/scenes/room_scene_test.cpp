@@ -120,13 +120,15 @@ TEST_F(RoomScene, EveryNamedObjectIsThere)
     EXPECT_EQ(sent(), (std::vector<std::string>{})) << "not connected when the scene started";
 }
 
-TEST_F(RoomScene, ThePlacesHoldTheirSixChildrenInOrder)
+TEST_F(RoomScene, ThePlacesHoldTheirChildrenInOrder)
 {
     for (std::size_t p = 0; p < 5; ++p) {
         Node* place = room->Avatars[p].get();
         ASSERT_TRUE(place) << p;
         EXPECT_EQ(place->name(), scenes::kPlaceName[p]);
-        ASSERT_EQ(place->child_count(), 6u) << p;
+        ASSERT_EQ(place->child_count(), 8u) << p << ": the game's six, then the card count and the turn bar";
+        EXPECT_EQ(place->child(RoomPlay::kPlaceCount)->name(), "Count");
+        EXPECT_EQ(place->child(RoomPlay::kPlaceTurnBar)->name(), "TurnBar");
         EXPECT_TRUE(place->child(1)->image());
         EXPECT_TRUE(place->child(2)->text());
         EXPECT_TRUE(place->child(3)->image());

@@ -425,3 +425,49 @@ TEST_F(Loop, TintsSkillButtonsAndTheWaitingRoom)
     EXPECT_TRUE(room->KolvoPlayersText->active_self());
     EXPECT_FALSE(room->types[0]->active_self());
 }
+
+TEST_F(Loop, AtAGlanceButtonsTheTurnBarAndTheOpponentsCards)
+{
+    core::Tables t = start(3);  // seats 0 (local), 1, 2: seat 0 attacks seat 1
+    auto available = [](const platform::Ref<Node>& button) { return button->button()->interactable; };
+    room->table_step();
+    EXPECT_FALSE(available(room->take_button)) << "the attacker has nothing to take";
+    EXPECT_FALSE(available(room->ButBit)) << "nothing is covered yet";
+    EXPECT_EQ(room->Posleds[1]->child(RoomPlay::kPlaceCount)->child(0)->text()->text, "4");
+    EXPECT_TRUE(room->own_turn_bar->active_self()) << "the local attacker acts on an empty table";
+
+    t.carts_onStol = "9";
+    sync(t);
+    room->table_step();
+    EXPECT_FALSE(room->own_turn_bar->active_self());
+    Node* defender_bar = room->Posleds[1]->child(RoomPlay::kPlaceTurnBar);
+    EXPECT_TRUE(defender_bar->active_self()) << "an unbeaten card: the defender acts";
+    float full = defender_bar->image()->fill_amount;
+    engine.advance(5, 0.02);
+    EXPECT_LT(defender_bar->image()->fill_amount, full) << "it empties with the move's time";
+
+    t.bito = name36(9) + "!10";
+    sync(t);
+    room->table_step();
+    EXPECT_TRUE(available(room->ButBit)) << "something covered: done would be sent";
+    t.bito_pl = {true, false, false};
+    sync(t);
+    room->table_step();
+    EXPECT_FALSE(available(room->ButBit)) << "declared already";
+
+    // The local player defends an unbeaten card: take is there; seat 2 has gone out.
+    t = running_table(3);
+    t.playerKarts = {"0:1:2:3", "4:5:6:7", ""};
+    t.kolvoVKolode = -1;
+    t.Table_Win = {2};
+    t.cheyxos = 1;
+    t.Who_Deffense = 0;
+    t.carts_onStol = "9";
+    t.bito_pl = {false, false, true};
+    sync(t);
+    room->table_step();
+    EXPECT_TRUE(available(room->take_button));
+    EXPECT_FALSE(available(room->ButBit)) << "the defender declares no done";
+    EXPECT_EQ(room->Posleds[2]->child(RoomPlay::kPlaceCount)->child(0)->text()->text, "ВЫШЕЛ");
+    EXPECT_FALSE(room->Posleds[2]->child(2)->active_self()) << "and no БИТО plate";
+}
