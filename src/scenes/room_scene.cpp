@@ -316,7 +316,8 @@ void build_room_scene(platform::Engine& engine)
     room.ALL = &all;
 
     // ---- The table ----------------------------------------------------------------------------------
-    room.StolImg = &decor(all, "StolImg", {0, 100}, {4600, 2600}, "stol1", kFeltShade);
+    // The felt is a plain rectangle: smaller than the rail, so its corners stay under it.
+    room.StolImg = &decor(all, "StolImg", {0, 100}, {4480, 2470}, "stol1", kFeltShade);
     room.Ramka = &decor(all, "RamkaStola", {0, 100}, {4800, 2760}, "ramkastol1");
     Node& stol = group(all, "STOL", kStolAt, kStolSize);
     stol.set_pivot({0.5f, 1});

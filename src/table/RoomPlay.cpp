@@ -52,7 +52,7 @@ void RoomPlay::start()
     auto& session = core::GameManager::of(engine());
     session.Scene = "room";
     // The scene starts afresh for every game, with the profile of before it (no stake held).
-    m_coins_at_start = session.Monets;
+    m_coins_at_start = session.last_profile ? session.last_profile->Monets : session.Monets;
     if (Node* pile = BITOSTOL.get())
         PosBito = pile->local_position();
     if (Node* stol = scene_object("STOL")) {

@@ -311,6 +311,7 @@ private:
     void clear_table_cards();
 
     // Move rules (RoomPlay_rules.cpp).
+    bool can_take() const;                    // TAKE would send
     bool reject(std::string_view why = {});
     bool ignore(std::string_view why);
     bool sent();
@@ -320,6 +321,7 @@ private:
     std::vector<std::string> m_sprites52;     // the 52 face sprites, kept for deck switches
     std::string m_last_bad_input;             // the last bad text logged, so it is logged once
     bool m_results_started = false;           // Winer.FuckOff was started in this scene
+    std::string m_taken_table;                // the table whose cards this client has taken
     float m_turn_left = 0;                    // seconds of the move left, between snapshots
     float m_turn_full = 0;                    // what the move started with
     int m_coins_at_start = -1;                // the own balance when the scene started

@@ -492,6 +492,7 @@ void RoomPlay::loop_take()
     konecOtdat = true;
     if (auto* client = connection())
         client->TakeCarts();
+    m_taken_table = table.carts_onStol;
     play_effect(take_clip);
     view::set_color(view::caption_of(ButBit.get()), kOrange);
     otadCarts = false;
@@ -609,7 +610,7 @@ void RoomPlay::loop_glance(float dt)
         if (button)
             button->add_button().interactable = on;
     };
-    available(take_button.get(), running && WhoDef == self && attacking >= 1 && covered < attacking && !takeBool);
+    available(take_button.get(), running && can_take());
     available(ButBit.get(), running && WhoDef != self && !at(bito_plcl, self) && (heTakee || covered >= 1));
 
     // The move's time empties on the place of whoever must act: the defender while a card lies

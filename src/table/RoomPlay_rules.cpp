@@ -206,11 +206,18 @@ bool RoomPlay::SendKart(int kart)
 
 // ---- Buttons ---------------------------------------------------------------------------------------
 
-void RoomPlay::TAKE()
+bool RoomPlay::can_take() const
 {
     std::size_t attacking = live(CartsOnStol).size();
     std::size_t covered = live(BitoCarts).size();
-    if (WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool) {
+    // Cards already taken still lie here until the snapshot that shows them gone.
+    bool taken = !m_taken_table.empty() && table.carts_onStol == m_taken_table;
+    return WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool && !taken;
+}
+
+void RoomPlay::TAKE()
+{
+    if (can_take()) {
         takeBool = true;
         if (auto* client = connection())
             client->TakeCartsMB();

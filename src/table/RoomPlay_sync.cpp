@@ -56,6 +56,8 @@ void RoomPlay::SynsStol(core::Tables& at)
         return;
     table = at;
     const int self = me();
+    if (at.carts_onStol != m_taken_table)
+        m_taken_table.clear();
 
     if (at.nachalo) {
         RuleFlags flags = parse_rule_flags(at.Type);

@@ -302,7 +302,8 @@ void Winer::set_outcome_line(bool win, const std::string& stake)
     std::string figure = stake;
     if (coins_before >= 0 && coins_after >= 0) {
         int paid = coins_after - coins_before;
-        win = paid >= 0;
+        if (paid != 0)
+            win = paid > 0;
         figure = std::to_string(paid >= 0 ? paid : -paid);
     }
     set_text(WhatLose, (win ? "ВЫ ЗАРАБОТАЛИ " : "ВЫ ПОТЕРЯЛИ ") + figure + " МОНЕТ");

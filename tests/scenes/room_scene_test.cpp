@@ -385,6 +385,9 @@ TEST_F(ServedBout, AThrownCardIsLaidAtOnceAndItsFlightMovesAndEndsOnIt)
     EXPECT_EQ(shown(10), 1);
 
     engine.step(0.1);
+    Node* count = room->Posleds[1]->child(RoomPlay::kPlaceCount);
+    EXPECT_TRUE(count->active_in_hierarchy()) << "the opponent's cards are counted at its place";
+    EXPECT_EQ(count->child(0)->text()->text, "5");
     ASSERT_TRUE(room->flights.latest());
     EXPECT_GT(platform::distance(room->flights.latest()->world_position().xy(), start), 0.05f) << "it moves";
     watch(10, 1.5);
@@ -456,3 +459,4 @@ TEST_F(ServedBout, NoAttackGoesOntoAnEmptyHand)
     EXPECT_FALSE(room->SendKart(-1));
     EXPECT_TRUE(sent().empty());
 }
+

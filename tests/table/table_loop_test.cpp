@@ -141,6 +141,19 @@ TEST_F(Loop, TheTakeCompletesInTheSecondStepAfterTheLastOpponentIsDone)
     EXPECT_FALSE(room->otadCarts);
     room->table_step();
     EXPECT_EQ(sent().size(), 1u);
+
+    // Until the snapshot shows them gone, the cards just taken cannot be taken again.
+    sync(t);
+    room->TAKE();
+    room->table_step();
+    EXPECT_EQ(sent().size(), 1u) << "no second take the server would refuse";
+    EXPECT_FALSE(room->take_button->button()->interactable);
+    t.carts_onStol = "";
+    sync(t);
+    t.carts_onStol = std::to_string(index36("9h"));
+    sync(t);
+    room->TAKE();
+    EXPECT_TRUE(room->takeBool) << "a new bout can be taken again";
 }
 
 TEST_F(Loop, TheEndOfAGameOpensTheResultsWithTheOutcome)

@@ -196,7 +196,10 @@ TEST_F(Results, TheCoinLineShowsWhatTheServerPaid)
         {5, {0, 1}, 1200, "ВЫ ЗАРАБОТАЛИ 200 МОНЕТ", {"1000", "1200/1200"}},
     };
     for (const Case& c : cases) {
-        session().Monets = 1000;
+        // As the menu leaves it: the profile received, the session's display copy not set.
+        session().last_profile = core::Player{};
+        session().last_profile->Monets = 1000;
+        session().Monets = 0;
         session().MineHowInRoom = 100;
         session().ToNextLvl = 5000;
         fresh_room();
