@@ -273,6 +273,7 @@ int run_client(const Options& options)
             log("durak: the pilot stopped: ", pilot->failure());
             status = 1;
         } else if (!pilot->finished()) {
+            log("durak: the pilot stopped before it had played the games asked for");
             status = 1;
         }
     } else if (engine.quit_requested() && running) {

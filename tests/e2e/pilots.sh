@@ -4,6 +4,8 @@
 #   two-pilots   two fresh pilots register, meet at a 2-seat table through the create and join
 #                paths, play three games in a row; a second run finds their stored nicknames
 #   bots         one pilot creates a 4-seat table and plays a game against the server's bots
+#   opponent-killed  two pilots meet; one is killed in mid-game; the other sees the game broken
+#                off, goes back to the menu and plays its next game against the server's bots
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -22,6 +24,7 @@ trap cleanup EXIT
 bots=on
 bot_wait=20
 [ "$scenario" = bots ] && bot_wait=1
+[ "$scenario" = opponent-killed ] && bot_wait=3
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
@@ -61,6 +64,10 @@ two-pilots)
         expect "$summary" "games=3"
         expect "$summary" "registered=yes"
     done
+    # Neither pilot made a move the server refused or let a move time run out.
+    if grep -E 'refused|the time of|move time ran out' "$work/server.log"; then
+        echo "the server refused a move or timed one out"; exit 1
+    fi
     again=$(pilot anna --games 0); echo "anna again: $again"
     expect "$again" "registered=no"
     again=$(pilot boris --games 0); echo "boris again: $again"
@@ -69,6 +76,24 @@ two-pilots)
 bots)
     summary=$(pilot vera --create 4 --games 1); echo "vera: $summary"
     expect "$summary" "games=1"
+    ;;
+opponent-killed)
+    pilot anna --create 2 --games 2 > "$work/anna.summary" &
+    anna=$!
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/boris" \
+        --name boris --join-any --games 3 > /dev/null 2> "$work/boris.log" &
+    boris=$!
+    for _ in $(seq 1 120); do
+        grep -q 'game 1 starts' "$work/server.log" && break
+        sleep 0.5
+    done
+    sleep 4
+    kill -9 "$boris"
+    wait "$anna" || { echo "anna did not finish her games"; cat "$work/anna.summary"; exit 1; }
+    summary=$(cat "$work/anna.summary"); echo "anna: $summary"
+    expect "$summary" "games=2"
+    expect "$summary" "broken=1"
+    grep -q 'left during the game; the game is broken off' "$work/server.log" || { echo "no game was broken off"; exit 1; }
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

@@ -459,4 +459,3 @@ TEST_F(ServedBout, NoAttackGoesOntoAnEmptyHand)
     EXPECT_FALSE(room->SendKart(-1));
     EXPECT_TRUE(sent().empty());
 }
-
