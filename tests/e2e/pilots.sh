@@ -87,7 +87,7 @@ opponent-killed)
         grep -q 'game 1 starts' "$work/server.log" && break
         sleep 0.5
     done
-    sleep 4
+    sleep 1  # in mid-game: the deal alone takes longer
     kill -9 "$boris"
     wait "$anna" || { echo "anna did not finish her games"; cat "$work/anna.summary"; exit 1; }
     summary=$(cat "$work/anna.summary"); echo "anna: $summary"
