@@ -14,6 +14,7 @@
 #include "app/pilot/lobby_tour.h"
 #include "app/pilot/table_pilot.h"
 #include "core/deployment_config.h"
+#include "core/device_prefs.h"
 #include "platform/data_dir.h"
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
@@ -201,6 +202,13 @@ bool throw_scene_showing(platform::Engine& engine)
 
 } // namespace
 
+void apply_device_choices(platform::Engine& engine)
+{
+    const auto* store = engine.find_service<platform::KeyValueStore>();
+    bool sound_on = !store || store->get_int(core::kSoundOnKey, 1) != 0;
+    engine.audio().set_muted(!sound_on);
+}
+
 int run_client(const Options& options)
 {
     auto data_dir = platform::open_data_dir(options.data_dir);
@@ -244,6 +252,7 @@ int run_client(const Options& options)
             return 1;
         }
     }
+    apply_device_choices(engine);
     engine.load_scene(scenes::kStartupScene);
 
     std::optional<Autoplay> pilot;
@@ -337,6 +346,7 @@ int run_client(const Options& options)
             log("durak: the pilot stopped: ", pilot->failure());
             status = 1;
         } else if (!pilot->finished()) {
+            log("durak: the pilot stopped before it had played the games asked for");
             status = 1;
         }
     } else if (engine.quit_requested() && running) {

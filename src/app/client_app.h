@@ -4,8 +4,13 @@
 // runs the frames in a window or headless, with the pilot playing when asked.
 
 #include "app/options.h"
+#include "platform/engine.h"
 
 namespace durak::app {
+
+// Applies the player's choices stored on this device to the engine's devices: sound off mutes the
+// audio device. Called once the devices exist, when the program starts.
+void apply_device_choices(platform::Engine& engine);
 
 // Runs the client to its end; the process exit status.
 int run_client(const Options& options);

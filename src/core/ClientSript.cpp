@@ -399,9 +399,13 @@ void ClientSript::on_tables(Tables& record)
 
 void ClientSript::on_player(Player& record)
 {
-    if (GameManager::of(engine()).Scene == "main") {
-        if (auto* menu = controller_on<MainScriptCalls>(engine(), "Main Camera"))
+    auto& session = GameManager::of(engine());
+    session.last_profile = record;
+    if (session.Scene == "main") {
+        if (auto* menu = controller_on<MainScriptCalls>(engine(), "Main Camera")) {
             menu->ApllyOtvet(record);
+            session.last_profile->Alert.clear();  // shown
+        }
         return;
     }
     if (auto* room = controller_on<RoomPlayCalls>(engine(), "Main Camera Room"))

@@ -5,8 +5,10 @@
 // empty with the run and survives every scene change, and each test's engine has its own.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
+#include "core/records.h"
 #include "platform/engine.h"
 
 namespace durak::core {
@@ -37,6 +39,10 @@ struct GameManager {
     bool Jylik = false;             // the last snapshot had the two-trump variant on
     bool SentInfo = false;          // "MyNameInfo:" sent in this run
     int InfoPanelRead = 0;
+    // The own profile as last received, wherever it arrived: the menu asks for it once per run,
+    // so it shows this one on every later visit (a profile that came at the table included).
+    // Its alert is kept only until the menu has shown it.
+    std::optional<Player> last_profile;
 
     static GameManager& of(platform::Engine& engine) { return engine.global<GameManager>(); }
 };

@@ -126,6 +126,12 @@ void MainScript::start()
 
     session.ingame = false;
 
+    // The profile is asked for once per run; a later visit shows the latest one received.
+    if (session.last_profile) {
+        core::Player latest = *session.last_profile;
+        session.last_profile->Alert.clear();
+        ApllyOtvet(latest);
+    }
     if (!session.SentInfo) {
         if (connection) {
             connection->start_routine(connection->GetInfoAboutName("Main"));

@@ -68,6 +68,9 @@ constexpr Vec2 kStolZoneOffset{80, -645};    // the drop zone reaches down over 
 constexpr Vec2 kStolZoneSize{1360, 1290};
 constexpr Vec2 kHandAt{-150, -980};          // "OurKoloda": its cards' bottom at −1470
 constexpr float kHandScale = 1.4f;
+// The width the hand's fan may use, in the hand's units: from beside the own avatar to the skill
+// buttons, centred on the hand.
+constexpr float kHandWidth = 2150;
 constexpr Vec2 kPlaceAt[5] = {{-1850, 560}, {-1250, 1060}, {-200, 1080}, {850, 1060}, {1750, 560}};
 constexpr Vec2 kPlaceSize{300, 300};
 // The stock and the trump lie side by side: a copy of the trump is drawn over what came before it.
@@ -75,6 +78,8 @@ constexpr Vec2 kPileAt{-1960, -200};
 constexpr Vec2 kTrumpAt{-1390, -200};
 constexpr Vec2 kDiscardAt{1900, 200};
 constexpr Vec2 kTurnTextAt{1650, -690};
+constexpr Vec2 kInfoAt{1150, 420};
+constexpr Vec2 kRefusalAt{-200, -560};
 constexpr Color kFeltShade{1, 1, 1, 1};
 constexpr Color kCaptionColour{1, 0.601f, 0.322f, 1};
 // The buttons whose captions the table colours (orange, green, grey) get a dark face.
@@ -198,6 +203,13 @@ Node& make_place(Node& parent, RoomPlay& room, int index)
     name.text()->wrap = false;
     name.set_active(false);
     decor(place, "Marker", {0, 20}, {160, 160}, "coin").set_active(false);
+    // Beyond the game's six: the cards the opponent holds, on a plate at the avatar's corner, and
+    // the bar that empties with the time of a move this seat must make.
+    Node& count = decor(place, "Count", {150, -110}, {130, 100}, "panel");
+    label(count, "Text", {0, 0}, {130, 100}, "", 58).set_color({1, 0.95f, 0.8f, 1});
+    count.set_active(false);
+    Node& bar = decor(place, "TurnBar", {0, -172}, {260, 26}, "");
+    bar.set_active(false);
     place.set_active(false);
     return place;
 }
@@ -208,7 +220,10 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
 {
     Node& holder = group(canvas, "GameOver", {0, 0}, {10, 10});
     auto& results = holder.add_component<Winer>();
-    Node& panel = image(holder, "Panel", {0, 0}, {2600, 2000}, "panel");
+    // Over a shade of the whole table, so nothing of the game shows through or around it.
+    Node& panel = group(holder, "Panel", {0, 0}, {2600, 2000});
+    decor(panel, "Shade", {0, 0}, {canvas.size().x * 1.5f, canvas.size().y * 1.5f}, "", {0.02f, 0.03f, 0.05f, 0.82f});
+    decor(panel, "Face", {0, 0}, {2600, 2000}, "panel", {0.85f, 0.85f, 0.9f, 1});
     results.panel = &panel;
     for (int i = 0; i < 3; ++i) {
         Node& star = image(panel, "Star" + std::to_string(i), {-360.0f + 360.0f * static_cast<float>(i), 700}, {300, 300},
@@ -216,7 +231,9 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
         star.set_active(false);
         results.Stars[static_cast<std::size_t>(i)] = &star;
     }
-    results.WhatWrong = &label(panel, "WhatWrong", {0, 420}, {2400, 140}, "", 90);
+    // One line, whatever the outcome: the longest headline fits at this size.
+    results.WhatWrong = &label(panel, "WhatWrong", {0, 430}, {2500, 140}, "", 78);
+    results.WhatWrong->text()->wrap = false;
     results.WhatLose = &label(panel, "WhatLose", {0, 260}, {2400, 110}, "", 70);
     Node& info = group(panel, "InfoPanel", {0, -50}, {2000, 400});
     decor(info, "CoinIcon", {-700, 80}, {120, 120}, "coin");
@@ -287,8 +304,11 @@ void build_room_scene(platform::Engine& engine)
     auto& ticking = controller.add_component<platform::AudioSource>();
     room.Mus = &ticking;
     room.Timer = "Timer";
+    room.effects = &controller.add_component<platform::AudioSource>();
     room.speed = 7500;
     room.card_scale_on_table = kRoomUnitsPerWorld;
+    room.hand_width = kHandWidth;
+    room.hand_card_width = kCardSize.x;
 
     Node& canvas = make_room_canvas(engine);
     Node& all = group(canvas, "ALL", {0, 0}, canvas.size());
@@ -296,7 +316,8 @@ void build_room_scene(platform::Engine& engine)
     room.ALL = &all;
 
     // ---- The table ----------------------------------------------------------------------------------
-    room.StolImg = &decor(all, "StolImg", {0, 100}, {4600, 2600}, "stol1", kFeltShade);
+    // The felt is a plain rectangle: smaller than the rail, so its corners stay under it.
+    room.StolImg = &decor(all, "StolImg", {0, 100}, {4480, 2470}, "stol1", kFeltShade);
     room.Ramka = &decor(all, "RamkaStola", {0, 100}, {4800, 2760}, "ramkastol1");
     Node& stol = group(all, "STOL", kStolAt, kStolSize);
     stol.set_pivot({0.5f, 1});
@@ -335,10 +356,17 @@ void build_room_scene(platform::Engine& engine)
     room.cheyxod = &label(all, "cheyxod", kTurnTextAt, {1300, 110}, "", 76);
     room.timer = &label(all, "timer", {kTurnTextAt.x, kTurnTextAt.y - 115}, {400, 110}, "", 76);
     room.KolvoPlayersText = &label(all, "KolvoPlayersText", {-200, -330}, {2400, 120}, "", 84);
-    Node& info = label(all, "InFoText", {-200, 300}, {1600, 220}, "", 150);
+    // "ВЗЯЛ" and "БИТО" right of the table, where no card lies; why a card came back, between
+    // the table and the hand.
+    Node& info = label(all, "InFoText", kInfoAt, {1100, 200}, "", 120);
     info.set_color({1, 0.85f, 0.2f, 1});
     info.set_active(false);
     room.InFoText = &info;
+    Node& refusal = image(all, "Refusal", kRefusalAt, {1900, 130}, "panel", {0.12f, 0.1f, 0.1f, 0.9f});
+    refusal.set_raycast_target(false);
+    label(refusal, "Text", {0, 0}, {1850, 120}, "", 58).set_color({1, 0.75f, 0.6f, 1});
+    refusal.set_active(false);
+    room.refusal_text = &refusal;
     const char* marker_texts[6] = {"Подкидной", "Переводной", "Подкидывают соседи", "Подкидывают все", "Один козырь",
                                    "Два козыря"};
     for (int i = 0; i < 6; ++i) {
@@ -359,6 +387,9 @@ void build_room_scene(platform::Engine& engine)
     mine.set_raycast_target(false);
     decor(mine, "Frame", {0, 0}, {300, 300}, "1ramka").set_active(false);
     room.MyAvatar = &mine;
+    Node& own_bar = decor(all, "OwnTurnBar", {-2330, -1372}, {280, 26}, "");
+    own_bar.set_active(false);
+    room.own_turn_bar = &own_bar;
 
     // ---- Buttons -------------------------------------------------------------------------------------------------
     Node& ready = button(all, kReadyButton, {-200, 150}, {700, 200}, "ГОТОВ", kCaptionedFace, 76);
@@ -370,6 +401,7 @@ void build_room_scene(platform::Engine& engine)
     room.ButtonInvioteFriend = &invite;
     Node& take = button(all, kTakeButton, {2250, -1050}, {560, 190}, "ВЗЯТЬ", kCaptionedFace, 68);
     clicks(take).on_click.add(call_on(room, [](RoomPlay& r) { r.TAKE(); }));
+    room.take_button = &take;
     Node& done = button(all, kDoneButton, {2250, -1300}, {560, 190}, "БИТО", kCaptionedFace, 68);
     clicks(done).on_click.add(call_on(room, [](RoomPlay& r) { r.BitoRed(); }));
     room.ButBit = &done;

@@ -5,11 +5,14 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/device_prefs.h"
+#include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "startup/LoadingScreen.h"
 #include "table/AnimationScript.h"
 #include "table/Winer.h"
 #include "table/card_model.h"
+#include "table/teststipt.h"
 
 namespace durak::table {
 
@@ -48,6 +51,8 @@ void RoomPlay::start()
 {
     auto& session = core::GameManager::of(engine());
     session.Scene = "room";
+    // The scene starts afresh for every game, with the profile of before it (no stake held).
+    m_coins_at_start = session.last_profile ? session.last_profile->Monets : session.Monets;
     if (Node* pile = BITOSTOL.get())
         PosBito = pile->local_position();
     if (Node* stol = scene_object("STOL")) {
@@ -95,6 +100,36 @@ int RoomPlay::index_of_name(std::string_view object_name) const
         if (const Node* card = Koloda52[i].get(); card && card->name() == name)
             return static_cast<int>(i);
     return -1;
+}
+
+void RoomPlay::lay_out_hand()
+{
+    auto cards = live(mineKoloda);
+    Fan fan = fan_layout(static_cast<int>(cards.size()), hand_width, hand_card_width);
+    float x = fan.start;
+    for (Node* card : cards) {
+        card->set_local_position({x, kFanY, 0});
+        card->set_rotation(0);
+        // A card that was played and comes back goes to its place in this fan, not to an old one.
+        if (auto* behaviour = card->get_component<teststipt>())
+            behaviour->pois = {x, kFanY, 0};
+        x += fan.step;
+    }
+}
+
+std::vector<int> RoomPlay::hand_order(std::vector<int> indices) const
+{
+    const auto* store = engine().find_service<platform::KeyValueStore>();
+    if (store && store->get_int(core::kSortHandKey, 1) == 0)
+        return indices;
+    std::string_view trump_suit = !mast.empty() ? std::string_view(mast) : std::string_view(kozrstr).substr(0, 1);
+    char trump = trump_suit.empty() || trump_suit[0] == ' ' ? '\0' : trump_suit[0];
+    std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) {
+        const Node* ca = card_template(a);
+        const Node* cb = card_template(b);
+        return ca && cb && before_in_hand(ca->name(), cb->name(), trump);
+    });
+    return indices;
 }
 
 platform::Routine RoomPlay::SortCarts() { co_await platform::next_frame(); }

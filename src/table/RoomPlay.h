@@ -25,6 +25,7 @@
 #include "core/records.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
+#include "table/card_flights.h"
 
 namespace durak::core {
 class ClientSript;
@@ -92,7 +93,8 @@ public:
     std::vector<Ref<Node>> mineKoloda;    // the hand, left to right
     std::vector<Ref<Node>> lareka;        // backs flying in a deal or hand-out
     std::vector<Ref<Node>> BitoCartsIn;   // backs flying to the discard pile
-    Ref<Node> KartaNaStol;                // another player's card in flight
+    Ref<Node> KartaNaStol;                // another player's card in flight (the latest)
+    CardFlights flights;                  // every card other players play, on its way to the table
     Ref<Node> KartaAnimKinut;             // the card of a special throw in flight
 
     // ---- Animation and flow ------------------------------------------------------------------
@@ -155,6 +157,18 @@ public:
     std::array<Ref<Node>, 6> types;                               // rule markers
     Ref<platform::AudioSource> Mus;
     std::string Timer;                                            // the ticking clip
+    // Beyond the game's own elements: a plate that says why a card came back, and the table's
+    // effect sounds (a card dealt, thrown, beaten, a take, a discard, a refusal).
+    Ref<Node> refusal_text;
+    Ref<platform::AudioSource> effects;
+    // The take button (the done button is ButBit), both available only when a press would send
+    // something; the bar under the own avatar that empties with the move's time. Each opponent's
+    // place holds two more children after the game's six: its card count, and its turn bar.
+    Ref<Node> take_button, own_turn_bar;
+    static constexpr std::size_t kPlaceCount = 6;
+    static constexpr std::size_t kPlaceTurnBar = 7;
+    std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
+                discard_clip = "discard", refusal_clip = "refused";
     SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;
     std::string Rybashka;                                         // back shown on taken cards
     std::array<std::string, 4> Masti;                             // suit icons "p", "h", "b", "k"
@@ -164,6 +178,11 @@ public:
     // The scale of a card template copied onto "STOL": its size there is given in world-sized
     // units (1.3 × 1.7), so it is drawn this many local units per unit.
     float card_scale_on_table = 300;
+    // The width the hand may use, in the hand's own units, and a hand card's width. With a width
+    // the fan spreads the cards over it (apart when few, overlapping when many); 0 keeps the
+    // game's fixed fan.
+    float hand_width = 0;
+    float hand_card_width = 364.9319f;
 
     // ==== Synchronisation (RoomPlay_sync.cpp) ======================================================
     void SynsStol(core::Tables& at) override;                      // the whole update
@@ -223,6 +242,13 @@ public:
     void start() override;                                         // marks the scene, asks for the table
     void fixed_update(float dt) override;                          // table_step()
 
+    // ---- Feedback --------------------------------------------------------------------------------
+    static constexpr double kRefusalSeconds = 2;
+    // Says for kRefusalSeconds why a card came back (the rule that rejected it, or the server's
+    // silence), with a soft sound.
+    void show_refusal(std::string_view why);
+    void play_effect(const std::string& clip, float volume = 1);
+
     // ---- For the scene, the pilot and tests ----------------------------------------------------
     core::ClientSript* connection() const;                         // on "Client", if it exists
     int me() const;                                                // GameManager.yourNumver
@@ -232,6 +258,11 @@ public:
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
     int index_of_name(std::string_view object_name) const;
+    // Lays the hand's cards out as the fan, each card's home where it now lies.
+    void lay_out_hand();
+    // The hand's indices in the order it shows: sorted (trumps last, then by suit and rank) unless
+    // the player chose the server's order on this device.
+    std::vector<int> hand_order(std::vector<int> indices) const;
 
 private:
     // Shared helpers (RoomPlay.cpp).
@@ -263,8 +294,11 @@ private:
     void loop_take();
     void loop_discard();
     void loop_flights();
+    void loop_glance(float dt);               // buttons, turn bar, card counts, seats gone out
+    bool seat_out(int seat) const;            // came out of the game that runs
     bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
     std::optional<Vec3> opponent_target(int seat) const;
+    platform::Vec2 next_slot() const;         // where the next attacking card lands, in "STOL"
 
     // Synchronisation steps (RoomPlay_sync.cpp).
     void sync_status_labels(const core::Tables& at);
@@ -278,12 +312,21 @@ private:
     void clear_table_cards();
 
     // Move rules (RoomPlay_rules.cpp).
-    bool reject();
+    bool can_take() const;                    // TAKE would send
+    bool reject(std::string_view why = {});
+    bool ignore(std::string_view why);
     bool sent();
+    platform::Routine hide_refusal(int shown);
+    int m_refusals = 0;                       // refusals shown; the latest one hides its plate
 
     std::vector<std::string> m_sprites52;     // the 52 face sprites, kept for deck switches
     std::string m_last_bad_input;             // the last bad text logged, so it is logged once
     bool m_results_started = false;           // Winer.FuckOff was started in this scene
+    std::string m_taken_table;                // the table whose cards this client has taken
+    float m_turn_left = 0;                    // seconds of the move left, between snapshots
+    float m_turn_full = 0;                    // what the move started with
+    int m_coins_at_start = -1;                // the own balance when the scene started
+    int m_coins_settled = -1;                 // the balance the server sent after the game
 };
 
 } // namespace durak::table

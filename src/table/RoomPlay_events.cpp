@@ -7,13 +7,16 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "core/text_fields.h"
+#include "platform/gestures.h"
 #include "platform/log.h"
 #include "core/unicode_text.h"
 #include "table/AnimationScript.h"
 #include "table/BitScript.h"
+#include "table/CartScript.h"
 #include "table/RoomPlay.h"
 #include "table/Winer.h"
 #include "table/card_model.h"
+#include "table/teststipt.h"
 #include "table/view.h"
 
 namespace durak::table {
@@ -40,6 +43,7 @@ platform::Routine RoomPlay::SomeTakeCarts(int id)
 {
     heTakee = true;
     WhoTkeCarts = id;
+    play_effect(take_clip);
     view::set_color(view::caption_of(ButBit.get()), kAskDone);
     if (Node* label = place_child(id, 2)) {
         view::set_text(label, "БЕРУ");
@@ -68,6 +72,7 @@ void RoomPlay::BitoCart()
     if (!stol || !rybaxa)
         return;
     BitoCartsIn.clear();
+    flights.clear();  // the discarded cards go to the pile as backs
     for (Node* card : live(CartsOnStol)) {
         Node& back = copy_back(*stol);
         back.set_anchors(card->anchor_min(), card->anchor_max());
@@ -78,6 +83,7 @@ void RoomPlay::BitoCart()
         BitoCartsIn.emplace_back(&back);
     }
     bitobool = true;
+    play_effect(discard_clip);
 }
 
 // ---- Cards handed out after a bout ---------------------------------------------------------------------
@@ -117,33 +123,53 @@ void RoomPlay::VudachaCarts(const std::vector<std::string>& what)
 
 void RoomPlay::WhoKinulCarts(int who, int cart, const std::string& kyda)
 {
-    Node* place = place_of(who);
-    if (!kladetNaStol && place) {
-        Node* canvas = scene_object("Canvas");
-        Node* stol = scene_object("STOL");
-        if (cart < 0 || cart >= static_cast<int>(sprites.size())) {
-            note_bad_input("thrown card", std::to_string(cart));
-        } else if (canvas && stol && rybaxa) {
-            whoKladet = who;
-            Node& card = copy_back(*canvas);
-            card.set_rotation(0);
-            card.add_image().sprite = sprites[static_cast<std::size_t>(cart)];
-            Vec3 from = place->world_position();
-            card.set_world_position({from.x + kThrowStartOffset.x, from.y + kThrowStartOffset.y, from.z});
-            card.set_size(card.size() - kBackShrink);
-            card.set_parent(stol, platform::KeepWorld::Yes);
-            card.set_active(true);
-            KartaNaStol = &card;
-            kladetNaStol = true;
-        }
-    }
+    Node* covered = nullptr;
     if (kyda != "no") {
         for (Node* card : live(CartsOnStol))
             if (card->name() + std::string(kCloneSuffix) == kyda) {
+                covered = card;
                 PositionDlyaKIdka = {card->local_position().x, card->local_position().y, 0};
                 break;
             }
     }
+    Node* place = place_of(who);
+    Node* stol = scene_object("STOL");
+    if (!place || !stol)
+        return;  // a seat without a place: the snapshot shows the card
+    if (!card_template(cart)) {
+        note_bad_input("thrown card", std::to_string(cart));
+        return;
+    }
+    whoKladet = who;
+    // The card itself, posed as it lies on the table, without the hand's behaviours.
+    Node& copy = copy_card(cart, *stol);
+    copy.remove_component<teststipt>();
+    copy.remove_component<CartScript>();
+    copy.remove_component<platform::DragTranslate>();
+    copy.remove_component<platform::Selectable>();
+    if (platform::Trigger* area = copy.trigger())
+        area->enabled = false;
+    copy.set_tag("Untagged");
+    copy.set_raycast_target(false);
+    copy.set_anchors({0.5f, 1});
+    copy.set_pivot({0.5f, 1});
+    copy.set_size(kTableCardSize);
+    copy.set_scale({card_scale_on_table, card_scale_on_table});
+    copy.set_rotation(0);
+    copy.set_active(true);
+
+    Vec3 from = place->world_position();
+    Vec2 start{from.x + kThrowStartOffset.x, from.y + kThrowStartOffset.y};
+    Vec2 slot = covered ? covered->world_position().xy() : stol->local_to_world(next_slot());
+    flights.launch(copy, cart, start, slot);
+    play_effect(covered ? beat_clip : throw_clip);
+    KartaNaStol = &copy;
+    kladetNaStol = true;
+    // A snapshot that came first has laid the card already: the flight ends on it.
+    for (const auto* list : {&CartsOnStol, &BitoCarts})
+        for (Node* card : live(*list))
+            if (index_of_name(card->name()) == cart)
+                flights.laid(cart, *card);
 }
 
 // ---- Special take ---------------------------------------------------------------------------------------
@@ -329,6 +355,12 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     auto& session = core::GameManager::of(engine());
     session.anim = sv.Koloda;
     session.Monets = sv.Monets;
+    if (table.GameOver) {
+        // The profile the server sends once the game is settled: the results show what it paid.
+        m_coins_settled = sv.Monets;
+        if (Winer* screen = results_screen(); screen && m_results_started)
+            screen->coins_after = sv.Monets;
+    }
     const int self = me();
     if (!ListPlayersOStol.empty() && self >= 0 && self < static_cast<int>(ListPlayersOStol.size()))
         ListPlayersOStol[static_cast<std::size_t>(self)].Friends = sv.Friends;

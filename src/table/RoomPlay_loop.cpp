@@ -31,7 +31,6 @@ constexpr Color kOtherTint{1, 1, 1, 0.4627451f};
 
 constexpr float kDealStop = 258;
 constexpr float kDiscardStop = 158;
-constexpr float kThrowStop = 5255.603f;     // another player's card: it lands almost at once
 constexpr float kSpecialThrowStop = 255.603f;
 constexpr float kTransferBelowLast = 927.52f;
 constexpr float kOpponentRaise = 400;
@@ -89,6 +88,7 @@ void RoomPlay::table_step()
     loop_take();
     loop_discard();
     loop_flights();
+    loop_glance(engine().fixed_delta_time());
 }
 
 bool RoomPlay::fly(Node& object, Vec3 target, float flight_speed, float stop_distance)
@@ -151,6 +151,9 @@ void RoomPlay::loop_broken_game()
     } else {
         view::set_text(SomeWrongText.get(), kLeftText);
     }
+    // The notice lies on its panel in every case, so that it reads over the cards of a game that
+    // had started too.
+    view::show(SomeWrongPanel.get(), true);
     if (table.nachalo) {
         Node* place = seat && *seat != me() ? place_of(*seat) : nullptr;
         if (place) {
@@ -163,7 +166,6 @@ void RoomPlay::loop_broken_game()
         }
     } else {
         view::set_text(SomeWrongText.get(), table.InfoAboutWinner);
-        view::show(SomeWrongPanel.get(), true);
     }
     start_routine(SomeWrong(0));
     stopeshka = true;
@@ -177,6 +179,7 @@ void RoomPlay::loop_game_over()
         return;
     GameOverStop = true;
     OVerStop = true;
+    flights.clear();  // nothing of the last bout flies over the results
     const int self = me();
     const auto& finishers = table.Table_Win;
     bool draw = table.Who_Win == -2;
@@ -190,6 +193,10 @@ void RoomPlay::loop_game_over()
     Ref<Node> first;
     if (!finishers.empty() && finishers[0] != self)
         first = place_of(finishers[0]);
+    screen->coins_before = m_coins_at_start;
+    screen->coins_after = m_coins_settled;
+    // The results cover the table: the hand does not show through them.
+    view::show(MineStol.get(), false);
     std::string stake = std::to_string(core::GameManager::of(engine()).MineHowInRoom);
     int seats = table.MaxPlayersOnTable;
     auto mine = std::find(finishers.begin(), finishers.end(), self);
@@ -288,6 +295,8 @@ void RoomPlay::loop_deal()
         // A back that is missing, or bound for a seat without a place, counts as arrived, so the
         // deal always ends.
         if (!back || !target || fly(*back, *target, speed, kDealStop)) {
+            if (back && target)
+                play_effect(deal_clip, 0.5f);
             ++next;
             pos = std::max(pos - 1, 0);
         }
@@ -307,6 +316,9 @@ void RoomPlay::PokazKolod()
     if (!canvas || !hand)
         return;
     std::vector<int> indices = card_indices(MineKoloda);
+    if (indices.size() > 6)
+        indices.resize(6);
+    indices = hand_order(std::move(indices));
     if (mineKoloda.size() < 6)
         mineKoloda.resize(6);
     for (std::size_t i = 0; i < 6 && i < indices.size(); ++i) {
@@ -321,6 +333,9 @@ void RoomPlay::PokazKolod()
         card.set_parent(hand, platform::KeepWorld::Yes);
         mineKoloda[i] = &card;
     }
+    // Where the deal left them the cards would overlap in a hand drawn larger than the canvas;
+    // they take their places in the fan, as every later hand does.
+    lay_out_hand();
 }
 
 void RoomPlay::OpenCarts()
@@ -420,6 +435,8 @@ void RoomPlay::loop_hand_out()
             Node* back = entry.count > 0 && slot < static_cast<int>(lareka.size()) ? lareka[static_cast<std::size_t>(slot)].get()
                                                                                    : nullptr;
             if (!back || !target || fly(*back, *target, speed, kDealStop)) {
+                if (back && target)
+                    play_effect(deal_clip, 0.5f);
                 if (pos + 1 >= entry.count) {
                     if (whowho + 1 < static_cast<int>(entries.size())) {
                         ++whowho;
@@ -475,6 +492,8 @@ void RoomPlay::loop_take()
     konecOtdat = true;
     if (auto* client = connection())
         client->TakeCarts();
+    m_taken_table = table.carts_onStol;
+    play_effect(take_clip);
     view::set_color(view::caption_of(ButBit.get()), kOrange);
     otadCarts = false;
     konecOtdat = false;
@@ -483,6 +502,7 @@ void RoomPlay::loop_take()
 
 void RoomPlay::ITakeCarts()
 {
+    flights.clear();
     for (Node* card : live(CartsOnStol)) {
         view::set_sprite(card, Rybashka);
         card->set_local_position({0, 0, 0});
@@ -528,24 +548,25 @@ void RoomPlay::loop_discard()
 
 // ---- 14. Cards thrown by others, and the special throw ------------------------------------------------------------
 
-void RoomPlay::loop_flights()
+platform::Vec2 RoomPlay::next_slot() const
 {
     Vec2 stol_at = Stol ? Stol->local_position().xy() : Vec2{};
-    if (auto slot = throw_target(static_cast<int>(live(CartsOnStol).size()), stol_at))
-        Pos[1] = {slot->x, slot->y, 0};
+    auto slot = throw_target(static_cast<int>(live(CartsOnStol).size()), stol_at);
+    return slot ? *slot : Pos[1].xy();
+}
+
+void RoomPlay::loop_flights()
+{
+    Vec2 slot = next_slot();
+    Pos[1] = {slot.x, slot.y, 0};
     float step = engine().fixed_delta_time();
 
-    if (kladetNaStol) {
-        Node* card = KartaNaStol.get();
-        Vec3 target = PositionDlyaKIdka.x != 0 ? PositionDlyaKIdka : Pos[1];
-        if (card && platform::distance(card->local_position(), target) > kThrowStop) {
-            card->set_local_position(step_toward(card->local_position(), target, (speed + 220) * step));
-            card->set_size(card->size() + Vec2{10, 10});
-        } else {
-            PositionDlyaKIdka = {};
-            kladetNaStol = false;
-        }
-    }
+    // Other players' cards: they fly in a fixed time and end where the table laid them.
+    flights.step(step);
+    kladetNaStol = flights.flying();
+    KartaNaStol = flights.latest();
+    if (!kladetNaStol)
+        PositionDlyaKIdka = {};
 
     if (AnimKidaet) {
         Node* card = KartaAnimKinut.get();
@@ -560,6 +581,72 @@ void RoomPlay::loop_flights()
             if (card)
                 engine().destroy(*card);
             AnimKidaet = false;
+        }
+    }
+}
+
+// ---- At a glance (beyond the game's own concerns) --------------------------------------------------
+
+bool RoomPlay::seat_out(int seat) const
+{
+    if (!table.nachalo || table.GameOver)
+        return false;
+    if (std::find(table.Table_Win.begin(), table.Table_Win.end(), seat) != table.Table_Win.end())
+        return true;
+    bool hand_empty = seat >= 0 && seat < static_cast<int>(table.playerKarts.size()) &&
+                      is_empty_hand(trim_colons(table.playerKarts[static_cast<std::size_t>(seat)]));
+    return hand_empty && kolvoInKoloda < 0;
+}
+
+void RoomPlay::loop_glance(float dt)
+{
+    const int self = me();
+    bool running = table.nachalo && !table.GameOver && !GameOverStop && table.timerXoda > 1;
+    std::size_t attacking = live(CartsOnStol).size();
+    std::size_t covered = live(BitoCarts).size();
+
+    // The buttons look pressable only when a press would send something (TAKE, BitoRed).
+    auto available = [](Node* button, bool on) {
+        if (button)
+            button->add_button().interactable = on;
+    };
+    available(take_button.get(), running && can_take());
+    available(ButBit.get(), running && WhoDef != self && !at(bito_plcl, self) && (heTakee || covered >= 1));
+
+    // The move's time empties on the place of whoever must act: the defender while a card lies
+    // unbeaten, else the attacker.
+    m_turn_left = std::max(0.0f, m_turn_left - dt);
+    int acting = covered < attacking || table.cheyxos < 0 ? WhoDef : table.cheyxos;
+    float left = m_turn_full > 0 ? std::clamp(m_turn_left / m_turn_full, 0.0f, 1.0f) : 0.0f;
+    platform::Color colour = left > 0.35f ? platform::Color{0.35f, 0.9f, 0.35f, 0.95f} : platform::Color{0.95f, 0.3f, 0.2f, 0.95f};
+    for (int s = 0; s < static_cast<int>(Posleds.size()) || s <= self; ++s) {
+        Node* bar = s == self ? own_turn_bar.get() : place_child(s, kPlaceTurnBar);
+        if (!bar)
+            continue;
+        bool shown = running && s == acting && !seat_out(s);
+        bar->set_active(shown);
+        if (shown) {
+            bar->add_image().fill_amount = left;
+            bar->set_color(colour);
+        }
+    }
+
+    // Each opponent's cards, counted; a seat that came out says so instead, and shows no "БИТО".
+    for (int s = 0; s < static_cast<int>(Posleds.size()); ++s) {
+        Node* count = s == self ? nullptr : place_child(s, kPlaceCount);
+        if (!count)
+            continue;
+        int cards = s < static_cast<int>(cartsOponents.size()) ? cartsOponents[static_cast<std::size_t>(s)] : 0;
+        if (seat_out(s)) {
+            view::set_text(view::caption_of(count), "ВЫШЕЛ");
+            count->set_active(true);
+            if (Node* status = place_child(s, 2); status && view::text_of(status) == "БИТО")
+                status->set_active(false);
+        } else if (table.nachalo && !table.GameOver && cards > 0) {
+            view::set_text(view::caption_of(count), std::to_string(cards));
+            count->set_active(true);
+        } else {
+            count->set_active(false);
         }
     }
 }

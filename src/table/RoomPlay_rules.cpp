@@ -21,12 +21,61 @@ constexpr platform::Color kCaptionNormal{1, 0.601f, 0.322f, 1};
 
 } // namespace
 
-bool RoomPlay::reject()
+// Why a card came back, as the player reads it.
+constexpr std::string_view kTooMany = "У защищающегося не хватит карт";
+constexpr std::string_view kNoSuchRank = "Подкинуть можно карту того же достоинства";
+constexpr std::string_view kDoesNotBeat = "Эта карта не бьёт";
+constexpr std::string_view kOntoACard = "Положите карту на карту, которую бьёте";
+constexpr std::string_view kNoTransfer = "Перевести нельзя";
+constexpr std::string_view kNotANeighbour = "Подкидывают только соседи защищающегося";
+constexpr std::string_view kAttackerFirst = "Подкинуть можно, когда атакующий скажет «Бито»";
+constexpr std::string_view kNoMove = "Сейчас ход не идёт";
+constexpr std::string_view kDoneAlready = "Вы уже сказали «Бито»";
+constexpr std::string_view kTaking = "Вы берёте карты";
+
+bool RoomPlay::reject(std::string_view why)
 {
+    if (!why.empty())
+        show_refusal(why);
     run_sort();
     InHand.reset();
     OnStol_Bool = false;
     return false;
+}
+
+bool RoomPlay::ignore(std::string_view why)
+{
+    // Only a card let go over the table was meant as a move; one dropped elsewhere just goes home.
+    if (InHand && OnStol_Bool)
+        show_refusal(why);
+    return false;
+}
+
+void RoomPlay::show_refusal(std::string_view why)
+{
+    if (Node* plate = refusal_text.get()) {
+        view::set_text(view::caption_of(plate), why);
+        plate->set_active(true);
+        start_routine(hide_refusal(++m_refusals));
+    }
+    play_effect(refusal_clip, 0.5f);
+}
+
+platform::Routine RoomPlay::hide_refusal(int shown)
+{
+    co_await platform::wait_seconds(kRefusalSeconds);
+    if (shown == m_refusals)
+        view::show(refusal_text.get(), false);
+}
+
+void RoomPlay::play_effect(const std::string& clip, float volume)
+{
+    if (platform::AudioSource* source = effects.get()) {
+        source->volume = volume;
+        source->play_one_shot(clip);
+    } else {
+        engine().audio().play(clip, volume);
+    }
 }
 
 bool RoomPlay::sent()
@@ -43,8 +92,13 @@ bool RoomPlay::SendKart(int kart)
     const int self = me();
     auto* client = connection();
     bool done_already = self >= 0 && self < static_cast<int>(bito_plcl.size()) && bito_plcl[static_cast<std::size_t>(self)];
-    if (table.GameOver || table.timerXoda <= 1 || takeBool || done_already)
-        return false;  // ignored: the card flies back and stays the one held
+    // Ignored: the card flies back and stays the one held.
+    if (table.GameOver || table.timerXoda <= 1)
+        return ignore(kNoMove);
+    if (takeBool)
+        return ignore(kTaking);
+    if (done_already)
+        return ignore(kDoneAlready);
 
     auto on_table = live(CartsOnStol);
     auto covering = live(BitoCarts);
@@ -103,6 +157,7 @@ bool RoomPlay::SendKart(int kart)
     auto play = [&] {
         if (client)
             client->Send_ServerKart(index, "1");
+        play_effect(throw_clip);
         return sent();
     };
 
@@ -113,9 +168,11 @@ bool RoomPlay::SendKart(int kart)
             if (on_table.size() >= 1 && on_table.size() <= 3 && same_rank) {
                 if (client)
                     client->Perervod_Carts(index);
+                play_effect(throw_clip);
                 return sent();
             }
             // Refused without a new layout of the hand: the card flies home by itself.
+            show_refusal(kNoTransfer);
             InHand.reset();
             OnStol_Bool = false;
             return false;
@@ -124,33 +181,44 @@ bool RoomPlay::SendKart(int kart)
             std::string entry = std::string(card_name_of(target->name())) + "!" + std::to_string(index);
             if (client)
                 client->BitCarts(entry);
+            play_effect(beat_clip);
             return sent();
         }
-        return reject();
+        return reject(DefCart ? kDoesNotBeat : kOntoACard);
     }
 
-    if (Xod_Numb == self)
-        return open && (on_table.empty() || fits) ? play() : reject();
+    if (Xod_Numb == self) {
+        if (!open)
+            return reject(kTooMany);
+        return on_table.empty() || fits ? play() : reject(kNoSuchRank);
+    }
 
     if (!open)
-        return reject();
+        return reject(kTooMany);
     if (!CanPodkid)
-        return false;  // the attacker has not declared done yet
+        return ignore(kAttackerFirst);  // the attacker has not declared done yet
     int seats = table.MaxPlayersOnTable;
     if (AllPodkit || seats < 4)
-        return fits ? play() : reject();
+        return fits ? play() : reject(kNoSuchRank);
     if (core::is_live_neighbour(self, WhoDef, seats, table.Table_Win) && fits)
         return play();
-    return reject();
+    return reject(is_neighbour(self, WhoDef, seats) ? kNoSuchRank : kNotANeighbour);
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------------
 
-void RoomPlay::TAKE()
+bool RoomPlay::can_take() const
 {
     std::size_t attacking = live(CartsOnStol).size();
     std::size_t covered = live(BitoCarts).size();
-    if (WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool) {
+    // Cards already taken still lie here until the snapshot that shows them gone.
+    bool taken = !m_taken_table.empty() && table.carts_onStol == m_taken_table;
+    return WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool && !taken;
+}
+
+void RoomPlay::TAKE()
+{
+    if (can_take()) {
         takeBool = true;
         if (auto* client = connection())
             client->TakeCartsMB();

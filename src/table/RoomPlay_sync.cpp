@@ -26,8 +26,7 @@ constexpr Vec2 kCoverSize{364.9319f, 481.3983f};
 constexpr Vec2 kCoverTriggerOffset{0.05746007f, 0.847605f};
 constexpr Vec2 kCoverTriggerSize{1.704503f, 1.488049f};
 
-// An attacking card on "STOL".
-constexpr Vec2 kTableCardSize{1.3f, 1.7f};
+// An attacking card on "STOL" (its size is kTableCardSize).
 constexpr Vec2 kTableCardTriggerOffset{-0.001689464f, -0.8439373f};
 constexpr Vec2 kTableCardTriggerSize{1.200399f, 1.587076f};
 
@@ -57,6 +56,8 @@ void RoomPlay::SynsStol(core::Tables& at)
         return;
     table = at;
     const int self = me();
+    if (at.carts_onStol != m_taken_table)
+        m_taken_table.clear();
 
     if (at.nachalo) {
         RuleFlags flags = parse_rule_flags(at.Type);
@@ -105,6 +106,10 @@ void RoomPlay::SynsStol(core::Tables& at)
 
     Xod_Numb = at.cheyxos;
     sync_turn_texts(at);
+    // A new move starts with more time than the last snapshot left.
+    if (at.timerXoda > m_turn_left + 0.5f || m_turn_full <= 0)
+        m_turn_full = at.timerXoda;
+    m_turn_left = at.timerXoda;
 
     RuleFlags flags = parse_rule_flags(table.Type);
     if (!flags.complete)
@@ -122,6 +127,7 @@ void RoomPlay::clear_table_cards()
 {
     destroy_all(CartsOnStol);  // the covering cards lie on them and go with them
     destroy_all(BitoCarts);
+    flights.clear();           // no copy outlives an empty table
 }
 
 void RoomPlay::sync_deck(const core::Tables& at)
@@ -148,7 +154,7 @@ void RoomPlay::sync_status_labels(const core::Tables& at)
                 continue;
             if (at.bito_pl[static_cast<std::size_t>(j)]) {
                 view::set_text(label, "БИТО");
-                view::show(label, true);
+                view::show(label, !seat_out(j));  // a seat that came out is marked so instead
             } else if (view::text_of(label) != "БЕРУ") {
                 // A take announced by that player stays visible until its own routine hides it.
                 view::show(label, false);
@@ -277,7 +283,9 @@ void RoomPlay::sync_fans(const core::Tables& at)
         if (who == self)
             continue;
         std::string_view t = trim_colons(at.playerKarts[static_cast<std::size_t>(who)]);
-        int c = hand_part_count(t);
+        // An empty hand holds no card; counted as one, the rules would attack a defender who
+        // has nothing left and the server would refuse it.
+        int c = is_empty_hand(t) ? 0 : hand_part_count(t);
         if (razdacha || cartsOponents[static_cast<std::size_t>(who)] == c) {
             if (is_empty_hand(t))
                 SynsKartsAvatrs(0, who, c, std::string(t));
@@ -291,11 +299,12 @@ void RoomPlay::sync_fans(const core::Tables& at)
 
 void RoomPlay::SynsTableCart()
 {
-    if (kladetNaStol || AnimKidaet)
-        return;  // a card is still flying; the next snapshot rebuilds
+    // Another player's card in flight does not hold the table back: the card is laid now, with
+    // its drop zone, and its flight ends on it (CardFlights). A special throw's card is sent only
+    // when it lands, so nothing here can wait for it.
+    if (AnimKidaet)
+        return;  // the next snapshot rebuilds
     destroy_all(CartsOnStol);
-    if (Node* flying = KartaNaStol.get())
-        engine().destroy(*flying);
     if (Node* flying = KartaAnimKinut.get())
         engine().destroy(*flying);
 
@@ -328,6 +337,9 @@ void RoomPlay::SynsTableCart()
     const auto& layout = table_layout(static_cast<int>(CartsOnStol.size()));
     for (std::size_t i = 0; i < layout.size() && i < CartsOnStol.size(); ++i)
         CartsOnStol[i]->set_anchored_position(layout[i]);
+    // Named to the flights once they stand where they stay.
+    for (Node* card : live(CartsOnStol))
+        flights.laid(index_of_name(card->name()), *card);
 
     stol->set_rotation(std::atan2(stolSizeRG.y, stolSizeRG.x) * 180.0f / 3.14159265358979323846f);
     Syns_Bito(bito);
@@ -337,13 +349,11 @@ void RoomPlay::SynsTableCart()
 
 void RoomPlay::Syns_Bito(std::string what)
 {
-    if (kladetNaStol || AnimKidaet)
+    if (AnimKidaet)
         return;  // `bito` keeps its old value, so the next snapshot tries again
     auto entries = core::split_fields(what, ':');
     // The cards laid for the previous text go, so that each pair shows one covering card.
     destroy_all(BitoCarts);
-    if (Node* flying = KartaNaStol.get())
-        engine().destroy(*flying);
     if (Node* flying = KartaAnimKinut.get())
         engine().destroy(*flying);
 
@@ -376,6 +386,7 @@ void RoomPlay::Syns_Bito(std::string what)
             if (auto* behaviour = cover.get_component<teststipt>())
                 behaviour->DestroyScriptForBit();
             BitoCarts.emplace_back(&cover);
+            flights.laid(*index, cover);
         }
     }
     bito = std::move(what);
@@ -403,16 +414,12 @@ void RoomPlay::SynsInHand(std::string)
     Node* took_me = scene_object("TookMe");
     Node* hand = took_me ? took_me->parent() : nullptr;
     if (hand) {
-        Fan fan = fan_layout(static_cast<int>(indices.size()));
-        float x = fan.start;
-        for (int index : indices) {
+        for (int index : hand_order(std::move(indices))) {
             Node& card = copy_card(index, *hand);
             card.set_tag("Cart");
-            card.set_local_position({x, kFanY, 0});
-            card.set_rotation(0);
             mineKoloda.emplace_back(&card);
-            x += fan.step;
         }
+        lay_out_hand();
     }
     run_sort();
 }

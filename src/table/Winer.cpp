@@ -124,17 +124,25 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
         pobedil = true;
         set_text(WhatWrong, large ? "ВЫ ЗАНЯЛИ ОДНО ИЗ ПРИЗОВЫХ МЕСТ! ПОЗДРАВЛЯЕМ!" : "ВЫ ВЫИГРАЛИ");
         set_text(ButText, "УДВОИТЬ СУММУ");
-        set_text(WhatLose, "ВЫ ЗАРАБОТАЛИ " + how + " МОНЕТ");
     } else {
         set_text(WhatWrong, large ? "ВЫ НЕ ЗАНЯЛИ НЕ ОДНО ИЗ ПРИЗОВЫХ МЕСТ!" : "ВЫ ПРОИГРАЛИ");
         set_text(ButText, "ВЕРНУТЬ СТАВКУ");
-        set_text(WhatLose, "ВЫ ПОТЕРЯЛИ " + how + " МОНЕТ");
     }
+    m_win = win;
+    m_opened_at = engine().time();
+    if (!nichya)
+        set_outcome_line(win, how);
     if (platform::AudioSource* effects = Audio.get())
         effects->volume = 1;
     if (platform::AudioSource* music = AudioMus.get()) {
         music->clip = MusWin;
         music->play();
+    }
+    if (!win && !nichya) {
+        // A loss lights no stars and showers no coins: straight to the counters.
+        view::show(InfoPanel.get(), true);
+        start_routine(Denga());
+        co_return;
     }
     play(Audio, Fereverk, 1);
     view::show(Stars[1].get(), true);
@@ -208,26 +216,41 @@ platform::Routine Winer::Denga()
     const int stake = session.MineHowInRoom;
     const int points = game_experience(maxPlayerds);
 
-    if (pobedil) {
-        int prize = game_prize(maxPlayerds, Places, stake);
-        session.Monets -= stake;
-        set_text(Monets, std::to_string(session.Monets));
-        int target = session.Monets + prize - stake;
-        if (platform::AudioSource* effects = Audio.get())
-            effects->volume = 0.2f;
-        int step = count_step(target - session.Monets);
-        while (session.Monets < target) {
+    // The settled profile normally comes with the end of the game; a slow one is waited for a
+    // little, and without it the coins are counted from the stake as the table size says.
+    const double asked = engine().time();
+    while (coins_before >= 0 && coins_after < 0 && engine().time() - asked < kSettlementWait)
+        co_await platform::next_frame();
+    // Where the coin counter starts and where it ends.
+    int from = session.Monets, to = session.Monets;
+    if (coins_before >= 0 && coins_after >= 0) {
+        if (!nichysaa)
+            set_outcome_line(pobedil, std::to_string(stake));
+        from = coins_before;
+        to = coins_after;
+    } else if (pobedil) {
+        from = session.Monets - stake;
+        to = from + game_prize(maxPlayerds, Places, stake) - stake;
+    } else if (nichysaa) {
+        from = to = session.Monets - stake;
+    }
+    // A loss without the settled profile changes no coins; the line still shows them.
+    session.Monets = from;
+    set_text(Monets, std::to_string(from));
+    if (platform::AudioSource* effects = Audio.get())
+        effects->volume = 0.2f;
+    if (to > from) {
+        int step = count_step(to - from);
+        while (session.Monets < to) {
             co_await platform::wait_seconds(kCountTick);
-            session.Monets = std::min(target, session.Monets + step);
-            set_text(Monets, std::to_string(session.Monets) + "/" + std::to_string(target));
+            session.Monets = std::min(to, session.Monets + step);
+            set_text(Monets, std::to_string(session.Monets) + "/" + std::to_string(to));
             play(Audio, MonetkaTake, 0.2f);
         }
         co_await platform::wait_seconds(kPause);
-    } else if (nichysaa) {
-        session.Monets -= stake;
-        set_text(Monets, std::to_string(session.Monets));
-        if (platform::AudioSource* effects = Audio.get())
-            effects->volume = 0.2f;
+    } else {
+        session.Monets = to;
+        set_text(Monets, std::to_string(to));
     }
 
     int target = session.NowPoints + points;
@@ -265,9 +288,25 @@ platform::Routine Winer::Denga()
         co_await platform::wait_seconds(kPause);
     }
 
-    view::show(ButtonStop.get(), false);
+    // The skip button stays as the way on: the panel waits for it, or for the next game once it
+    // has shown long enough to be read.
     co_await platform::wait_seconds(kPause);
+    while (engine().time() - m_opened_at < kShowSeconds)
+        co_await platform::next_frame();
     Konmec = true;
+}
+
+void Winer::set_outcome_line(bool win, const std::string& stake)
+{
+    // What the server paid when its settled profile is here; the stake until then.
+    std::string figure = stake;
+    if (coins_before >= 0 && coins_after >= 0) {
+        int paid = coins_after - coins_before;
+        if (paid != 0)
+            win = paid > 0;
+        figure = std::to_string(paid >= 0 ? paid : -paid);
+    }
+    set_text(WhatLose, (win ? "ВЫ ЗАРАБОТАЛИ " : "ВЫ ПОТЕРЯЛИ ") + figure + " МОНЕТ");
 }
 
 // ---- Leaving ----------------------------------------------------------------------------------------------------
@@ -278,6 +317,8 @@ void Winer::StopCorotines()
     // yields it, so it is left out.
     stop_all_routines();
     over = false;
+    if (coins_after >= 0)
+        core::GameManager::of(engine()).Monets = coins_after;
     Konmec = true;
 }
 

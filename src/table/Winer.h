@@ -66,6 +66,17 @@ public:
     bool nichysaa = false;
     bool Konmec = false;            // the display has finished
 
+    // What the server paid, as the table saw it: the balance before the game (the own profile the
+    // scene started with, whose stake was not yet held) and after it (the profile the server
+    // sends once the game is settled). The coin line shows the difference; -1 while unknown.
+    int coins_before = -1;
+    int coins_after = -1;
+    // The panel shows at least this long before the next game may replace it, unless the player
+    // presses on.
+    static constexpr double kShowSeconds = 10;
+    // How long the count-up waits for the settled profile before it counts from the stake.
+    static constexpr double kSettlementWait = 3;
+
     // ---- Operations ----------------------------------------------------------------------------------
     // Opens the results: the first winner's place (none for the own seat), the own place among the
     // winners (-1 when absent), the stake as text, the table size, win and draw.
@@ -83,6 +94,9 @@ public:
 
 private:
     void play(platform::Ref<platform::AudioSource>& source, const std::string& clip, float volume);
+    void set_outcome_line(bool win, const std::string& stake);
+    double m_opened_at = 0;
+    bool m_win = false;
     void set_text(platform::Ref<platform::Node>& node, const std::string& text);
     void load_through_loader(int scene);
 };

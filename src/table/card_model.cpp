@@ -1,5 +1,7 @@
 #include "table/card_model.h"
 
+#include <algorithm>
+
 #include "core/text_fields.h"
 
 namespace durak::table {
@@ -189,6 +191,33 @@ Fan fan_layout(int cards)
     if (cards <= 12)
         return {-380, 80};
     return {-430, 70};
+}
+
+Fan fan_layout(int cards, float width, float card_width)
+{
+    if (width <= 0)
+        return fan_layout(cards);
+    constexpr float kGap = 24;
+    float step = card_width + kGap;
+    if (cards > 1)
+        step = std::min(step, std::max(0.0f, width - card_width) / static_cast<float>(cards - 1));
+    float spread = step * static_cast<float>(std::max(cards - 1, 0));
+    return {-spread / 2, step};
+}
+
+bool before_in_hand(std::string_view a, std::string_view b, char trump)
+{
+    char suit_a = suit_letter(a), suit_b = suit_letter(b);
+    bool trump_a = trump && suit_a == trump, trump_b = trump && suit_b == trump;
+    if (trump_a != trump_b)
+        return trump_b;
+    if (suit_a != suit_b)
+        return kSuitLetters.find(suit_a) < kSuitLetters.find(suit_b);
+    auto rank = [](std::string_view name) {
+        auto face = parse_zone_name(zone_name(name));
+        return face ? face->rank : 0;
+    };
+    return rank(a) < rank(b);
 }
 
 const std::vector<platform::Vec2>& table_layout(int cards)

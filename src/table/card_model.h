@@ -124,6 +124,17 @@ struct Fan {
 };
 inline constexpr float kFanY = -350;
 Fan fan_layout(int cards);
+// The fan in a hand `width` units wide, centred on 0, for cards `card_width` wide: with few cards
+// they stand apart by a small gap, with more they overlap just enough to fit. A width of 0 or
+// less gives the fixed table of fan_layout(cards).
+Fan fan_layout(int cards, float width, float card_width);
+
+// The order a sorted hand shows: trumps last; otherwise by suit in the deck's block order, then
+// by rank. True when the card named `a` comes before the card named `b`.
+bool before_in_hand(std::string_view a, std::string_view b, char trump);
+
+// The size of an attacking card on "STOL", in world-sized units (the table scales it up).
+inline constexpr platform::Vec2 kTableCardSize{1.3f, 1.7f};
 
 // Anchored positions of the attacking cards on "STOL" by their number (1 to 6); empty otherwise.
 const std::vector<platform::Vec2>& table_layout(int cards);

@@ -108,6 +108,9 @@ void teststipt::OnDeSelect()
 platform::Routine teststipt::WhatHH()
 {
     co_await platform::wait_seconds(2.5);
+    // Still in the hand: the server did not take the move.
+    if (RoomPlay* table = room())
+        table->show_refusal("Ход не принят");
     ok = true;
 }
 
@@ -135,17 +138,8 @@ void teststipt::update(float dt)
 
 void teststipt::NormalizeCarts()
 {
-    RoomPlay* table = room();
-    if (!table)
-        return;
-    auto cards = RoomPlay::live(table->mineKoloda);
-    Fan fan = fan_layout(static_cast<int>(cards.size()));
-    float x = fan.start;
-    for (Node* card : cards) {
-        card->set_local_position({x, kFanY, 0});
-        card->set_rotation(0);
-        x += fan.step;
-    }
+    if (RoomPlay* table = room())
+        table->lay_out_hand();
 }
 
 // ---- Leaving the hand -----------------------------------------------------------------------------------

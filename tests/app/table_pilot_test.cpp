@@ -22,6 +22,7 @@
 #include "server/game_rules.h"
 #include "server/move_advisor.h"
 #include "server/snapshot_text.h"
+#include "server/table_texts.h"
 #include "support/scripted_endpoint.h"
 #include "table/RoomPlay.h"
 
@@ -142,8 +143,14 @@ public:
         return false;
     }
 
+    // The longest stretch of client time in which no move of anybody's was taken, so far.
+    double longest_quiet() const { return m_longest_quiet; }
+
     void run_clock(double now)
     {
+        m_now = now;
+        if (!m_game.game_over())
+            m_longest_quiet = std::max(m_longest_quiet, now - m_last_move);
         if (now - m_last_tick >= 1.0) {
             m_last_tick = now;
             m_timer = m_timer > 3 ? m_timer - 1 : 30;
@@ -157,10 +164,17 @@ public:
         if (!m_changed)
             return;
         m_changed = false;
+        // As the server writes it: one message per client, the notifications, then the snapshot.
         for (auto& client : clients) {
-            for (const auto& note : m_notes)
-                client->connection().dispatch_notification(note);
-            client->connection().receive(snapshot_for(client->seat));
+            std::vector<std::uint8_t> payload;
+            for (const auto& [note, except] : m_notes) {
+                if (except != client->seat) {
+                    EXPECT_TRUE(core::append_record(payload, core::info{note}).ok());
+                }
+            }
+            auto snapshot = snapshot_for(client->seat);
+            payload.insert(payload.end(), snapshot.begin(), snapshot.end());
+            client->connection().receive(payload);
         }
         m_notes.clear();
     }
@@ -204,19 +218,31 @@ private:
             return;
         }
         m_changed = true;
+        m_last_move = m_now;
+        auto index = [&](server::Card card) {
+            auto found = server::card_index(m_config.deck, card);
+            return found ? *found : -1;
+        };
+        if (move.kind == server::MoveKind::Play || move.kind == server::MoveKind::Transfer)
+            m_notes.emplace_back(server::card_played_text(seat, index(move.card), server::kAttackTarget), seat);
+        if (move.kind == server::MoveKind::Defend)
+            m_notes.emplace_back(server::card_played_text(seat, index(move.card), server::covered_target(move.target)), seat);
         if (move.kind == server::MoveKind::AnnounceTake)
-            m_notes.push_back("SomeTakeCarts:" + std::to_string(seat));
+            m_notes.emplace_back("SomeTakeCarts:" + std::to_string(seat), -1);
         if (outcome->bout_end == server::BoutEnd::Discard)
-            m_notes.push_back("CartsBito");
+            m_notes.emplace_back("CartsBito", -1);
         if (std::string give = server::give_cards_text(outcome->refill); !give.empty())
-            m_notes.push_back(give);
+            m_notes.emplace_back(give, -1);
     }
 
     server::TableConfig m_config;
     server::GameRules m_game;
     bool m_changed = true;
-    std::vector<std::string> m_notes;
+    std::vector<std::pair<std::string, int>> m_notes;  // text, and the seat it is not sent to
     double m_last_tick = 0;
+    double m_now = 0;
+    double m_last_move = 0;
+    double m_longest_quiet = 0;
     float m_timer = 30;
 };
 
@@ -287,10 +313,15 @@ TEST_F(PilotAtTable, TwoPilotsPlayThreeGamesInARowAgainstEachOther)
 {
     Client& first = seat_pilot(0);
     Client& second = seat_pilot(1);
-    for (std::uint64_t seed : {3, 4, 5}) {
-        auto referee = play({2, server::DeckSize::Cards24, {}}, seed);
+    // Games in which a defender takes while nothing more can be thrown in, and a refused card
+    // comes home into a hand laid out afresh.
+    for (std::uint64_t seed : {6, 10, 20}) {
+        auto referee = play({2, server::DeckSize::Cards36, {}}, seed);
         ASSERT_TRUE(referee->game().game_over()) << first.pilot.summary() << " / " << second.pilot.summary();
         EXPECT_TRUE(referee->illegal.empty()) << referee->illegal.front();
+        // A server would time a move out after its 15 to 30 s; pilots that think in a quarter
+        // of a second never come near that, a take included.
+        EXPECT_LT(referee->longest_quiet(), 8) << "seed " << seed;
     }
     for (Client* c : {&first, &second}) {
         EXPECT_EQ(c->pilot.stats().games, 3);

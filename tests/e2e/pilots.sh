@@ -10,6 +10,8 @@
 #   skill-invite two registered pilots become friends and one gets the deck "kv" (in the server's
 #                database); it creates a table and invites the other, who accepts from the menu;
 #                over two games it makes skill throws, and the server refuses no move
+#   opponent-killed  two pilots meet; one is killed in mid-game; the other sees the game broken
+#                off, goes back to the menu and plays its next game against the server's bots
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -33,6 +35,7 @@ extra=()
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
 # seconds), but one still steps in for a pilot that counts one game more than the other.
 [ "$scenario" = skill-invite ] && bot_wait=40
+[ "$scenario" = opponent-killed ] && bot_wait=3
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
@@ -72,6 +75,10 @@ two-pilots)
         expect "$summary" "games=3"
         expect "$summary" "registered=yes"
     done
+    # Neither pilot made a move the server refused or let a move time run out.
+    if grep -E 'refused|the time of|move time ran out' "$work/server.log"; then
+        echo "the server refused a move or timed one out"; exit 1
+    fi
     again=$(pilot anna --games 0); echo "anna again: $again"
     expect "$again" "registered=no"
     again=$(pilot boris --games 0); echo "boris again: $again"
@@ -130,6 +137,24 @@ SQL
     if grep ': refused "' "$work/server.log"; then
         echo "the server refused a move"; exit 1
     fi
+    ;;
+opponent-killed)
+    pilot anna --create 2 --games 2 > "$work/anna.summary" &
+    anna=$!
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/boris" \
+        --name boris --join-any --games 3 > /dev/null 2> "$work/boris.log" &
+    boris=$!
+    for _ in $(seq 1 120); do
+        grep -q 'game 1 starts' "$work/server.log" && break
+        sleep 0.5
+    done
+    sleep 1  # in mid-game: the deal alone takes longer
+    kill -9 "$boris"
+    wait "$anna" || { echo "anna did not finish her games"; cat "$work/anna.summary"; exit 1; }
+    summary=$(cat "$work/anna.summary"); echo "anna: $summary"
+    expect "$summary" "games=2"
+    expect "$summary" "broken=1"
+    grep -q 'left during the game; the game is broken off' "$work/server.log" || { echo "no game was broken off"; exit 1; }
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

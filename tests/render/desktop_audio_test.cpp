@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -16,14 +17,29 @@
 namespace durak::platform {
 namespace {
 
-TEST(SoundClips, EveryClipIsShortAudibleAndWithinFullScale)
+TEST(SoundClips, EveryClipLastsWhatItsNamePromisesIsAudibleAndWithinFullScale)
 {
-    std::set<std::size_t> lengths;
+    // Seconds: effects are short, the move timer ticks through its last six seconds, music lasts.
+    const std::map<std::string, std::pair<double, double>> lasts{
+        {"flick", {0.05, 0.2}},  {"coin", {0.2, 0.6}},  {"Timer", {5.5, 6.0}},  {"firework", {1, 2}},
+        {"click", {0.01, 0.1}},  {"win", {3, 6}},       {"error", {0.2, 0.5}},  {"deal", {0.03, 0.15}},
+        {"throw", {0.05, 0.2}},  {"beat", {0.08, 0.25}}, {"take", {0.25, 0.6}}, {"discard", {0.3, 0.8}},
+        {"refused", {0.2, 0.5}},
+        // The special throws' clips: each as long as the moment of its scene that it sounds.
+        {"Shar", {0.15, 0.5}},    {"Pika", {0.3, 0.8}},      {"Molniya", {1, 2}},     {"ArbaletS", {0.5, 1.2}},
+        {"DragonFire", {1.5, 2}}, {"BabAx", {1, 2}},         {"SmexJoker", {1.5, 2}}, {"KyklaZavod", {0.05, 0.3}},
+        {"GirlSmex", {0.4, 1}},   {"TakeNojm", {0.3, 0.6}},  {"NojVotknyl", {0.4, 0.9}}, {"RevolFire", {0.25, 0.6}},
+        {"Cigaret", {1.5, 2}},    {"Bita", {0.2, 0.5}}};
+    EXPECT_EQ(lasts.size(), sound_clip_names().size());
+    std::set<std::vector<float>> distinct;
     for (const std::string& name : sound_clip_names()) {
         SCOPED_TRACE(name);
         std::vector<float> clip = synthesize_clip(name, 48000);
         ASSERT_FALSE(clip.empty());
-        EXPECT_LT(clip.size(), 48000u * 2);      // at most two seconds
+        ASSERT_TRUE(lasts.contains(name));
+        double seconds = static_cast<double>(clip.size()) / 48000;
+        EXPECT_GE(seconds, lasts.at(name).first);
+        EXPECT_LE(seconds, lasts.at(name).second);
         float peak = 0;
         double energy = 0;
         for (float s : clip) {
@@ -35,9 +51,9 @@ TEST(SoundClips, EveryClipIsShortAudibleAndWithinFullScale)
         EXPECT_GT(peak, 0.3f);
         EXPECT_GT(energy / static_cast<double>(clip.size()), 1e-4);
         EXPECT_LT(std::fabs(clip.back()), 1e-3f);  // ends without a click
-        lengths.insert(clip.size());
+        distinct.insert(clip);
     }
-    EXPECT_EQ(lengths.size(), sound_clip_names().size());
+    EXPECT_EQ(distinct.size(), sound_clip_names().size()) << "every clip a sound of its own";
     EXPECT_TRUE(synthesize_clip("fanfare", 48000).empty());
 }
 

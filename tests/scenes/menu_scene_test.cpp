@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -420,6 +421,56 @@ TEST_F(MenuScene, ErasingTheDataAsksFirst)
     tap(engine, *menu->Settings->find_child(scenes::kEraseData));
     tap(engine, *engine.find(scenes::kEraseConfirm)->find_child(scenes::kEraseYes));
     EXPECT_FALSE(store.has_key("SaveName"));
+}
+
+TEST_F(MenuScene, EveryVisitShowsTheLatestProfileEvenOneReceivedAtTheTable)
+{
+    auto deliver = [&](const core::Player& record) {
+        std::vector<std::uint8_t> payload;
+        ASSERT_TRUE(core::append_record(payload, record).ok());
+        endpoints[0]->deliver(payload);
+        engine.step(0.02);
+    };
+    auto value = [](const platform::Ref<Node>& trio) { return trio->child(0)->text()->text; };
+    core::Player before;
+    before.Name = "vasya";
+    before.Monets = 1000;
+    before.Llv = 3;
+    before.NowPoints = 30;
+    before.To_Next_Llv = 100;
+    before.Avatar = "5";
+    before.Alert = "Добро пожаловать!";
+    deliver(before);
+    ASSERT_EQ(value(menu->Val), "1000");
+    Node* notice = engine.find("ALERT_PANEL");
+    ASSERT_TRUE(notice && notice->active_in_hierarchy());
+
+    // A game: the profile sent after it reaches the room scene, not the menu.
+    engine.load_scene(2);
+    engine.step(0.02);
+    core::GameManager::of(engine).Scene = "room";
+    core::Player after = before;
+    after.Monets = 1100;
+    after.Llv = 4;
+    after.NowPoints = 10;
+    after.To_Next_Llv = 250;
+    after.Alert.clear();
+    deliver(after);
+    engine.load_scene(1);
+    engine.step(0.02);
+    engine.step(0.02);
+    menu = engine.find("Main Camera")->get_component<lobby::MainScript>();
+
+    EXPECT_EQ(value(menu->Val), "1100");
+    EXPECT_EQ(value(menu->Lvl), "4");
+    EXPECT_EQ(menu->Lvl2->child(0)->child(3)->text()->text, "10/250");
+    EXPECT_EQ(menu->NameText->text()->text, "vasya");
+    EXPECT_EQ(menu->Avatar->image()->sprite, "5avatarka");
+    EXPECT_EQ(menu->MineInfo.Name, "vasya") << "the pilot and the browser read the profile from here";
+    auto commands = sent();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "MyNameInfo:vasya"), 1) << "still asked for once per run";
+    notice = engine.find("ALERT_PANEL");
+    EXPECT_FALSE(notice && notice->active_in_hierarchy()) << "a notice the menu has shown is not shown again";
 }
 
 } // namespace

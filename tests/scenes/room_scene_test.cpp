@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,13 +120,15 @@ TEST_F(RoomScene, EveryNamedObjectIsThere)
     EXPECT_EQ(sent(), (std::vector<std::string>{})) << "not connected when the scene started";
 }
 
-TEST_F(RoomScene, ThePlacesHoldTheirSixChildrenInOrder)
+TEST_F(RoomScene, ThePlacesHoldTheirChildrenInOrder)
 {
     for (std::size_t p = 0; p < 5; ++p) {
         Node* place = room->Avatars[p].get();
         ASSERT_TRUE(place) << p;
         EXPECT_EQ(place->name(), scenes::kPlaceName[p]);
-        ASSERT_EQ(place->child_count(), 6u) << p;
+        ASSERT_EQ(place->child_count(), 8u) << p << ": the game's six, then the card count and the turn bar";
+        EXPECT_EQ(place->child(RoomPlay::kPlaceCount)->name(), "Count");
+        EXPECT_EQ(place->child(RoomPlay::kPlaceTurnBar)->name(), "TurnBar");
         EXPECT_TRUE(place->child(1)->image());
         EXPECT_TRUE(place->child(2)->text());
         EXPECT_TRUE(place->child(3)->image());
@@ -288,4 +291,171 @@ TEST_F(RoomScene, TheResultsScreenComesToItsEnd)
     EXPECT_TRUE(results->Konmec);
     EXPECT_EQ(session().Monets, 1000);
     EXPECT_EQ(session().NowPoints, 100);
+}
+
+// ---- Bouts as the server sends them ---------------------------------------------------------------
+
+namespace {
+
+class ServedBout : public RoomScene {
+protected:
+    void SetUp() override
+    {
+        RoomScene::SetUp();
+        room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya"}]})");
+        bout = game("0:1:2:3:4:5");
+        bout.cheyxos = 1;          // the opponent attacks the local player
+        bout.Who_Deffense = 0;
+        bout.playerKarts[1] = "10:11:12:13:14:15";
+        show(bout);
+    }
+
+    // One message as the server writes it: the notifications, then the snapshot.
+    void serve(const std::vector<std::string>& notices, const core::Tables& t)
+    {
+        std::vector<std::uint8_t> payload;
+        for (const std::string& text : notices)
+            ASSERT_TRUE(core::append_record(payload, core::info{text}));
+        ASSERT_TRUE(core::append_record(payload, t));
+        endpoints.at(0)->deliver(std::move(payload));
+    }
+
+    // How many times card `index` shows on the table now: as a flying copy (a card on "STOL"
+    // that is not one of the table's cards) or as a laid card whose picture is drawn.
+    int shown(int index)
+    {
+        int seen = 0;
+        auto table_cards = RoomPlay::live(room->CartsOnStol);
+        for (const auto* list : {&room->CartsOnStol, &room->BitoCarts})
+            for (Node* card : RoomPlay::live(*list))
+                if (room->index_of_name(card->name()) == index && !table::CardFlights::veiled(*card))
+                    ++seen;
+        Node* stol = engine.find("STOL");
+        for (std::size_t i = 0; i < stol->child_count(); ++i) {
+            Node* child = stol->child(i);
+            bool table_card = std::find(table_cards.begin(), table_cards.end(), child) != table_cards.end();
+            if (!table_card && !child->destroy_requested() && child->active_self() &&
+                room->index_of_name(child->name()) == index)
+                ++seen;
+        }
+        return seen;
+    }
+
+    Node* laid(int index)
+    {
+        for (const auto* list : {&room->CartsOnStol, &room->BitoCarts})
+            for (Node* card : RoomPlay::live(*list))
+                if (room->index_of_name(card->name()) == index)
+                    return card;
+        return nullptr;
+    }
+
+    // Steps `seconds` of frames, checking after each that card `index` shows exactly once.
+    void watch(int index, double seconds)
+    {
+        for (double t = 0; t < seconds; t += 0.02) {
+            engine.step(0.02);
+            ASSERT_EQ(shown(index), 1) << "card " << index << " after " << t << " s";
+        }
+    }
+
+    core::Tables bout;
+};
+
+} // namespace
+
+TEST_F(ServedBout, AThrownCardIsLaidAtOnceAndItsFlightMovesAndEndsOnIt)
+{
+    core::Tables t = bout;
+    t.carts_onStol = "10";
+    t.playerKarts[1] = "11:12:13:14:15";
+    serve({"KinulCarts:1:10:no"}, t);
+    engine.step(0.02);
+
+    Node* card = laid(10);
+    ASSERT_TRUE(card) << "the snapshot that holds the card lays it";
+    EXPECT_TRUE(card->get_component<table::BitScript>()) << "with its drop zone, so it can be beaten now";
+    EXPECT_EQ(room->cheyxod->text()->text, "Ты защищаешься!");
+    ASSERT_EQ(room->flights.copies(), 1u);
+    Node* copy = room->flights.latest();
+    ASSERT_TRUE(copy);
+    Vec2 start = copy->world_position().xy();
+    Vec2 end = card->world_position().xy();
+    EXPECT_GT(platform::distance(start, end), 0.3f) << "it sets off from the thrower's place";
+    EXPECT_EQ(shown(10), 1);
+
+    engine.step(0.1);
+    Node* count = room->Posleds[1]->child(RoomPlay::kPlaceCount);
+    EXPECT_TRUE(count->active_in_hierarchy()) << "the opponent's cards are counted at its place";
+    EXPECT_EQ(count->child(0)->text()->text, "5");
+    ASSERT_TRUE(room->flights.latest());
+    EXPECT_GT(platform::distance(room->flights.latest()->world_position().xy(), start), 0.05f) << "it moves";
+    watch(10, 1.5);
+    EXPECT_EQ(room->flights.copies(), 0u) << "it lands within a fraction of a second";
+    EXPECT_FALSE(table::CardFlights::veiled(*laid(10)));
+
+    // The once-a-second snapshot that repeats the table changes nothing.
+    show(t);
+    watch(10, 1.0);
+}
+
+TEST_F(ServedBout, NoCopySurvivesADiscardATakeOrTheEndOfAGame)
+{
+    // A card played and covered while both copies still fly, then the discard.
+    core::Tables t = bout;
+    t.carts_onStol = "10";
+    serve({"KinulCarts:1:10:no"}, t);
+    engine.step(0.02);
+    t.bito = room->CartsOnStol[0]->name().substr(0, room->CartsOnStol[0]->name().find('(')) + "!16";
+    serve({"KinulCarts:1:16:" + room->CartsOnStol[0]->name() + "(Clone)"}, t);
+    engine.step(0.02);
+    EXPECT_EQ(room->flights.copies(), 2u);
+    ASSERT_TRUE(laid(16));
+    EXPECT_EQ(laid(16)->parent(), laid(10)) << "the covering card lies on the card it covers";
+    watch(16, 1.0);
+    t.carts_onStol = "";
+    t.bito = "";
+    serve({"CartsBito"}, t);
+    engine.step(0.02);
+    EXPECT_EQ(room->flights.copies(), 0u);
+    EXPECT_EQ(shown(10) + shown(16), 0) << "nothing of the bout stays on the table";
+
+    // A card in flight when the defender takes.
+    t.carts_onStol = "11";
+    serve({"KinulCarts:1:11:no"}, t);
+    engine.step(0.02);
+    ASSERT_EQ(room->flights.copies(), 1u);
+    t.carts_onStol = "";
+    serve({"SomeTakeCarts:0"}, t);
+    engine.step(0.02);
+    EXPECT_EQ(room->flights.copies(), 0u);
+    EXPECT_EQ(shown(11), 0);
+
+    // A card in flight when the game ends.
+    t.carts_onStol = "12";
+    serve({"KinulCarts:1:12:no"}, t);
+    engine.step(0.02);
+    ASSERT_EQ(room->flights.copies(), 1u);
+    t.GameOver = true;
+    t.Table_Win = {1};
+    serve({}, t);
+    engine.step(0.02);
+    engine.step(0.02);
+    EXPECT_EQ(room->flights.copies(), 0u) << "nothing flies under the results screen";
+}
+
+TEST_F(ServedBout, NoAttackGoesOntoAnEmptyHand)
+{
+    core::Tables t = bout;
+    t.cheyxos = 0;
+    t.Who_Deffense = 1;
+    t.playerKarts[1] = " ";
+    show(t);
+    EXPECT_EQ(room->cartsOponents[1], 0) << "an empty hand holds no card";
+    endpoints.at(0)->sent.clear();
+    Node* card = RoomPlay::live(room->mineKoloda).front();
+    room->InHand = card;
+    room->OnStol_Bool = true;
+    EXPECT_FALSE(room->SendKart(-1));
+    EXPECT_TRUE(sent().empty());
 }

@@ -83,14 +83,29 @@ TEST_P(WholeGameTest, PlaysToGameOverAndSettlesInTheDatabase)
     // Prizes by place, the stake included: 2 seats pay the winner 2 stakes; 6 seats pay 3, 2, 1.
     const std::vector<int> prizes = c.seats == 2 ? std::vector<int>{200} : std::vector<int>{300, 200, 100, 0, 0, 0};
     const int points = c.seats == 2 ? 100 : 30;
+    // On a draw only the seats that ran out together in the last bout share it (their stakes back,
+    // no win): a tail of the finishing order, at least two long. The earlier finishers keep their
+    // places. The deal is random, so which tail it is shows only in what was settled.
+    std::size_t drawn_from = end.Table_Win.size();
+    if (draw) {
+        while (drawn_from > 0) {
+            const PlayerProfile p = stored_profile(names[static_cast<std::size_t>(end.Table_Win[drawn_from - 1])]);
+            if (p.Monets != 1000 || p.Pobed != 0)
+                break;
+            --drawn_from;
+        }
+        EXPECT_LE(drawn_from + 2, end.Table_Win.size()) << "a draw is shared by two seats at least";
+    }
     for (int seat = 0; seat < c.seats; ++seat) {
         const auto found = std::find(end.Table_Win.begin(), end.Table_Win.end(), seat);
         const bool listed = found != end.Table_Win.end();
-        const int place = static_cast<int>(found - end.Table_Win.begin());
-        const int coins = draw ? 1000 : 900 + (listed ? prizes[static_cast<std::size_t>(place)] : 0);
+        const auto place = static_cast<std::size_t>(found - end.Table_Win.begin());
+        const bool shares_draw = draw && place >= drawn_from;
+        const bool won = listed && !shares_draw;
+        const int coins = shares_draw ? 1000 : 900 + (listed ? prizes[place] : 0);
         const PlayerProfile stored = stored_profile(names[static_cast<std::size_t>(seat)]);
         EXPECT_EQ(stored.Monets, coins) << "seat " << seat;
-        EXPECT_EQ(stored.Pobed, listed && !draw ? 1 : 0) << "seat " << seat;
+        EXPECT_EQ(stored.Pobed, won ? 1 : 0) << "seat " << seat;
         // 100 points reach the first threshold: level 2, nothing carried, next 250.
         EXPECT_EQ(stored.Llv, c.seats == 2 ? 2 : 1);
         EXPECT_EQ(stored.NowPoints, c.seats == 2 ? 0 : points);
@@ -101,7 +116,7 @@ TEST_P(WholeGameTest, PlaysToGameOverAndSettlesInTheDatabase)
         ASSERT_TRUE(pump_until([&] { return client.has_notice("YourNumberInRoom:" + std::to_string(seat)) &&
                                             notices_starting(client, "TakeRoomRespon:OK").size() == 2; }));
         EXPECT_EQ(client.last_player()->Monets, coins);
-        EXPECT_EQ(client.has_notice("Achivment:5"), listed && !draw);
+        EXPECT_EQ(client.has_notice("Achivment:5"), won);
     }
     EXPECT_EQ(server().game().lobby().find_room(m_code)->state(), RoomState::Waiting);
 }

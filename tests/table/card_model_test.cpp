@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "table/card_model.h"
 
 using namespace durak::table;
@@ -159,4 +161,30 @@ TEST(Layouts, FanByHandSizeAndTableByCardCount)
     EXPECT_EQ(throw_target(0, {10, 20}), (Vec2{-140, 220}));
     EXPECT_EQ(throw_target(2, {}), (Vec2{478, -73}));
     EXPECT_FALSE(throw_target(6, {}).has_value());
+}
+
+TEST(Layouts, AHandWithAWidthSpreadsFewCardsApartAndOverlapsManyToFit)
+{
+    constexpr float kWidth = 2000, kCard = 300;
+    struct Case {
+        int cards;
+        float step;
+    };
+    for (const Case& c : {Case{1, 324}, Case{3, 324}, Case{6, 324}, Case{7, 283.333f}, Case{18, 100}}) {
+        Fan fan = fan_layout(c.cards, kWidth, kCard);
+        EXPECT_NEAR(fan.step, c.step, 1e-3) << c.cards << " cards";
+        float first = fan.start, last = fan.start + fan.step * static_cast<float>(c.cards - 1);
+        EXPECT_NEAR(first, -last, 1e-3) << "centred";
+        EXPECT_LE(last - first + kCard, kWidth + 1e-3) << c.cards << " cards fit";
+    }
+    EXPECT_EQ(fan_layout(13, 0, kCard).start, fan_layout(13).start) << "no width: the fixed fan";
+}
+
+TEST(HandOrder, TrumpsLastThenBySuitAndRank)
+{
+    std::vector<std::string> hand{"14b", "6h", "10p", "7b", "12h", "9k", "6p"};
+    std::stable_sort(hand.begin(), hand.end(),
+                     [](const std::string& a, const std::string& b) { return before_in_hand(a, b, 'b'); });
+    EXPECT_EQ(hand, (std::vector<std::string>{"6p", "10p", "6h", "12h", "9k", "7b", "14b"}));
+    EXPECT_TRUE(before_in_hand("6b(Clone)", "14b", '\0')) << "without a trump: suit and rank alone";
 }

@@ -3,7 +3,9 @@
 
 #include "table_fixture.h"
 
+#include "core/device_prefs.h"
 #include "core/text_fields.h"
+#include "platform/key_value_store.h"
 #include "platform/gestures.h"
 #include "table/ScriptForSkillCart.h"
 #include "table/ScrollSkillCarts.h"
@@ -16,6 +18,8 @@ protected:
     void SetUp() override
     {
         TableFixture::SetUp();
+        // The strip follows the hand's order; the cases read easiest in the order they deal it.
+        engine.find_service<platform::KeyValueStore>()->set_int(core::kSortHandKey, 0);
         session().anim = "kv";
         Node& canvas = *engine.find("Canvas");
         panel = &canvas.create_child("SkillKInyt");

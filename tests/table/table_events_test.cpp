@@ -85,21 +85,23 @@ TEST_F(Events, ADiscardAndAHandOutStartTheirFlights)
     EXPECT_EQ(room->lareka.size(), 5u);
 }
 
-TEST_F(Events, ASecondThrownCardWaitsButItsTargetIsStillLookedUp)
+TEST_F(Events, EveryThrownCardFliesAndACoveringCardsTargetIsLookedUp)
 {
     core::Tables t = start(2);
     t.carts_onStol = "3";
     sync(t);
-    sync(t);
     std::string target = room->CartsOnStol[0]->name() + "(Clone)";
     notify("KinulCarts:1:8:no");
-    Node* flying = room->KartaNaStol.get();
-    ASSERT_TRUE(flying);
+    Node* first = room->KartaNaStol.get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->parent()->name(), "STOL");
+    EXPECT_EQ(first->image()->sprite, name36(8)) << "face up";
     notify("KinulCarts:1:9:" + target);
-    EXPECT_EQ(room->KartaNaStol.get(), flying);
+    EXPECT_EQ(room->flights.copies(), 2u) << "a second card does not wait for the first";
+    EXPECT_NE(room->KartaNaStol.get(), first);
     EXPECT_EQ(room->PositionDlyaKIdka.x, room->CartsOnStol[0]->local_position().x);
     notify("KinulCarts:0:9:no");
-    EXPECT_EQ(room->KartaNaStol.get(), flying) << "the own throw is not shown twice";
+    EXPECT_EQ(room->flights.copies(), 2u) << "the own throw is not shown twice";
 }
 
 TEST_F(Events, ASpecialTakeByAnotherPlayerWaitsForEverybodyButTheDefender)

@@ -180,6 +180,12 @@ protected:
             place.create_child("Frame").add_image();
             text_node(place, "Name");
             place.create_child("Left").set_active(false);
+            Node& count = place.create_child("Count");
+            text_node(count, "Text");
+            count.set_active(false);
+            Node& bar = place.create_child("TurnBar");
+            bar.add_image();
+            bar.set_active(false);
             place.set_active(false);
             places.push_back(&place);
         }
@@ -290,7 +296,17 @@ protected:
         room->ButtonInvioteFriend = &all.create_child("ButtonInvioteFriend");
         room->ReadyBut = &ready;
         room->ButBit = &done;
+        Node& take = all.create_child("TakeBut");
+        take.add_button();
+        room->take_button = &take;
+        room->own_turn_bar = &all.create_child("OwnTurnBar");
+        room->own_turn_bar->add_image();
+        room->own_turn_bar->set_active(false);
         room->InFoText = &info;
+        Node& refusal = all.create_child("Refusal");
+        text_node(refusal, "Text");
+        refusal.set_active(false);
+        room->refusal_text = &refusal;
         room->LoadScreen = &loading;
         room->MineStol = &hand_area;
         room->Stol = &stol_mark;

@@ -33,6 +33,13 @@ protected:
     }
 
     Node* hand_card(std::size_t i) { return RoomPlay::live(room->mineKoloda).at(i); }
+    Node* hand_named(std::string_view name)
+    {
+        for (Node* card : RoomPlay::live(room->mineKoloda))
+            if (card_name_of(card->name()) == name)
+                return card;
+        return nullptr;
+    }
 
     Vec2 screen_of(Vec2 world) { return engine.camera().world_to_screen(world); }
     // A point of the card that no right-hand neighbour covers.
@@ -144,7 +151,8 @@ TEST_F(Hand, TheDefendersCardIsJudgedOverEachAttackingCard)
     ASSERT_EQ(room->CartsOnStol.size(), 2u);
     Node* nine = room->CartsOnStol[0].get();
     Node* ten = room->CartsOnStol[1].get();
-    Node* trump = hand_card(0);
+    Node* trump = hand_named("6b");
+    ASSERT_TRUE(trump);
     press(*trump);
     Vec2 held_size = trump->size();
     drag_to(trigger_centre(*nine));
@@ -167,7 +175,8 @@ TEST_F(Hand, TheDefendersCardIsJudgedOverEachAttackingCard)
     lift();
     EXPECT_TRUE(sent().empty());
 
-    Node* low = hand_card(1);
+    Node* low = hand_named("8h");
+    ASSERT_TRUE(low);
     press(*low);
     drag_to(trigger_centre(*nine));
     EXPECT_EQ(nine->color(), BitScript::kNotBeaten) << "a lower heart does not beat the nine";

@@ -141,6 +141,19 @@ TEST_F(Loop, TheTakeCompletesInTheSecondStepAfterTheLastOpponentIsDone)
     EXPECT_FALSE(room->otadCarts);
     room->table_step();
     EXPECT_EQ(sent().size(), 1u);
+
+    // Until the snapshot shows them gone, the cards just taken cannot be taken again.
+    sync(t);
+    room->TAKE();
+    room->table_step();
+    EXPECT_EQ(sent().size(), 1u) << "no second take the server would refuse";
+    EXPECT_FALSE(room->take_button->button()->interactable);
+    t.carts_onStol = "";
+    sync(t);
+    t.carts_onStol = std::to_string(index36("9h"));
+    sync(t);
+    room->TAKE();
+    EXPECT_TRUE(room->takeBool) << "a new bout can be taken again";
 }
 
 TEST_F(Loop, TheEndOfAGameOpensTheResultsWithTheOutcome)
@@ -207,9 +220,11 @@ TEST_F(Loop, ABrokenOffGameAfterTheStartShowsTheNoticeAndTheCoinsAtTheLeaversPla
     sync(t);
     room->table_step();
     EXPECT_EQ(room->SomeWrongText->text()->text, "Игрок вышел");
-    EXPECT_FALSE(room->SomeWrongPanel->active_self());
+    EXPECT_TRUE(room->SomeWrongPanel->active_self()) << "on its panel, over the cards";
     EXPECT_TRUE(room->Posleds[2]->child(5)->active_self());
     EXPECT_EQ(room->ParticleMonets->parent(), room->Posleds[2].get());
+    engine.advance(3.5, 0.02);
+    EXPECT_EQ(engine.scene_index(), 1) << "and back to the main menu";
 
     fresh_room();
     t = start(3);
@@ -316,24 +331,33 @@ TEST_F(Loop, ASpecialThrowSendsTheCardOnLandingFromTheThrowersClientOnly)
     EXPECT_TRUE(sent().empty()) << "a code without an animation throws nothing";
 }
 
-TEST_F(Loop, AnotherPlayersCardLandsAtOnceAndWaitsForTheRebuild)
+TEST_F(Loop, AnotherPlayersCardFliesInAFractionOfASecondAndNothingIsLeftBehind)
 {
     core::Tables t = start(2);
     room->WhoKinulCarts(1, 8, "no");
-    ASSERT_TRUE(room->kladetNaStol);
     Node* card = room->KartaNaStol.get();
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->parent()->name(), "STOL");
-    EXPECT_EQ(card->image()->sprite, name36(8));
-    room->WhoKinulCarts(1, 9, "no");
-    EXPECT_EQ(room->KartaNaStol.get(), card) << "one card in flight at a time";
-    room->table_step();
-    EXPECT_FALSE(room->kladetNaStol);
+    Vec3 from = card->local_position();
+    engine.step(0.1);
+    EXPECT_NE(card->local_position(), from) << "it moves";
+    EXPECT_TRUE(room->kladetNaStol);
+    ASSERT_TRUE(run_until([&] { return !room->kladetNaStol; }, CardFlights::kFlightSeconds + 0.1));
+    ASSERT_TRUE(room->KartaNaStol) << "landed, it waits for the snapshot that holds it";
     t.carts_onStol = "8";
     sync(t);
-    engine.step(0.01);
-    EXPECT_FALSE(room->KartaNaStol) << "the rebuild replaces it with the table card";
+    engine.step(0.02);
+    EXPECT_FALSE(room->KartaNaStol) << "laid, its card replaces it";
     EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(8)}));
+
+    // A landed copy that no snapshot lays goes by itself.
+    room->WhoKinulCarts(1, 9, "no");
+    EXPECT_TRUE(run_until([&] { return room->flights.copies() == 0; },
+                          CardFlights::kFlightSeconds + CardFlights::kUnclaimedSeconds + 0.1));
+    // And none outlives an empty table.
+    room->WhoKinulCarts(1, 10, "no");
+    t.carts_onStol = "";
+    sync(t);
+    EXPECT_EQ(room->flights.copies(), 0u);
 }
 
 TEST_F(Loop, StockAndTrumpFollowTheCardsLeft)
@@ -413,4 +437,50 @@ TEST_F(Loop, TintsSkillButtonsAndTheWaitingRoom)
     EXPECT_TRUE(room->CloseRoom->active_self());
     EXPECT_TRUE(room->KolvoPlayersText->active_self());
     EXPECT_FALSE(room->types[0]->active_self());
+}
+
+TEST_F(Loop, AtAGlanceButtonsTheTurnBarAndTheOpponentsCards)
+{
+    core::Tables t = start(3);  // seats 0 (local), 1, 2: seat 0 attacks seat 1
+    auto available = [](const platform::Ref<Node>& button) { return button->button()->interactable; };
+    room->table_step();
+    EXPECT_FALSE(available(room->take_button)) << "the attacker has nothing to take";
+    EXPECT_FALSE(available(room->ButBit)) << "nothing is covered yet";
+    EXPECT_EQ(room->Posleds[1]->child(RoomPlay::kPlaceCount)->child(0)->text()->text, "4");
+    EXPECT_TRUE(room->own_turn_bar->active_self()) << "the local attacker acts on an empty table";
+
+    t.carts_onStol = "9";
+    sync(t);
+    room->table_step();
+    EXPECT_FALSE(room->own_turn_bar->active_self());
+    Node* defender_bar = room->Posleds[1]->child(RoomPlay::kPlaceTurnBar);
+    EXPECT_TRUE(defender_bar->active_self()) << "an unbeaten card: the defender acts";
+    float full = defender_bar->image()->fill_amount;
+    engine.advance(5, 0.02);
+    EXPECT_LT(defender_bar->image()->fill_amount, full) << "it empties with the move's time";
+
+    t.bito = name36(9) + "!10";
+    sync(t);
+    room->table_step();
+    EXPECT_TRUE(available(room->ButBit)) << "something covered: done would be sent";
+    t.bito_pl = {true, false, false};
+    sync(t);
+    room->table_step();
+    EXPECT_FALSE(available(room->ButBit)) << "declared already";
+
+    // The local player defends an unbeaten card: take is there; seat 2 has gone out.
+    t = running_table(3);
+    t.playerKarts = {"0:1:2:3", "4:5:6:7", ""};
+    t.kolvoVKolode = -1;
+    t.Table_Win = {2};
+    t.cheyxos = 1;
+    t.Who_Deffense = 0;
+    t.carts_onStol = "9";
+    t.bito_pl = {false, false, true};
+    sync(t);
+    room->table_step();
+    EXPECT_TRUE(available(room->take_button));
+    EXPECT_FALSE(available(room->ButBit)) << "the defender declares no done";
+    EXPECT_EQ(room->Posleds[2]->child(RoomPlay::kPlaceCount)->child(0)->text()->text, "ВЫШЕЛ");
+    EXPECT_FALSE(room->Posleds[2]->child(2)->active_self()) << "and no БИТО plate";
 }

@@ -77,6 +77,14 @@ TEST_F(Results, TheHeadlinesFollowTheOutcomeAndTheTableSize)
         EXPECT_EQ(text(winer->WhatWrong), c.headline) << c.seats;
         EXPECT_EQ(text(winer->ButText), c.button) << c.seats;
         EXPECT_EQ(text(winer->WhatLose), c.money) << c.seats;
+        if (!c.win && !c.draw) {
+            engine.advance(0.45, 1.0 / 60);
+            for (auto& star : winer->Stars)
+                EXPECT_FALSE(star->active_self()) << "a loss lights no star";
+            EXPECT_FALSE(winer->over) << "and showers no coins";
+            EXPECT_TRUE(winer->InfoPanel->active_self()) << "the counters show at once";
+            continue;
+        }
         EXPECT_TRUE(winer->Stars[1]->active_self()) << "the middle star first";
         EXPECT_FALSE(winer->Stars[0]->active_self());
         engine.advance(0.45, 1.0 / 60);
@@ -88,7 +96,7 @@ TEST_F(Results, TheHeadlinesFollowTheOutcomeAndTheTableSize)
 TEST_F(Results, FifteenCoinsFlyToTheAvatarOneAtATimeThenTheCountersShow)
 {
     session().ToNextLvl = 1000;
-    open(2, -1, false, false);
+    open(2, 0, true, false);
     engine.advance(0.45, 1.0 / 60);
     ASSERT_TRUE(winer->over);
     int live = 0;
@@ -168,8 +176,63 @@ TEST_F(Results, PointsThatReachTheNextLevelShowTheLevelUp)
         EXPECT_EQ(text(winer->Oput), c.shown) << c.points;
         EXPECT_EQ(levels, (std::vector<std::string>{"4", "5"})) << c.points;
         EXPECT_TRUE(winer->LVL->child(0)->active_self()) << "the burst";
-        EXPECT_FALSE(winer->ButtonStop->active_self());
+        EXPECT_TRUE(winer->ButtonStop->active_self()) << "the way on stays";
     }
+}
+
+TEST_F(Results, TheCoinLineShowsWhatTheServerPaid)
+{
+    struct Case {
+        int seats;
+        std::vector<int> finishers;
+        int after;
+        const char* line;
+        std::vector<std::string> counter;  // first and last text of the coin counter
+    };
+    // The scene starts with 1000 coins; the stake of 100 is held by the server meanwhile.
+    const Case cases[] = {
+        {2, {0}, 1100, "ВЫ ЗАРАБОТАЛИ 100 МОНЕТ", {"1000", "1100/1100"}},
+        {2, {1}, 900, "ВЫ ПОТЕРЯЛИ 100 МОНЕТ", {"900", "900"}},
+        {5, {0, 1}, 1200, "ВЫ ЗАРАБОТАЛИ 200 МОНЕТ", {"1000", "1200/1200"}},
+    };
+    for (const Case& c : cases) {
+        // As the menu leaves it: the profile received, the session's display copy not set.
+        session().last_profile = core::Player{};
+        session().last_profile->Monets = 1000;
+        session().Monets = 0;
+        session().MineHowInRoom = 100;
+        session().ToNextLvl = 5000;
+        fresh_room();
+        core::Tables t = running_table(c.seats);
+        sync(t);
+        t.GameOver = true;
+        t.Table_Win = c.finishers;
+        sync(t);
+        core::Player settled;
+        settled.Monets = c.after;
+        room->ApllyOtvet(settled);  // comes with the end of the game
+        engine.step(0.02);
+        ASSERT_TRUE(winer->panel->active_self());
+        auto seen = run_to_end(winer->Monets);
+        EXPECT_EQ(text(winer->WhatLose), c.line) << c.after;
+        std::erase(seen, std::string());
+        ASSERT_FALSE(seen.empty()) << c.after;
+        EXPECT_EQ(seen.front(), c.counter[0]) << c.after;
+        EXPECT_EQ(seen.back(), c.counter[1]) << c.after;
+        EXPECT_EQ(session().Monets, c.after) << "as the next profile will say";
+        EXPECT_FALSE(room->MineStol->active_self()) << "the hand does not show through";
+    }
+}
+
+TEST_F(Results, ThePanelStaysTenSecondsUnlessThePlayerPressesOn)
+{
+    session().ToNextLvl = 5000;
+    open(2, -1, false, false);
+    engine.advance(Winer::kShowSeconds - 0.2, 1.0 / 60);
+    EXPECT_FALSE(winer->Konmec) << "the next game waits";
+    EXPECT_TRUE(winer->ButtonStop->active_self());
+    engine.advance(0.4, 1.0 / 60);
+    EXPECT_TRUE(winer->Konmec);
 }
 
 TEST_F(Results, SkippingEndsTheDisplayAtOnce)

@@ -256,6 +256,50 @@ TEST_F(Rules, ASkillThrowGoesOntoAnEmptyTableOncePerScene)
     EXPECT_FALSE(room->SKILL_KINUT) << "pressed twice before use: disarmed";
 }
 
+TEST_F(Rules, ACardThatComesBackSaysWhyForTwoSecondsWithASoftSound)
+{
+    auto& audio = static_cast<platform::HeadlessAudio&>(engine.audio());
+    auto reason = [&] { return room->refusal_text->child(0)->text()->text; };
+    struct Case {
+        Position position;
+        const char* card;
+        std::string_view why;
+    };
+    const Case cases[] = {
+        {{.table = "9p", .hand = "10h:9h"}, "10h", "Подкинуть можно карту того же достоинства"},
+        {{.table = "9p:9h:9k", .hand = "9b", .defender_cards = 3}, "9b", "У защищающегося не хватит карт"},
+        {{.attacker = 1, .defender = 0, .table = "9p", .hand = "10h"}, "10h", "Положите карту на карту, которую бьёте"},
+        {{.seats = 4, .me = 0, .attacker = 3, .defender = 2, .table = "9p", .hand = "9h", .done = {3}},
+         "9h", "Подкидывают только соседи защищающегося"},
+        {{.seats = 3, .me = 2, .attacker = 0, .defender = 1, .table = "9p", .hand = "9h"}, "9h",
+         "Подкинуть можно, когда атакующий скажет «Бито»"},
+    };
+    for (const Case& c : cases) {
+        set_up(c.position);
+        audio.played.clear();
+        EXPECT_FALSE(release(c.card)) << c.why;
+        EXPECT_TRUE(sent().empty()) << c.why;
+        EXPECT_TRUE(room->refusal_text->active_self()) << c.why;
+        EXPECT_EQ(reason(), c.why);
+        EXPECT_EQ(audio.played, (std::vector<std::string>{"refused"})) << c.why;
+    }
+    engine.advance(RoomPlay::kRefusalSeconds - 0.1, 0.02);
+    EXPECT_TRUE(room->refusal_text->active_self());
+    engine.advance(0.2, 0.02);
+    EXPECT_FALSE(room->refusal_text->active_self()) << "gone after two seconds";
+
+    // A card the server leaves unanswered says so when it starts home.
+    set_up({.table = "", .hand = "10h"});
+    Node* card = hand_card("10h");
+    room->InHand = card;
+    room->OnStol_Bool = true;
+    card->get_component<teststipt>()->OnDeSelect();
+    EXPECT_FALSE(room->refusal_text->active_self()) << "sent: the answer is awaited";
+    engine.advance(2.6, 0.02);
+    EXPECT_TRUE(room->refusal_text->active_self());
+    EXPECT_EQ(reason(), "Ход не принят");
+}
+
 TEST_F(Rules, ACardNotOverTheTableIsSentOnlyWhenNamed)
 {
     set_up({.hand = "10h"});

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/device_prefs.h"
+#include "platform/key_value_store.h"
 #include "platform/log.h"
 
 using namespace durak;
@@ -77,21 +79,26 @@ TEST_F(Sync, AnEmptyTableRemovesEveryCardAndTheRestOfTheSnapshotStillApplies)
     EXPECT_EQ(text(room->cheyxod), "Ты защищаешься!");
 }
 
-TEST_F(Sync, ASnapshotDuringAnotherPlayersFlightWaitsForTheNextOne)
+TEST_F(Sync, ASnapshotDuringAnotherPlayersFlightLaysItsCardsAtOnceAndVeilsTheFlyingOne)
 {
     prime();
     sync(with_table("9"));
-    room->kladetNaStol = true;
+    room->WhoKinulCarts(1, 18, "no");
+    ASSERT_TRUE(room->kladetNaStol);
     sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
-    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9)})) << "the table stays as it was";
-    EXPECT_TRUE(room->BitoCarts.empty());
-    EXPECT_EQ(room->bito, "") << "so that the next snapshot lays the covering cards";
-
-    room->kladetNaStol = false;
-    sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
-    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9), name36(18)}));
+    EXPECT_EQ(names(room->CartsOnStol), (std::vector<std::string>{name36(9), name36(18)}))
+        << "the table does not wait for the flight";
     ASSERT_EQ(room->BitoCarts.size(), 1u);
     EXPECT_EQ(card_name_of(room->BitoCarts[0]->name()), name36(10));
+    Node* thrown = room->CartsOnStol[1].get();
+    EXPECT_TRUE(thrown->get_component<BitScript>()) << "a drop zone while its copy still flies";
+    EXPECT_TRUE(CardFlights::veiled(*thrown)) << "seen once: as the flying copy";
+    EXPECT_FALSE(CardFlights::veiled(*room->CartsOnStol[0]));
+
+    for (int i = 0; i < 50 && room->flights.copies() > 0; ++i)
+        engine.step(0.02);
+    EXPECT_EQ(room->flights.copies(), 0u);
+    EXPECT_FALSE(CardFlights::veiled(*thrown)) << "in its place once the copy has landed";
 }
 
 TEST_F(Sync, CoveringCardsLieOnTheCardTheyCover)
@@ -134,6 +141,24 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
     sync(with_table("", "0:1"));
     EXPECT_EQ(room->mineKoloda.size(), 2u);
     EXPECT_TRUE(first->destroy_requested());
+}
+
+TEST_F(Sync, TheHandShowsSortedUnlessThisDeviceKeepsTheServersOrder)
+{
+    auto store = std::make_shared<platform::MemoryKeyValueStore>();
+    engine.set_service<platform::KeyValueStore>(store);
+    room->mast = "p";
+    std::string hand;
+    for (const char* name : {"9p", "14h", "6p", "7k", "10h"})
+        hand += (hand.empty() ? "" : ":") + std::to_string(index36(name));
+    sync(with_table("", hand));
+    EXPECT_EQ(names(room->mineKoloda), (std::vector<std::string>{"10h", "14h", "7k", "6p", "9p"}))
+        << "by suit and rank, trumps last";
+
+    store->set_int(core::kSortHandKey, 0);
+    sync(with_table("", "0"));
+    sync(with_table("", hand));
+    EXPECT_EQ(names(room->mineKoloda), (std::vector<std::string>{"9p", "14h", "6p", "7k", "10h"})) << "as the server sent it";
 }
 
 TEST_F(Sync, TurnMessageTimerAndTickingSoundFollowTheSnapshot)
@@ -227,7 +252,7 @@ TEST_F(Sync, OpponentsFansShowTheirCardCount)
     sync(t);
     engine.step(0.01);
     EXPECT_EQ(fan->child_count(), 0u);
-    EXPECT_EQ(room->cartsOponents[1], 1) << "a single space counts as one part";
+    EXPECT_EQ(room->cartsOponents[1], 0) << "a single space is an empty hand";
 
     room->razdacha = true;
     t.playerKarts[1] = "7:8";

@@ -329,8 +329,12 @@ bool TablePilot::declare_done(RoomPlay& room)
 void TablePilot::attack(RoomPlay& room)
 {
     View v = read_view(room);
-    if (!v.open)
-        return;  // the table does not know the defender's cards yet
+    if (!v.open) {
+        // Throwing in is closed (the defender holds no more cards than lie unbeaten, or has
+        // announced a take): nothing more can go on, so the bout waits for the attacker's done.
+        declare_done(room);
+        return;
+    }
     if (v.attacking.empty() ? skill_from_empty_table(room) : skill_from_strip(room))
         return;
     if (v.attacking.empty()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace durak::platform {
 
@@ -96,11 +97,23 @@ std::vector<float> coin(int rate)
     return s;
 }
 
+// One tick of a clock: a short high knock.
+void tick_at(std::vector<float>& s, int rate, float at, float hz, float amplitude)
+{
+    partial(s, rate, at, hz, amplitude, 0.006f);
+    partial(s, rate, at, hz * 2.3f, amplitude * 0.3f, 0.003f);
+    noise_burst(s, rate, at, 0.012f, 3000, 9000, amplitude * 0.5f, 0.002f, static_cast<std::uint32_t>(at * 100) + 5);
+}
+
+// The last six seconds of a move: a tick a second, tick and tock in turn, the last three sharper.
 std::vector<float> tick(int rate)
 {
-    auto s = silence(rate, 0.035f);
-    partial(s, rate, 0, 1650, 1.0f, 0.004f);
-    noise_burst(s, rate, 0, 0.01f, 3000, 9000, 0.5f, 0.002f, 5);
+    auto s = silence(rate, 5.9f);
+    for (int i = 0; i < 6; ++i) {
+        bool urgent = i >= 3;
+        float hz = (i % 2 == 0 ? 1650.0f : 1250.0f) * (urgent ? 1.25f : 1.0f);
+        tick_at(s, rate, static_cast<float>(i), hz, urgent ? 1.0f : 0.7f);
+    }
     normalize(s, 0.55f);
     return s;
 }
@@ -142,23 +155,115 @@ std::vector<float> firework(int rate)
     return s;
 }
 
+// A soft square-ish note: the fundamental with its odd harmonics.
+void note(std::vector<float>& s, int rate, float at, float hz, float amplitude, float decay)
+{
+    partial(s, rate, at, hz, amplitude, decay);
+    partial(s, rate, at, hz * 3, amplitude * 0.2f, decay * 0.6f);
+    partial(s, rate, at, hz * 5, amplitude * 0.08f, decay * 0.4f);
+}
+
+// The music of the results screen: a bright fanfare over a bass line, ending on a held chord.
 std::vector<float> win(int rate)
 {
-    auto s = silence(rate, 1.3f);
-    const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
-    for (int i = 0; i < 4; ++i) {
-        float at = 0.13f * static_cast<float>(i);
-        float decay = i == 3 ? 0.45f : 0.22f;
-        // A bright tone: the fundamental with its odd harmonics, like a soft square.
-        partial(s, rate, at, notes[i], 0.6f, decay);
-        partial(s, rate, at, notes[i] * 3, 0.12f, decay * 0.6f);
-        partial(s, rate, at, notes[i] * 5, 0.05f, decay * 0.4f);
-    }
-    // The final chord under the top note.
-    partial(s, rate, 0.39f, 523.25f, 0.3f, 0.5f);
-    partial(s, rate, 0.39f, 659.25f, 0.25f, 0.5f);
-    partial(s, rate, 0.39f, 783.99f, 0.25f, 0.5f);
+    auto s = silence(rate, 4.6f);
+    struct Note {
+        float at, hz, length;
+    };
+    // C E G C' — G A B — C' E' held; 523 Hz is the C above middle C.
+    const Note melody[] = {{0.0f, 523.25f, 0.18f}, {0.15f, 659.25f, 0.18f}, {0.30f, 783.99f, 0.18f},
+                           {0.45f, 1046.5f, 0.45f}, {1.05f, 783.99f, 0.16f}, {1.20f, 880.0f, 0.16f},
+                           {1.35f, 987.77f, 0.16f}, {1.50f, 1046.5f, 0.35f}, {1.95f, 1318.5f, 1.2f}};
+    for (const Note& n : melody)
+        note(s, rate, n.at, n.hz, 0.55f, n.length);
+    const Note bass[] = {{0.0f, 130.81f, 0.5f}, {0.45f, 196.0f, 0.5f}, {1.05f, 146.83f, 0.4f},
+                         {1.50f, 196.0f, 0.4f}, {1.95f, 130.81f, 1.4f}};
+    for (const Note& n : bass)
+        note(s, rate, n.at, n.hz, 0.45f, n.length);
+    // The final chord, held and fading.
+    for (float hz : {523.25f, 659.25f, 783.99f})
+        note(s, rate, 1.95f, hz, 0.22f, 1.1f);
+    // A light shimmer of cymbal over the chord.
+    noise_burst(s, rate, 1.95f, 2.4f, 5000, 12000, 0.25f, 0.6f, 31);
     normalize(s, 0.6f);
+    return s;
+}
+
+// A card slid off the stock toward a player.
+std::vector<float> deal(int rate)
+{
+    auto s = silence(rate, 0.07f);
+    noise_burst(s, rate, 0, 0.07f, 900, 4000, 1.0f, 0.018f, 41);
+    normalize(s, 0.45f);
+    return s;
+}
+
+// A card laid on the table: the slap of its face and a little thump of the felt.
+std::vector<float> throw_card(int rate)
+{
+    auto s = silence(rate, 0.13f);
+    noise_burst(s, rate, 0, 0.13f, 1200, 7000, 1.0f, 0.02f, 43);
+    partial(s, rate, 0, 140, 0.35f, 0.03f);
+    normalize(s, 0.65f);
+    return s;
+}
+
+// A card laid on another: two quick slaps, the second sharper.
+std::vector<float> beat(int rate)
+{
+    auto s = silence(rate, 0.16f);
+    noise_burst(s, rate, 0, 0.05f, 1000, 5000, 0.7f, 0.012f, 47);
+    noise_burst(s, rate, 0.045f, 0.11f, 1800, 9000, 1.0f, 0.02f, 53);
+    partial(s, rate, 0.045f, 220, 0.3f, 0.025f);
+    normalize(s, 0.7f);
+    return s;
+}
+
+// The table's cards swept into a hand: a run of swishes falling in pitch.
+std::vector<float> take(int rate)
+{
+    auto s = silence(rate, 0.42f);
+    for (int i = 0; i < 4; ++i) {
+        float at = 0.07f * static_cast<float>(i);
+        float top = 6000.0f - 900.0f * static_cast<float>(i);
+        noise_burst(s, rate, at, 0.12f, 700, top, 0.8f, 0.03f, static_cast<std::uint32_t>(61 + i));
+    }
+    normalize(s, 0.6f);
+    return s;
+}
+
+// The bout's cards going off to the discard pile: one long whoosh.
+std::vector<float> discard(int rate)
+{
+    auto s = silence(rate, 0.5f);
+    Noise noise(71);
+    float lp = 0, lp_low = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(s.size());
+        float cutoff = 800 + 4200 * std::sin(3.14159265f * t);
+        float a = std::exp(-kTau * cutoff / static_cast<float>(rate));
+        float a_low = std::exp(-kTau * 400 / static_cast<float>(rate));
+        lp = (1 - a) * noise.next() + a * lp;
+        lp_low = (1 - a_low) * lp + a_low * lp_low;
+        s[i] += (lp - lp_low) * std::sin(3.14159265f * t);
+    }
+    normalize(s, 0.5f);
+    return s;
+}
+
+// A soft "no": two low round notes, falling.
+std::vector<float> refused(int rate)
+{
+    auto s = silence(rate, 0.36f);
+    for (auto [at, hz] : {std::pair{0.0f, 392.0f}, std::pair{0.13f, 293.66f}}) {
+        std::size_t from = static_cast<std::size_t>(at * static_cast<float>(rate));
+        for (std::size_t i = from; i < s.size(); ++i) {
+            float t = static_cast<float>(i - from) / static_cast<float>(rate);
+            float swell = std::min(1.0f, t * 60.0f);  // no hard attack
+            s[i] += swell * std::exp(-t / 0.07f) * (std::sin(kTau * hz * t) + 0.2f * std::sin(kTau * 2 * hz * t));
+        }
+    }
+    normalize(s, 0.4f);
     return s;
 }
 
@@ -183,7 +288,8 @@ std::vector<float> error_buzz(int rate)
 const std::vector<std::string>& sound_clip_names()
 {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> all{"flick", "coin", "Timer", "firework", "click", "win", "error"};
+        std::vector<std::string> all{"flick", "coin",  "Timer", "firework", "click",   "win",    "error",
+                                     "deal",  "throw", "beat",  "take",     "discard", "refused"};
         all.insert(all.end(), special_clip_names().begin(), special_clip_names().end());
         return all;
     }();
@@ -200,6 +306,12 @@ std::vector<float> synthesize_clip(std::string_view name, int rate)
     if (name == "click") return click(rate);
     if (name == "win") return win(rate);
     if (name == "error") return error_buzz(rate);
+    if (name == "deal") return deal(rate);
+    if (name == "throw") return throw_card(rate);
+    if (name == "beat") return beat(rate);
+    if (name == "take") return take(rate);
+    if (name == "discard") return discard(rate);
+    if (name == "refused") return refused(rate);
     return synthesize_special_clip(name, rate);
 }
 

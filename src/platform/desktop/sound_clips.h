@@ -16,7 +16,7 @@ namespace durak::platform {
 // ---- The clips -------------------------------------------------------------------------------------
 
 // Every clip name, in the order of docs/sprites.md: "flick", "coin", "Timer", "firework", "click",
-// "win", "error".
+// "win", "error", "deal", "throw", "beat", "take", "discard", "refused".
 const std::vector<std::string>& sound_clip_names();
 
 // The clip's samples (mono, −1..1) at that rate; empty for a name that is not a clip.
