@@ -1,7 +1,5 @@
 #include "server/peer_log.h"
 
-#include <algorithm>
-
 namespace durak::server {
 
 void PeerLog::report(MonotonicTime now)
@@ -12,11 +10,23 @@ void PeerLog::report(MonotonicTime now)
     m_limits.report(now, [this](std::string_view text) { platform::log(m_prefix, text); });
 }
 
-std::string_view PeerLog::kind_of(std::string_view reason)
+std::string PeerLog::kind_of(std::string_view reason)
 {
+    // What the peer sent is quoted or a number; without it, the same refusal reads the same.
     constexpr std::size_t kLongest = 48;
-    const std::size_t end = reason.find_first_of("\"'0123456789:");
-    return reason.substr(0, std::min({end, reason.size(), kLongest}));
+    std::string kind;
+    bool quoted = false;
+    for (char c : reason) {
+        if (kind.size() >= kLongest)
+            break;
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && (c < '0' || c > '9'))
+            kind += c;
+    }
+    return kind;
 }
 
 std::string PeerLog::source_of(const platform::Endpoint& endpoint, platform::PeerId peer)

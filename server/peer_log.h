@@ -19,9 +19,9 @@ class PeerLog {
 public:
     explicit PeerLog(std::string prefix) : m_prefix(std::move(prefix)) {}
 
-    // The kind of a refusal: its reason up to the first quoted, numbered or ':'-joined part, so that
-    // refusals that quote what the peer sent still count as one kind.
-    static std::string_view kind_of(std::string_view reason);
+    // The kind of a refusal: its reason without the quoted parts and the numbers, so that refusals
+    // that quote what the peer sent still count as one kind.
+    static std::string kind_of(std::string_view reason);
 
     // Writes the line unless lines of `kind` from the peer's address are left out for now.
     template <typename... Parts>

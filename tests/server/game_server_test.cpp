@@ -381,7 +381,8 @@ TEST_F(GameServerTest, RepeatedRefusalsFromOneAddressAreLoggedAFewTimesAndCounte
     EXPECT_EQ(lines, platform::LogLimiter::Limits{}.lines_per_window);
     clock.advance(platform::LogLimiter::Limits{}.window);
     settle(alice);
-    EXPECT_TRUE(log.contains("game server: left out 35 more lines of \"unknown command")) << log.text();
+    EXPECT_TRUE(log.contains("game server: left out 35 more lines of \"unknown command \" from 127.0.0.1"))
+        << log.text();
 }
 
 TEST_F(GameServerTest, FriendsAreSearchedAddedAndRemovedBothWays)
