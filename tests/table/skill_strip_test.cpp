@@ -19,7 +19,9 @@ protected:
     {
         TableFixture::SetUp();
         // The strip follows the hand's order; the cases read easiest in the order they deal it.
-        engine.find_service<platform::KeyValueStore>()->set_int(core::kSortHandKey, 0);
+        auto store = std::make_shared<platform::MemoryKeyValueStore>();
+        store->set_int(core::kSortHandKey, 0);
+        engine.set_service<platform::KeyValueStore>(store);
         session().anim = "kv";
         Node& canvas = *engine.find("Canvas");
         panel = &canvas.create_child("SkillKInyt");
