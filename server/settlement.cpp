@@ -4,33 +4,6 @@
 
 namespace durak::server {
 
-std::int64_t place_prize(int seats, int place, int stake)
-{
-    const std::int64_t s = stake;
-    if (place < 0)
-        return 0;
-    switch (seats) {
-    case 2:
-    case 3: return 2 * s;
-    case 4: return place == 0 ? 2 * s : place == 1 ? (3 * s + 1) / 2 : place == 2 ? s : 0;
-    case 5:
-    case 6: return place == 0 ? 3 * s : place == 1 ? 2 * s : place == 2 ? s : 0;
-    default: return 0;
-    }
-}
-
-int table_points(int seats)
-{
-    switch (seats) {
-    case 2: return 100;
-    case 3: return 70;
-    case 4:
-    case 5: return 60;
-    case 6: return 30;
-    default: return 0;
-    }
-}
-
 std::vector<GameSettlement> finished_game(int seats, int stake, const std::vector<int>& finishers,
                                           const std::vector<int>& drawn)
 {

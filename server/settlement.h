@@ -1,10 +1,11 @@
 #pragma once
-// What a game is worth, as the client's results screen shows it: the prize by table size and
-// place, the stake a loser leaves behind, the stakes returned to a draw's last finishers, the experience by table
-// size; and what a game broken off costs (the leaver's stake, nobody else's). Pure functions: the
+// What a game is worth, by the table the client's results screen counts with (core/prizes.h): the
+// prize by table size and place, the stake a loser leaves behind, the stakes returned to a draw's
+// last finishers, the experience by table size; and what a game broken off costs (the leaver's stake, nobody else's). Pure functions: the
 // table hands the outcomes to the account store (`AccountStore::settle_game`), which consumes the
 // held stake, pays `coins_delta`, adds the points with level-ups and counts the win.
 
+#include "core/prizes.h"
 #include "server/account_store.h"
 
 #include <cstdint>
@@ -12,14 +13,10 @@
 
 namespace durak::server {
 
-// --- The tables -----------------------------------------------------------------------------------
+// --- The tables (core/prizes.h) ------------------------------------------------------------------
 
-// Coins paid to the finisher at `place` (0 = first out), the stake included: 2 or 3 seats pay
-// every finisher 2 × stake; 4 seats pay 2, 1.5 (rounded up) and 1 × stake to the first three; 5 or
-// 6 seats pay 3, 2 and 1 × stake; other places get nothing.
-std::int64_t place_prize(int seats, int place, int stake);
-// Experience points of one game, whatever its outcome: 100, 70, 60, 60, 30 for 2 to 6 seats.
-int table_points(int seats);
+using core::place_prize;
+using core::table_points;
 
 // --- Outcomes -------------------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "server/store_rules.h"
 
+#include "core/prizes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -32,11 +34,11 @@ std::string account_subject(AccountId account)
     return "account " + std::to_string(account);
 }
 
-// The next level's threshold is the old one times 2.5, rounded up; it stops growing at the largest
-// value the profile can carry, where it is in effect out of reach.
+// The next level's threshold (core/prizes.h); it stops growing at the largest value the profile can
+// carry, where it is in effect out of reach.
 std::int64_t next_threshold(std::int64_t threshold)
 {
-    return std::min(kMaxBalance, (threshold * 5 + 1) / 2);
+    return std::min(kMaxBalance, core::next_level_threshold(threshold));
 }
 
 Status validate_achievement(std::int32_t number, std::int32_t step)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameManager.h"
+#include "core/prizes.h"
 #include "core/deployment_config.h"
 #include "startup/LoadingScreen.h"
 #include "table/view.h"
@@ -26,43 +27,6 @@ bool large_table(int seats) { return seats >= 4 && seats <= 6; }
 } // namespace
 
 // ---- Arithmetic ---------------------------------------------------------------------------------------
-
-int game_experience(int seats)
-{
-    switch (seats) {
-    case 2: return 100;
-    case 3: return 70;
-    case 4:
-    case 5: return 60;
-    case 6: return 30;
-    default: return 0;
-    }
-}
-
-int game_prize(int seats, int place, int stake)
-{
-    if (seats == 2 || seats == 3)
-        return 2 * stake;
-    if (seats == 4) {
-        switch (place) {
-        case 0: return 2 * stake;
-        case 1: return (3 * stake + 1) / 2;  // 1.5 × stake, rounded up
-        case 2: return stake;
-        default: return 0;
-        }
-    }
-    if (seats == 5 || seats == 6) {
-        switch (place) {
-        case 0: return 3 * stake;
-        case 1: return 2 * stake;
-        case 2: return stake;
-        default: return 0;
-        }
-    }
-    return 0;
-}
-
-int next_level_threshold(int threshold) { return (5 * threshold + 1) / 2; }
 
 int count_step(int distance)
 {
@@ -214,7 +178,7 @@ platform::Routine Winer::Denga()
 {
     auto& session = core::GameManager::of(engine());
     const int stake = session.MineHowInRoom;
-    const int points = game_experience(maxPlayerds);
+    const int points = core::table_points(maxPlayerds);
 
     // The settled profile normally comes with the end of the game; a slow one is waited for a
     // little, and without it the coins are counted from the stake as the table size says.
@@ -230,7 +194,7 @@ platform::Routine Winer::Denga()
         to = coins_after;
     } else if (pobedil) {
         from = session.Monets - stake;
-        to = from + game_prize(maxPlayerds, Places, stake) - stake;
+        to = from + static_cast<int>(core::place_prize(maxPlayerds, Places, stake)) - stake;
     } else if (nichysaa) {
         from = to = session.Monets - stake;
     }
@@ -271,7 +235,7 @@ platform::Routine Winer::Denga()
     const int threshold = session.ToNextLvl;
     const int level = session.lvl;
     if (reached >= threshold) {
-        set_text(Oput, std::to_string(reached - threshold) + "/" + std::to_string(next_level_threshold(threshold)));
+        set_text(Oput, std::to_string(reached - threshold) + "/" + std::to_string(core::next_level_threshold(threshold)));
         Node* badge = LVL.get();
         Node* burst = badge ? badge->child(0) : nullptr;
         Node* level_text = badge ? badge->child(1) : nullptr;

@@ -20,12 +20,8 @@ namespace durak::table {
 
 // ---- The results' arithmetic ----------------------------------------------------------------------
 
-// Experience points of one game by table size: 100, 70, 60, 60, 30 for 2 to 6 seats; 0 otherwise.
-int game_experience(int seats);
-// The prize of a winner by table size, place among the winners (0 = first) and stake.
-int game_prize(int seats, int place, int stake);
-// The points needed for the level after the next one: the threshold × 2.5, rounded up.
-int next_level_threshold(int threshold);
+// Prizes, points and level thresholds are the game's own table, shared with the server:
+// core/prizes.h.
 // How much one count-up step adds so that a count over `distance` takes at most kCountSteps steps.
 inline constexpr int kCountSteps = 300;
 int count_step(int distance);

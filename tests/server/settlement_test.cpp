@@ -5,28 +5,6 @@
 namespace durak::server {
 namespace {
 
-TEST(Settlement, PrizesFollowTheResultsScreenByTableSizeAndPlace)
-{
-    const struct {
-        int seats;
-        int stake;
-        std::vector<std::int64_t> by_place; // places 0, 1, 2, 3
-    } cases[] = {
-        {2, 100, {200, 200, 200, 200}},
-        {3, 100, {200, 200, 200, 200}},
-        {4, 100, {200, 150, 100, 0}},
-        {4, 15, {30, 23, 15, 0}}, // 1.5 stakes rounded up
-        {5, 100, {300, 200, 100, 0}},
-        {6, 100, {300, 200, 100, 0}},
-        {6, 0, {0, 0, 0, 0}},
-    };
-    for (const auto& c : cases)
-        for (int place = 0; place < 4; ++place)
-            EXPECT_EQ(place_prize(c.seats, place, c.stake), c.by_place[static_cast<std::size_t>(place)])
-                << c.seats << " seats, stake " << c.stake << ", place " << place;
-    EXPECT_EQ(place_prize(6, 1, 2'000'000'000), 4'000'000'000) << "no overflow at the largest stakes";
-}
-
 TEST(Settlement, AFinishedGamePaysFinishersAndChargesTheLoser)
 {
     // Six seats: seats 4, 1, 0, 5, 2 came out in that order; seat 3 was left holding cards.

@@ -36,22 +36,8 @@ protected:
 
 } // namespace
 
-TEST(ResultsArithmetic, PrizesAndPointsByTableSizeAndPlace)
+TEST(ResultsArithmetic, ALongCountTakesBiggerSteps)
 {
-    struct Case {
-        int seats, place, stake, prize;
-    };
-    for (const Case& c : {Case{2, 0, 100, 200}, Case{3, 1, 100, 200}, Case{4, 0, 15, 30}, Case{4, 1, 15, 23},
-                          Case{4, 2, 15, 15}, Case{4, 3, 15, 0}, Case{6, 0, 100, 300}, Case{5, 1, 100, 200},
-                          Case{6, 2, 100, 100}, Case{6, 4, 100, 0}})
-        EXPECT_EQ(game_prize(c.seats, c.place, c.stake), c.prize) << c.seats << " seats, place " << c.place;
-    EXPECT_EQ(game_experience(2), 100);
-    EXPECT_EQ(game_experience(3), 70);
-    EXPECT_EQ(game_experience(5), 60);
-    EXPECT_EQ(game_experience(6), 30);
-    EXPECT_EQ(game_experience(7), 0);
-    EXPECT_EQ(next_level_threshold(1000), 2500);
-    EXPECT_EQ(next_level_threshold(15), 38) << "37.5 rounded up";
     EXPECT_EQ(count_step(300), 1);
     EXPECT_EQ(count_step(301), 2) << "a long count takes bigger steps";
 }
