@@ -441,18 +441,18 @@ Status PostgresStore::Impl::announce(AccountId account)
 
 Result<std::int64_t> PostgresStore::Impl::schema_version()
 {
-    // Read from the catalog table itself: a name lookup (to_regclass) may answer from a cache that
-    // has not yet seen the table another server created a moment ago.
-    auto table = exec("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"
-                      " AND tablename = 'schema_version'");
-    if (!table)
-        return Error{table.error()};
-    if (table->integer(0, 0) == 0) {
-        auto others = exec("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-                           " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v')");
-        if (!others)
-            return Error{others.error()};
-        if (others->integer(0, 0) != 0)
+    // Read from the catalog tables themselves: a name lookup (to_regclass) may answer from a cache
+    // that has not yet seen the table another server created a moment ago. Both counts come from one
+    // statement, so from one snapshot: read one after the other, a migration committed between them
+    // would show its tables without their schema_version and look like another program's database.
+    auto tables = exec("SELECT (SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"
+                       "        AND tablename = 'schema_version'),"
+                       "       (SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                       "        WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v'))");
+    if (!tables)
+        return Error{tables.error()};
+    if (tables->integer(0, 0) == 0) {
+        if (tables->integer(0, 1) != 0)
             return Error{"the database holds tables of another program"};
         return 0;
     }
