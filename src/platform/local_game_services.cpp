@@ -342,9 +342,11 @@ void LocalGameServices::show_achievements()
     };
     for (const AchievementTitle& t : m_titles)
         line(t.title + " — " + percent_text(progress(t.id)));
-    for (const auto& [id, percent] : m_progress)
+    for (const auto& entry : m_progress) {
+        const std::string& id = entry.first;  // clang 14 cannot capture a structured binding
         if (std::none_of(m_titles.begin(), m_titles.end(), [&](const AchievementTitle& t) { return t.id == id; }))
-            line(id + " — " + percent_text(percent));
+            line(id + " — " + percent_text(entry.second));
+    }
     if (m_progress.empty() && m_titles.empty())
         add_overlay_text(overlay, "Line0", "Пока нет достижений", y, 44);
     Node& close = add_overlay_button(overlay, "Close", "Закрыть", -420);

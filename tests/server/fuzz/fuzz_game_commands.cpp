@@ -19,7 +19,7 @@
 #include "core/text_fields.h"
 #include "platform/endpoint.h"
 #include "platform/log.h"
-#include "server/account_store.h"
+#include "server/sqlite_store.h"
 #include "server/command.h"
 #include "server/game_server.h"
 #include "server/server_clock.h"
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto store = server::AccountStore::open(":memory:");
+    auto store = server::SqliteStore::open(":memory:");
     check(store.ok());
     check(store->register_account("alice", "1").ok());
     check(store->register_account("bob", "12").ok());
