@@ -15,7 +15,6 @@ using platform::Vec3;
 namespace {
 
 constexpr Vec2 kHeldShrink{120, 150};
-constexpr float kNeighbourPush = 100;
 constexpr float kLift = 100;
 constexpr float kDragStart = 0.01f;  // world units the pointer rises before the card follows it
 
@@ -80,22 +79,7 @@ void CartScript::on_pointer_enter(const platform::PointerEvent& event)
     RoomPlay* table = room();
     if (!table)
         return;
-    auto& cards = table->mineKoloda;
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        if (!cards[i] || cards[i]->name() != node().name())
-            continue;
-        if (i > 0)
-            if (Node* left = cards[i - 1].get()) {
-                oldPos_Husb[0] = left->local_position();
-                left->set_local_position(oldPos_Husb[0] - Vec3{kNeighbourPush, 0, 0});
-            }
-        if (i + 1 < cards.size())
-            if (Node* right = cards[i + 1].get()) {
-                oldPos_Husb[1] = right->local_position();
-                right->set_local_position(oldPos_Husb[1] + Vec3{kNeighbourPush, 0, 0});
-            }
-        break;
-    }
+    push_neighbours(table->mineKoloda, node(), oldPos_Husb);
 }
 
 void CartScript::on_pointer_over(const platform::PointerEvent& event)
@@ -130,20 +114,8 @@ void CartScript::back_to_hand(bool restore_neighbours)
     wait = 0;
     node().set_local_position(oldpos);
     RoomPlay* table = room();
-    if (restore_neighbours && table) {
-        auto& cards = table->mineKoloda;
-        for (std::size_t i = 0; i < cards.size(); ++i) {
-            if (!cards[i] || cards[i]->name() != node().name())
-                continue;
-            if (i > 0)
-                if (Node* left = cards[i - 1].get())
-                    left->set_local_position(oldPos_Husb[0]);
-            if (i + 1 < cards.size())
-                if (Node* right = cards[i + 1].get())
-                    right->set_local_position(oldPos_Husb[1]);
-            break;
-        }
-    }
+    if (restore_neighbours && table)
+        table::restore_neighbours(table->mineKoloda, node(), oldPos_Husb);
     if (table)
         table->InHand.reset();
     set_trigger(node(), kNormalTriggerOffset, kNormalTriggerSize);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/engine.h"
+#include "table/hand_neighbours.h"
 
 namespace durak::table {
 
@@ -18,7 +19,7 @@ public:
     platform::Vec3 oldpos;                      // home position
     bool podnyal = false;                       // pressed
     bool onstol = false;
-    std::array<platform::Vec3, 2> oldPos_Husb{};
+    NeighbourPositions oldPos_Husb{};
     platform::Ref<platform::Node> camrea;       // "Main Camera Room"
     float wait = 0;                             // below 1: pressed, not dragging; 2: dragging
     float distance = 10;                        // depth of the pointer's world point

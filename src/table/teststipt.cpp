@@ -16,7 +16,6 @@ using platform::Vec3;
 namespace {
 
 constexpr Vec2 kHeldShrink{120, 150};
-constexpr float kNeighbourPush = 100;
 constexpr float kLift = 100;
 
 } // namespace
@@ -70,25 +69,8 @@ void teststipt::OnSelect(const platform::Finger& finger)
     Vec3 at = node().local_position();
     node().set_local_position({at.x, at.y + kLift, at.z});
 
-    if (table) {
-        auto& hand = table->mineKoloda;
-        for (std::size_t i = 0; i < hand.size(); ++i) {
-            Node* card = hand[i].get();
-            if (!card || card->name() != node().name())
-                continue;
-            if (i > 0)
-                if (Node* left = hand[i - 1].get()) {
-                    oldPos_Husb[0] = left->local_position();
-                    left->set_local_position(oldPos_Husb[0] - Vec3{kNeighbourPush, 0, 0});
-                }
-            if (i + 1 < hand.size())
-                if (Node* right = hand[i + 1].get()) {
-                    oldPos_Husb[1] = right->local_position();
-                    right->set_local_position(oldPos_Husb[1] + Vec3{kNeighbourPush, 0, 0});
-                }
-            break;
-        }
-    }
+    if (table)
+        push_neighbours(table->mineKoloda, node(), oldPos_Husb);
     auto& area = node().add_trigger();
     area.offset = kHeldTriggerOffset;
     area.size = kHeldTriggerSize;

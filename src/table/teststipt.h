@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/engine.h"
+#include "table/hand_neighbours.h"
 #include "platform/gestures.h"
 
 namespace durak::table {
@@ -21,7 +22,7 @@ public:
     platform::Ref<platform::Node> camrea;       // "Main Camera Room"
     platform::Vec2 sizeWhenTake;                // size while held
     platform::Vec2 normSize;                    // normal size
-    std::array<platform::Vec3, 2> oldPos_Husb{};  // neighbours' positions before the push
+    NeighbourPositions oldPos_Husb{};  // neighbours' positions before the push
     float range = 90;                           // a returning card closer than this snaps home
     float speed = 4000;                         // return flight, units per second
     bool ok = false;                            // flying home
