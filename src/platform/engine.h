@@ -33,6 +33,9 @@ struct Camera {
     float half_width() const { return screen_size.y > 0 ? half_height * screen_size.x / screen_size.y : 0; }
     Vec2 screen_to_world(Vec2 screen) const;
     Vec2 world_to_screen(Vec2 world) const;
+    // The same mapping as a transform (all zero while the camera sees nothing), so that a node's
+    // world matrix composes with it.
+    Affine2 world_to_screen_matrix() const;
 };
 
 // Progress of a background scene load: 0 to 0.9 while loading, 1 once the scene is in place.
