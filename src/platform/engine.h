@@ -83,6 +83,13 @@ public:
     // The first object with that name that is active in the hierarchy, depth first, scene roots
     // before the persistent ones; nullptr when none.
     Node* find(std::string_view name) const;
+    // The component of type T on the object find(name) gives; nullptr when either is missing.
+    template <typename T>
+    T* find_component(std::string_view name) const
+    {
+        Node* node = find(name);
+        return node ? node->get_component<T>() : nullptr;
+    }
     Node* find_with_tag(std::string_view tag) const;
     std::size_t root_count() const { return m_roots.size(); }
     // The roots as they are drawn: by draw order, then by age.
