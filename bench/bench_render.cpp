@@ -38,6 +38,7 @@
 #include "core/records.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
+#include "platform/widgets.h"
 #include "render/window.h"
 #include "scenes/room_scene.h"
 #include "table/RoomPlay.h"
@@ -515,7 +516,7 @@ void BM_DrawTable(benchmark::State& state)
         engine.step(1.0 / 60);
         std::size_t allocated = g_allocations.load(std::memory_order_relaxed);
         auto start = std::chrono::steady_clock::now();
-        b.window.renderer().draw(engine, &b.window.controls());
+        b.window.renderer().draw(engine, &platform::Widgets::of(engine));
         b.window.renderer().flush();
         state.SetIterationTime(seconds_since(start));
         allocations += g_allocations.load(std::memory_order_relaxed) - allocated;
@@ -551,7 +552,7 @@ void BM_DrawTableWhole(benchmark::State& state)
         engine.step(1.0 / 60);
         auto start = std::chrono::steady_clock::now();
         b.window.renderer().invalidate();
-        b.window.renderer().draw(engine, &b.window.controls());
+        b.window.renderer().draw(engine, &platform::Widgets::of(engine));
         b.window.renderer().flush();
         state.SetIterationTime(seconds_since(start));
     }
@@ -604,7 +605,7 @@ void BM_LogicAndDraw(benchmark::State& state)
     render::Renderer::FrameStats before = b.window.renderer().stats();
     for (auto _ : state) {
         engine.step(1.0 / 60);
-        b.window.renderer().draw(engine, &b.window.controls());
+        b.window.renderer().draw(engine, &platform::Widgets::of(engine));
         b.window.renderer().flush();
     }
     report(state, before);

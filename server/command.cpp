@@ -52,7 +52,7 @@ platform::Result<ParsedCommand> parse_command(std::string_view text, std::span<c
     return parsed;
 }
 
-platform::Result<Message> read_message(std::span<const std::uint8_t> payload, bool accept_room_record)
+platform::Result<Message> read_message(std::span<const std::uint8_t> payload, RoomRecords records)
 {
     if (payload.size() > kMaxCommandBytes)
         return platform::Error{"message of " + std::to_string(payload.size()) + " bytes is above the limit of " +
@@ -64,7 +64,7 @@ platform::Result<Message> read_message(std::span<const std::uint8_t> payload, bo
         core::WireReader peek(payload);
         std::uint64_t id = 0;
         if (peek.read_type_id(id) && id == core::modelroom::kTypeId) {
-            if (!accept_room_record)
+            if (records == RoomRecords::Refused)
                 return platform::Error{"a modelroom record is not accepted here"};
             core::modelroom room;
             if (!core::decode_fields(peek, room))

@@ -55,9 +55,12 @@ platform::Result<ParsedCommand> parse_command(std::string_view text, std::span<c
 // One received message: the command string (a view into the payload) or the room record.
 using Message = std::variant<std::string_view, core::modelroom>;
 
+// Whether a message may be a room record (the game server takes them, the entry server does not).
+enum class RoomRecords { Refused, Accepted };
+
 // Reads one message. Refused: more than kMaxCommandBytes, not exactly one wire string or one whole
-// `modelroom` record (unless records are not accepted), text that is not valid UTF-8.
-platform::Result<Message> read_message(std::span<const std::uint8_t> payload, bool accept_room_record);
+// `modelroom` record (where records are accepted), text that is not valid UTF-8.
+platform::Result<Message> read_message(std::span<const std::uint8_t> payload, RoomRecords records);
 
 // --- Logging --------------------------------------------------------------------------------------
 

@@ -62,7 +62,7 @@ void EntryServer::on_data_received(platform::PeerId peer, std::span<const std::u
         m_connections.erase(found);
         return;
     }
-    auto message = read_message(payload, false);
+    auto message = read_message(payload, RoomRecords::Refused);
     if (!message) {
         m_peer_log.line(*m_endpoint, peer, PeerLog::kind_of(message.error()), m_clock.monotonic_now(), who(peer),
                         ": refused a message: ", message.error());

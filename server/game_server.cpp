@@ -107,11 +107,11 @@ void GameServer::after_tables()
 {
     // A leave may make a table ask for more (a game broken off takes everybody away).
     while (!m_sent_away.empty()) {
-        const auto [peer, tell] = m_sent_away.front();
+        const auto [peer, farewell] = m_sent_away.front();
         m_sent_away.erase(m_sent_away.begin());
         if (!m_lobby.room_of(peer))
             continue;
-        if (tell)
+        if (farewell == Farewell::GoAwayNotice)
             send_notice(peer, kGoAwayNotice);
         m_lobby.leave(peer);
     }
@@ -156,7 +156,7 @@ void GameServer::on_data_received(platform::PeerId peer, std::span<const std::ui
         return;
     }
 
-    auto message = read_message(payload, true);
+    auto message = read_message(payload, RoomRecords::Accepted);
     if (!message) {
         refuse(peer, message.error());
         return;

@@ -88,7 +88,7 @@ private:
     AccountStore& table_store() override { return m_store; }
     MonotonicTime table_now() override { return m_clock.monotonic_now(); }
     void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override { send(peer, payload); }
-    void send_away(platform::PeerId peer, bool tell) override { m_sent_away.push_back({peer, tell}); }
+    void send_away(platform::PeerId peer, Farewell farewell) override { m_sent_away.push_back({peer, farewell}); }
     void room_changed() override { m_lobby.mark_changed(); }
     // Takes away the people the tables asked to.
     void after_tables();
@@ -143,7 +143,7 @@ private:
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
     CoinVideoLimits m_coin_videos;
     PeerLog m_peer_log{"game server: "};
-    std::vector<std::pair<platform::PeerId, bool>> m_sent_away; // asked by tables: peer, tell them
+    std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };
 
 } // namespace durak::server

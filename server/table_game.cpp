@@ -113,7 +113,7 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
         // Leaving goes through the lobby, as a lost connection does; during a game it breaks
         // the game off (on_leave).
         if (const Seat* person = room.seat_at(seat))
-            m_host.send_away(person->peer, false);
+            m_host.send_away(person->peer, Farewell::Silent);
         break;
     default: move_command(room, seat, command); break;
     }
@@ -190,7 +190,7 @@ void TableSession::on_tick(Room& room, MonotonicTime now)
                 platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", i,
                               " was not ready within ", m_settings.ready_wait.count() / 1000,
                               " s after the game and loses the seat");
-                m_host.send_away(person->peer, true);
+                m_host.send_away(person->peer, Farewell::GoAwayNotice);
             }
         }
         return;
@@ -233,7 +233,7 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
         if (stake > 0 && !person.stake_held) {
             if (!m_host.table_store().take_stake(person.account, stake)) {
                 refuse(room, seat, "IAmReady", "the stake for the next game cannot be taken; the seat is given up");
-                m_host.send_away(person.peer, true);
+                m_host.send_away(person.peer, Farewell::GoAwayNotice);
                 return;
             }
             person.stake_held = true;
@@ -625,7 +625,7 @@ void TableSession::break_off(Room& room, int leaver, std::string_view text)
             (void)core::append_record(payload, player_record(*profile));
         m_host.send_to(person->peer, payload);
         // The client goes back to the menu by itself after showing the notice.
-        m_host.send_away(person->peer, false);
+        m_host.send_away(person->peer, Farewell::Silent);
     }
     m_closing = true;
     m_move_deadline.reset();

@@ -44,6 +44,9 @@ struct TableSettings {
 
 // --- The host -------------------------------------------------------------------------------------
 
+// Whether a person sent away from a table is told so.
+enum class Farewell { Silent, GoAwayNotice };
+
 // What a table needs from the server that hosts it.
 class TableHost {
 public:
@@ -53,8 +56,8 @@ public:
     // One message to a connected person.
     virtual void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) = 0;
     // Takes a person off the table after the current call, exactly as if they had left; with
-    // `tell`, "GoAwatPls!!" first, which sends their client back to the menu.
-    virtual void send_away(platform::PeerId peer, bool tell) = 0;
+    // GoAwayNotice, "GoAwatPls!!" first, which sends their client back to the menu.
+    virtual void send_away(platform::PeerId peer, Farewell farewell) = 0;
     // The room's seats or state changed: the room lists go out.
     virtual void room_changed() = 0;
 };

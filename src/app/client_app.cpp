@@ -21,6 +21,7 @@
 #include "platform/local_game_services.h"
 #include "platform/local_rewarded_video.h"
 #include "platform/log.h"
+#include "platform/widgets.h"
 #include "render/window.h"
 #include "scenes/scenes.h"
 #include "server/server_app.h"
@@ -294,6 +295,8 @@ int run_client(const Options& options)
             double seconds = std::chrono::duration<double>(now - last).count();
             last = now;
             engine.step(std::min(seconds, 0.1) * options.time_scale);
+            // As the window does before it draws: scroll areas follow what the logic set.
+            platform::Widgets::of(engine).update(engine);
         }
         if (!pilot)
             continue;

@@ -22,23 +22,6 @@ using platform::log;
 
 namespace {
 
-// The controller of type T on a named scene object, if both exist.
-template <typename T>
-T* controller_on(platform::Engine& engine, std::string_view object)
-{
-    Node* node = engine.find(object);
-    if (!node)
-        return nullptr;
-    for (std::size_t i = 0; i < node->component_count(); ++i) {
-        platform::Component* c = node->component(i);
-        if (c->removal_requested())
-            continue;
-        if (T* t = dynamic_cast<T*>(c))
-            return t;
-    }
-    return nullptr;
-}
-
 template <typename T>
 void start_on(T* target, platform::Routine routine)
 {
@@ -192,7 +175,7 @@ void ClientSript::CreateRoom()
     choice.transfer = slider_value("1TYPESlid");
     choice.throw_in_all = slider_value("2TYPESlid");
     choice.two_trumps = slider_value("3TYPESlid");
-    auto* menu = controller_on<MainScriptCalls>(engine(), "Main Camera");
+    auto* menu = engine().find_component<MainScriptCalls>("Main Camera");
     choice.deck = menu ? menu->ChosenDeck() : std::string();
     CreateRoom(choice);
 }
@@ -366,7 +349,7 @@ void ClientSript::IncrementAchivmentSuccses(int step, int number)
 
 void ClientSript::on_roomlist(roomlist& record)
 {
-    auto* rooms = controller_on<ListOfRoomsCalls>(engine(), "SrollRooms");
+    auto* rooms = engine().find_component<ListOfRoomsCalls>("SrollRooms");
     if (!rooms)
         return;
     rooms->set_rooms(parse_room_lines(record.arrrooms, RoomLineForm::Long));
@@ -375,7 +358,7 @@ void ClientSript::on_roomlist(roomlist& record)
 
 void ClientSript::on_allrooms(allrooms& record)
 {
-    auto* rooms = controller_on<ListOfRoomsCalls>(engine(), "SrollRooms");
+    auto* rooms = engine().find_component<ListOfRoomsCalls>("SrollRooms");
     if (!rooms)
         return;
     rooms->set_allrooms(parse_room_lines(record.alrom, RoomLineForm::Short));
@@ -393,7 +376,7 @@ void ClientSript::on_modelroom(modelroom& record)
 void ClientSript::on_tables(Tables& record)
 {
     MineTable = &record;
-    if (auto* room = controller_on<RoomPlayCalls>(engine(), "Main Camera Room"))
+    if (auto* room = engine().find_component<RoomPlayCalls>("Main Camera Room"))
         room->SynsStol(record);
 }
 
@@ -402,13 +385,13 @@ void ClientSript::on_player(Player& record)
     auto& session = GameManager::of(engine());
     session.last_profile = record;
     if (session.Scene == "main") {
-        if (auto* menu = controller_on<MainScriptCalls>(engine(), "Main Camera")) {
+        if (auto* menu = engine().find_component<MainScriptCalls>("Main Camera")) {
             menu->ApllyOtvet(record);
             session.last_profile->Alert.clear();  // shown
         }
         return;
     }
-    if (auto* room = controller_on<RoomPlayCalls>(engine(), "Main Camera Room"))
+    if (auto* room = engine().find_component<RoomPlayCalls>("Main Camera Room"))
         room->ApllyOtvet(record);
 }
 
@@ -429,13 +412,13 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto f = field(':', index);
         return f ? parse_decimal(*f) : std::nullopt;
     };
-    auto table = [&e] { return controller_on<RoomPlayCalls>(e, "Main Camera Room"); };
+    auto table = [&e] { return e.find_component<RoomPlayCalls>("Main Camera Room"); };
 
     // The first pattern the text contains wins; the order is part of the protocol.
     if (contains("TakeRoomRespon:OK")) {
         session.ingame = true;
         if (session.Scene == "main") {
-            if (auto* menu = controller_on<MainScriptCalls>(e, "Main Camera")) {
+            if (auto* menu = e.find_component<MainScriptCalls>("Main Camera")) {
                 menu->ShowLoadingOverlay();
                 session.Friends = menu->LatestFriends();
             }
@@ -499,7 +482,7 @@ void ClientSript::dispatch_notification(std::string_view text)
     } else if (contains("INFO_FREIND")) {
         auto json = field('|', 1);
         if (json && session.Scene == "main")
-            if (auto* menu = controller_on<MainScriptCalls>(e, "Main Camera"))
+            if (auto* menu = e.find_component<MainScriptCalls>("Main Camera"))
                 menu->SynsFriend(std::string(*json));
     } else if (contains("INFO_ABOUTSTOLPLAYRES")) {
         auto json = field('|', 1);
@@ -526,7 +509,7 @@ void ClientSript::dispatch_notification(std::string_view text)
                 room->setTextKolvoPl(std::string(*seated), std::string(*seats));
     } else if (contains("SerchFriend")) {
         auto answer = field(':', 1);
-        auto* friends = controller_on<FriendsListCalls>(e, "Firiends");
+        auto* friends = e.find_component<FriendsListCalls>("Firiends");
         if (answer && friends)
             start_on(friends, friends->whatWant(2, std::string(*answer)));
     } else if (contains("GoAwatPls!!")) {

@@ -5,8 +5,8 @@
 #include "core/text_fields.h"
 #include "lobby/ListOfRooms.h"
 #include "lobby/MainScript.h"
+#include "platform/handlers.h"
 #include "platform/log.h"
-#include "startup/handlers.h"
 
 namespace durak::lobby {
 
@@ -14,7 +14,7 @@ using platform::Node;
 
 void GoPlayRoom::awake()
 {
-    node().add_button().on_click.add(startup::call_on(*this, [](GoPlayRoom& join) { join.GoPlay(); }));
+    node().add_button().on_click.add(platform::call_on(*this, [](GoPlayRoom& join) { join.GoPlay(); }));
 }
 
 void GoPlayRoom::start()

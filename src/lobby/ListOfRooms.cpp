@@ -3,8 +3,8 @@
 #include "core/stakes.h"
 #include "core/text_fields.h"
 #include "lobby/MainScript.h"
+#include "platform/handlers.h"
 #include "platform/log.h"
-#include "startup/handlers.h"
 
 namespace durak::lobby {
 
@@ -52,7 +52,7 @@ void ListOfRooms::awake()
 {
     for (int k = 0; k < 6; ++k)
         if (Node* button = RejimiTog[static_cast<std::size_t>(k)].get())
-            button->add_button().on_click.add(startup::call_on(*this, [k](ListOfRooms& list) { list.SetRejim(k); }));
+            button->add_button().on_click.add(platform::call_on(*this, [k](ListOfRooms& list) { list.SetRejim(k); }));
     cam = engine().find("Main Camera");
     if (!Content)
         Content = &node();

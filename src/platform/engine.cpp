@@ -13,17 +13,6 @@ namespace {
 bool eligible(const Component& c) { return c.is_active_and_enabled(); }
 
 template <typename F>
-void for_each_active(Node& node, F&& visit)
-{
-    if (!node.active_self() || node.destroy_requested())
-        return;
-    visit(node);
-    for (std::size_t i = 0; i < node.child_count(); ++i)
-        if (Node* child = node.child(i))
-            for_each_active(*child, visit);
-}
-
-template <typename F>
 void for_each_in_tree(Node& node, F&& visit)
 {
     visit(node);
@@ -86,6 +75,16 @@ Vec2 Camera::world_to_screen(Vec2 world) const
         return {};
     return {((world.x - center.x) / hw + 1) / 2 * screen_size.x,
             (1 - (world.y - center.y) / half_height) / 2 * screen_size.y};
+}
+
+Affine2 Camera::world_to_screen_matrix() const
+{
+    float hw = half_width(), hh = half_height;
+    if (hw <= 0 || hh <= 0)
+        return {0, 0, 0, 0, 0, 0};
+    float sx = screen_size.x / (2 * hw);
+    float sy = -screen_size.y / (2 * hh);
+    return {sx, 0, 0, sy, screen_size.x / 2 - center.x * sx, screen_size.y / 2 - center.y * sy};
 }
 
 // ---- Engine --------------------------------------------------------------------------------------

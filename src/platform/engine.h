@@ -33,6 +33,9 @@ struct Camera {
     float half_width() const { return screen_size.y > 0 ? half_height * screen_size.x / screen_size.y : 0; }
     Vec2 screen_to_world(Vec2 screen) const;
     Vec2 world_to_screen(Vec2 world) const;
+    // The same mapping as a transform (all zero while the camera sees nothing), so that a node's
+    // world matrix composes with it.
+    Affine2 world_to_screen_matrix() const;
 };
 
 // Progress of a background scene load: 0 to 0.9 while loading, 1 once the scene is in place.
@@ -80,6 +83,13 @@ public:
     // The first object with that name that is active in the hierarchy, depth first, scene roots
     // before the persistent ones; nullptr when none.
     Node* find(std::string_view name) const;
+    // The component of type T on the object find(name) gives; nullptr when either is missing.
+    template <typename T>
+    T* find_component(std::string_view name) const
+    {
+        Node* node = find(name);
+        return node ? node->get_component<T>() : nullptr;
+    }
     Node* find_with_tag(std::string_view tag) const;
     std::size_t root_count() const { return m_roots.size(); }
     // The roots as they are drawn: by draw order, then by age.

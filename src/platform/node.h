@@ -225,4 +225,17 @@ T* Node::get_component_in_children() const
     return nullptr;
 }
 
+// Visits `node` and its descendants depth first in child order, skipping inactive and dying
+// subtrees: what the engine updates and what the screen shows.
+template <typename F>
+void for_each_active(Node& node, F&& visit)
+{
+    if (!node.active_self() || node.destroy_requested())
+        return;
+    visit(node);
+    for (std::size_t i = 0; i < node.child_count(); ++i)
+        if (Node* child = node.child(i))
+            for_each_active(*child, visit);
+}
+
 } // namespace durak::platform

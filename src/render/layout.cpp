@@ -7,13 +7,7 @@ namespace durak::render {
 
 Affine2 camera_matrix(const Camera& camera)
 {
-    float hw = camera.half_width(), hh = camera.half_height;
-    if (hw <= 0 || hh <= 0)
-        return {0, 0, 0, 0, 0, 0};
-    float sx = camera.screen_size.x / (2 * hw);
-    float sy = -camera.screen_size.y / (2 * hh);
-    return {sx, 0, 0, sy, camera.screen_size.x / 2 - camera.center.x * sx,
-            camera.screen_size.y / 2 - camera.center.y * sy};
+    return camera.world_to_screen_matrix();
 }
 
 Quad screen_quad(const Affine2& m, Vec2 lo, Vec2 hi)

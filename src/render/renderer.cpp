@@ -112,7 +112,7 @@ void Renderer::set_retained(bool retained)
 
 // ---- A frame -------------------------------------------------------------------------------------
 
-void Renderer::draw(platform::Engine& engine, const Controls* controls)
+void Renderer::draw(platform::Engine& engine, const platform::Widgets* widgets)
 {
     if (!m_target)
         return;
@@ -133,7 +133,7 @@ void Renderer::draw(platform::Engine& engine, const Controls* controls)
     m_shadows = std::clamp(graphics.shadows(), 0, 2);
     m_shadow_resolution = graphics.shadow_resolution();
     m_seconds = engine.time();
-    m_controls = controls;
+    m_widgets = widgets;
     if (!(m_before->view() == PixelRect{0, 0, saved_viewport.w, saved_viewport.h}))
         m_invalid = true;
 
@@ -161,8 +161,8 @@ void Renderer::draw(platform::Engine& engine, const Controls* controls)
         draw_node(*root, Affine2{}, none);
 
     set_clip(m_view);
-    if (controls)
-        if (const Node* open = controls->open_dropdown())
+    if (widgets)
+        if (const Node* open = widgets->open_dropdown())
             draw_open_list(*open);
     m_stats.quads = static_cast<int>(m_now->commands().size());
 
@@ -231,9 +231,9 @@ void Renderer::draw_node(Node& node, const Affine2& parent_world, const Style& i
     if (const platform::Button* button = node.button()) {
         if (!button->interactable)
             style.dim = true;
-        else if (m_controls && m_controls->pressed_button() == &node)
+        else if (m_widgets && m_widgets->pressed_button() == &node)
             style.pressed = true;
-        else if (m_controls && m_controls->hovered_button() == &node)
+        else if (m_widgets && m_widgets->hovered_button() == &node)
             style.hovered = true;
     }
     Color color = style.apply(node.color());
@@ -412,7 +412,7 @@ void Renderer::draw_input(const Node& node, const Affine2& to_screen, Vec2 lo, V
     Color ink = background_luminance(node, color) > 0.55f ? kDarkInk : Color{1, 1, 1, 1};
     ink.a *= color.a;
     Vec2 tlo{lo.x + pad, lo.y}, thi{hi.x - pad, hi.y};
-    bool focused = m_controls && m_controls->focused_input() == &node;
+    bool focused = m_widgets && m_widgets->focused_input() == &node;
     const std::string& text = input.text();
 
     PixelRect outer = m_clip;
@@ -440,11 +440,11 @@ void Renderer::draw_input(const Node& node, const Affine2& to_screen, Vec2 lo, V
 void Renderer::draw_open_list(const Node& node)
 {
     const platform::Dropdown& dropdown = *node.dropdown();
-    const DropdownList& list = m_controls->list();
+    const platform::DropdownList& list = m_widgets->list();
     Affine2 to_screen = m_camera * node.world_matrix();
     Vec2 first_lo, first_hi, last_lo, last_hi;
-    dropdown_row_rect(node, list, 0, first_lo, first_hi);
-    dropdown_row_rect(node, list, list.rows - 1, last_lo, last_hi);
+    platform::dropdown_row_rect(node, list, 0, first_lo, first_hi);
+    platform::dropdown_row_rect(node, list, list.rows - 1, last_lo, last_hi);
     Vec2 lo{first_lo.x, std::min(first_lo.y, last_lo.y)}, hi{first_hi.x, std::max(first_hi.y, last_hi.y)};
     float h = std::fabs(first_hi.y - first_lo.y);
     sprite("panel_light", to_screen, {lo.x, lo.y - h * 0.08f}, {hi.x, hi.y + h * 0.08f}, {1, 1, 1, 1});
@@ -454,11 +454,11 @@ void Renderer::draw_open_list(const Node& node)
         if (option >= count)
             break;
         Vec2 rlo, rhi;
-        dropdown_row_rect(node, list, row, rlo, rhi);
+        platform::dropdown_row_rect(node, list, row, rlo, rhi);
         if (option == dropdown.value())
             sprite("bar", to_screen, {rlo.x + h * 0.12f, rlo.y + h * 0.08f}, {rhi.x - h * 0.12f, rhi.y - h * 0.08f},
                    {1.0f, 0.78f, 0.38f, 1});
-        else if (row == m_controls->hovered_row())
+        else if (row == m_widgets->hovered_row())
             sprite("bar", to_screen, {rlo.x + h * 0.12f, rlo.y + h * 0.08f}, {rhi.x - h * 0.12f, rhi.y - h * 0.08f},
                    {0.82f, 0.86f, 0.94f, 1});
         draw_label(dropdown.options[static_cast<std::size_t>(option)], h * 0.45f, false, TextAlign::MiddleLeft, false,

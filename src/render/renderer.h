@@ -4,7 +4,7 @@
 // rectangle transform, colour and opacity, then its user-interface parts: image (a sprite, or a
 // plain rectangle in the node's colour), slider, toggle, drop-down, text input and text. A scroll
 // area clips its children to its viewport. An open drop-down list and the caret of the focused
-// text input come from the window's Controls and are drawn on top.
+// text input come from the engine's Widgets and are drawn on top.
 //
 // A frame is first recorded as a DrawList and then drawn. Over SDL's software renderer two things
 // make that fast: a target that keeps its pixels (set_retained) is redrawn only where this frame's
@@ -24,7 +24,7 @@
 
 #include "platform/engine.h"
 #include "platform/result.h"
-#include "render/controls.h"
+#include "platform/widgets.h"
 #include "render/draw_list.h"
 #include "render/layout.h"
 
@@ -59,7 +59,7 @@ public:
     // ---- Drawing --------------------------------------------------------------------------------------
     // One frame of the world into the current viewport, which must be camera.screen_size large.
     // Reads the engine's graphics settings for shadows, anti-aliasing, texture level and filtering.
-    void draw(platform::Engine& engine, const Controls* controls = nullptr);
+    void draw(platform::Engine& engine, const platform::Widgets* widgets = nullptr);
     // The target keeps its pixels from one draw() to the next and nothing else draws into the
     // viewport: draw() then clears (to black) and redraws only where the picture changed. Off at
     // first: the caller clears the target before every draw().
@@ -172,7 +172,7 @@ private:
     int m_shadows = 0;             // 0 off, 1 hard, 2 soft
     int m_shadow_resolution = 1;
     double m_seconds = 0;          // the engine's clock, for the caret
-    const Controls* m_controls = nullptr;
+    const platform::Widgets* m_widgets = nullptr;
     FrameStats m_stats;
 };
 

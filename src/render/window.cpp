@@ -10,6 +10,7 @@
 #include "platform/desktop/sdl_audio.h"
 #include "platform/desktop/sdl_graphics.h"
 #include "platform/log.h"
+#include "platform/widgets.h"
 #include "render/png.h"
 
 namespace durak::render {
@@ -196,6 +197,7 @@ bool Window::pump_events(Engine& engine)
     if (!m_window)
         return m_renderer != nullptr;
     update_viewport(engine);
+    platform::Widgets& widgets = platform::Widgets::of(engine);
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -218,13 +220,13 @@ bool Window::pump_events(Engine& engine)
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 break;
             if (e.type == SDL_MOUSEBUTTONDOWN)
-                m_controls.pointer_down(engine, -1, to_viewport(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                widgets.pointer_down(engine, -1, to_viewport(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             else
-                m_controls.pointer_up(engine, -1, to_viewport(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                widgets.pointer_up(engine, -1, to_viewport(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                m_controls.pointer_move(engine, -1, to_viewport(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                widgets.pointer_move(engine, -1, to_viewport(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID)
@@ -234,7 +236,7 @@ bool Window::pump_events(Engine& engine)
                 notches = -notches;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            m_controls.wheel(engine, to_viewport(static_cast<float>(x), static_cast<float>(y)), notches);
+            widgets.wheel(engine, to_viewport(static_cast<float>(x), static_cast<float>(y)), notches);
             break;
         }
         case SDL_FINGERDOWN:
@@ -247,24 +249,24 @@ bool Window::pump_events(Engine& engine)
             SDL_GetWindowSize(m_window, &ww, &wh);
             Vec2 at = to_viewport(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
             if (e.type == SDL_FINGERDOWN)
-                m_controls.pointer_down(engine, slot, at);
+                widgets.pointer_down(engine, slot, at);
             else if (e.type == SDL_FINGERMOTION)
-                m_controls.pointer_move(engine, slot, at);
+                widgets.pointer_move(engine, slot, at);
             else {
-                m_controls.pointer_up(engine, slot, at);
+                widgets.pointer_up(engine, slot, at);
                 m_finger_used[slot] = false;
             }
             break;
         }
         case SDL_TEXTINPUT:
-            m_controls.type_text(e.text.text);
+            widgets.type_text(e.text.text);
             break;
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
-            case SDLK_BACKSPACE: m_controls.backspace(); break;
+            case SDLK_BACKSPACE: widgets.backspace(); break;
             case SDLK_RETURN:
-            case SDLK_KP_ENTER: m_controls.enter(); break;
-            case SDLK_ESCAPE: m_controls.escape(); break;
+            case SDLK_KP_ENTER: widgets.enter(); break;
+            case SDLK_ESCAPE: widgets.escape(); break;
             default: break;
             }
             break;
@@ -272,8 +274,8 @@ bool Window::pump_events(Engine& engine)
             break;
         }
     }
-    if (m_controls.typing() != m_text_input_on) {
-        m_text_input_on = m_controls.typing();
+    if (widgets.typing() != m_text_input_on) {
+        m_text_input_on = widgets.typing();
         if (m_text_input_on)
             SDL_StartTextInput();
         else
@@ -287,7 +289,7 @@ void Window::draw(Engine& engine)
     if (!m_renderer)
         return;
     update_viewport(engine);
-    m_controls.update(engine);
+    platform::Widgets::of(engine).update(engine);
     SDL_RenderSetViewport(m_renderer, nullptr);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (!m_draw.retained() || m_clear_all) {
@@ -298,7 +300,7 @@ void Window::draw(Engine& engine)
     }
     SDL_Rect vp{m_viewport.x, m_viewport.y, m_viewport.w, m_viewport.h};
     SDL_RenderSetViewport(m_renderer, &vp);
-    m_draw.draw(engine, &m_controls);
+    m_draw.draw(engine, &platform::Widgets::of(engine));
 }
 
 void Window::present()

@@ -24,7 +24,6 @@
 #include "platform/engine.h"
 #include "platform/result.h"
 #include "render/canvas.h"
-#include "render/controls.h"
 #include "render/renderer.h"
 
 struct SDL_Window;
@@ -85,7 +84,6 @@ public:
     void request_screenshot(std::filesystem::path path) { m_pending_screenshot = std::move(path); }
 
     // ---- Parts -----------------------------------------------------------------------------------------
-    Controls& controls() { return m_controls; }
     Renderer& renderer() { return m_draw; }
     const PixelRect& viewport() const { return m_viewport; }
     // The SDL renderer and video driver in use ("software renderer, x11 video"), for reports.
@@ -116,7 +114,6 @@ private:
     bool m_started_video = false;
     std::shared_ptr<platform::DisplayLink> m_link;
     Renderer m_draw;
-    Controls m_controls;
     PixelRect m_viewport;
     int m_output_width = 0;            // the back buffer's size when the viewport was last set
     int m_output_height = 0;

@@ -9,7 +9,7 @@
 #include "lobby/Setttings.h"
 #include "lobby/Shop.h"
 #include "scenes/scene_widgets.h"
-#include "startup/handlers.h"
+#include "platform/handlers.h"
 
 namespace durak::scenes {
 
@@ -19,7 +19,7 @@ using lobby::MainScript;
 using platform::Color;
 using platform::Node;
 using platform::Vec2;
-using startup::call_on;
+using platform::call_on;
 
 namespace {
 

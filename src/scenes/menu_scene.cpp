@@ -18,7 +18,7 @@
 #include "scenes/scene_widgets.h"
 #include "startup/LoadingScreen.h"
 #include "startup/PingText.h"
-#include "startup/handlers.h"
+#include "platform/handlers.h"
 
 namespace durak::scenes {
 
@@ -28,7 +28,7 @@ using lobby::ScrollMainMenu;
 using platform::Color;
 using platform::Node;
 using platform::Vec2;
-using startup::call_on;
+using platform::call_on;
 
 namespace {
 

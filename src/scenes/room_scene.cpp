@@ -38,7 +38,7 @@
 #include "scenes/room_specials.h"
 #include "scenes/scene_widgets.h"
 #include "startup/LoadingScreen.h"
-#include "startup/handlers.h"
+#include "platform/handlers.h"
 #include "table/AnimationScript.h"
 #include "table/BitScript.h"
 #include "table/CartScript.h"
@@ -52,7 +52,7 @@ namespace durak::scenes {
 using platform::Color;
 using platform::Node;
 using platform::Vec2;
-using startup::call_on;
+using platform::call_on;
 using table::RoomPlay;
 using table::Winer;
 

@@ -11,7 +11,7 @@
 
 #include "scenes/scene_widgets.h"
 #include "core/GameManager.h"
-#include "startup/handlers.h"
+#include "platform/handlers.h"
 #include "table/AnimationScript.h"
 #include "table/ForButton.h"
 #include "table/ScrollFriendInvite.h"
@@ -340,7 +340,7 @@ void SkillOpener::update(float)
 
 void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
 {
-    using startup::call_on;
+    using platform::call_on;
     // ---- The skill panel, right of the table: a strip of cards in a scrolling view ----
     Node& panel = image(all, kSkillPanel, {1050, 250}, {640, 2300}, "panel");
     label(panel, "Title", {0, 1040}, {600, 110}, "Карта с анимацией", 46);

@@ -4,13 +4,13 @@
 #include "startup/AchivmentsManager.h"
 #include "startup/ClientLoad.h"
 #include "startup/Savee.h"
-#include "startup/handlers.h"
+#include "platform/handlers.h"
 
 namespace durak::scenes {
 
 using platform::Color;
 using platform::Node;
-using startup::call_on;
+using platform::call_on;
 using startup::ClientLoad;
 
 namespace {

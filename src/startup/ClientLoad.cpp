@@ -6,11 +6,11 @@
 #include "core/message_writer.h"
 #include "core/text_fields.h"
 #include "platform/endpoint_factory.h"
+#include "platform/handlers.h"
 #include "platform/log.h"
 #include "platform/rewarded_video.h"
 #include "startup/GPSManager.h"
 #include "startup/Savee.h"
-#include "startup/handlers.h"
 #include "core/commands.h"
 #include "core/unicode_text.h"
 
@@ -232,11 +232,11 @@ void ClientLoad::Auth()
         log("start-up: no \"Save\"; no stored nickname");
     bool stored = storage && storage->GetName();
     if (stored) {
-        services.Auth(call_on(*this, [](ClientLoad& self, bool success) { self.on_signed_in_with_name(success); }));
+        services.Auth(platform::call_on(*this, [](ClientLoad& self, bool success) { self.on_signed_in_with_name(success); }));
         Auth_Google = true;
         ITOGI = true;
     } else {
-        services.Auth(call_on(*this, [](ClientLoad& self, bool success) { self.on_signed_in_without_name(success); }));
+        services.Auth(platform::call_on(*this, [](ClientLoad& self, bool success) { self.on_signed_in_without_name(success); }));
         ITOGI = Auth_Google;
     }
 }
@@ -253,7 +253,7 @@ void ClientLoad::on_signed_in_without_name(bool success)
         return;
     }
     GPSManager::of(engine()).ReadSave(
-        "Save", call_on(*this, [](ClientLoad& self, platform::SavedGameStatus status, platform::Bytes data) {
+        "Save", platform::call_on(*this, [](ClientLoad& self, platform::SavedGameStatus status, platform::Bytes data) {
             self.on_cloud_read(status, data);
         }));
     Auth_Google = true;
@@ -289,7 +289,7 @@ void ClientLoad::on_signed_in_with_name(bool success)
         return;
     }
     auto& services = GPSManager::of(engine());
-    services.ReadSave("Save", call_on(*this, [](ClientLoad& self, platform::SavedGameStatus status, platform::Bytes data) {
+    services.ReadSave("Save", platform::call_on(*this, [](ClientLoad& self, platform::SavedGameStatus status, platform::Bytes data) {
         // A cloud save that holds nothing yet gets the nickname of this device.
         if (status != platform::SavedGameStatus::Success || data.size() < 2) {
             auto& gps = GPSManager::of(self.engine());

@@ -314,3 +314,33 @@ TEST(EngineServices, GlobalsLiveAsLongAsTheEngine)
     EXPECT_EQ(other.global<Session>().room, 0) << "each engine is one run of the client";
     EXPECT_EQ(engine.find_service<int>(), nullptr);
 }
+
+// A controller reached through an interface it implements, as the connection reaches the scenes'.
+struct Opens {
+    virtual ~Opens() = default;
+    virtual void open() = 0;
+};
+struct Panel : ComponentOf<Panel>, Opens {
+    int opened = 0;
+    void open() override { ++opened; }
+};
+
+TEST(EngineObjects, FindComponentLooksUpByNameThenByType)
+{
+    Engine engine;
+    Node& menu = engine.create_node("Menu");
+    Panel& panel = menu.add_component<Panel>();
+    Node& hidden = engine.create_node("Hidden");
+    hidden.add_component<Panel>();
+    hidden.set_active(false);
+    engine.create_node("Bare");
+
+    EXPECT_EQ(engine.find_component<Panel>("Menu"), &panel);
+    Opens* opens = engine.find_component<Opens>("Menu");
+    ASSERT_EQ(opens, &panel);
+    EXPECT_EQ(engine.find_component<Panel>("Bare"), nullptr) << "an object without one";
+    EXPECT_EQ(engine.find_component<Panel>("Nowhere"), nullptr);
+    EXPECT_EQ(engine.find_component<Panel>("Hidden"), nullptr) << "find sees active objects only";
+    menu.remove_component(panel);
+    EXPECT_EQ(engine.find_component<Opens>("Menu"), nullptr) << "one on its way out is gone already";
+}

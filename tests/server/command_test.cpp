@@ -69,7 +69,7 @@ TEST(ParseCommand, EntryTableHoldsOnlyItsTwoCommands)
 TEST(ReadMessage, TakesOneWireStringOrOneRoomRecord)
 {
     const auto bytes = wire_string("MyNameInfo:bob");
-    auto text = read_message(bytes, true); // a view into `bytes`
+    auto text = read_message(bytes, RoomRecords::Accepted); // a view into `bytes`
     ASSERT_TRUE(text) << text.error();
     EXPECT_EQ(std::get<std::string_view>(*text), "MyNameInfo:bob");
 
@@ -78,10 +78,10 @@ TEST(ReadMessage, TakesOneWireStringOrOneRoomRecord)
     room.MaxPLayers = 3;
     std::vector<std::uint8_t> record;
     ASSERT_TRUE(core::write_record(record, room));
-    auto read = read_message(record, true);
+    auto read = read_message(record, RoomRecords::Accepted);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(std::get<core::modelroom>(*read), room);
-    EXPECT_FALSE(read_message(record, false)); // the entry server takes no records
+    EXPECT_FALSE(read_message(record, RoomRecords::Refused)); // the entry server takes no records
 }
 
 TEST(ReadMessage, RefusesEverythingElse)
@@ -116,8 +116,8 @@ TEST(ReadMessage, RefusesEverythingElse)
         {"two records", two_records},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(read_message(c.bytes, true)) << c.name;
-    EXPECT_TRUE(read_message(wire_string(std::string(kMaxCommandBytes - 4, 'a')), true));
+        EXPECT_FALSE(read_message(c.bytes, RoomRecords::Accepted)) << c.name;
+    EXPECT_TRUE(read_message(wire_string(std::string(kMaxCommandBytes - 4, 'a')), RoomRecords::Accepted));
 }
 
 TEST(LogText, CutsLongTextAndHidesControlCharacters)

@@ -9,6 +9,7 @@
 #include "lobby/ScrollMainMenu.h"
 #include "lobby/menu_texts.h"
 #include "platform/log.h"
+#include "platform/widgets.h"
 #include "scenes/menu_panels.h"
 #include "scenes/menu_scene.h"
 #include "core/unicode_text.h"
@@ -57,8 +58,10 @@ bool touch(platform::Engine& engine, const Node& control)
     platform::Vec2 screen = camera.world_to_screen(world);
     if (screen.x < 0 || screen.y < 0 || screen.x > camera.screen_size.x || screen.y > camera.screen_size.y)
         return false;
-    engine.pointer_down(0, screen);
-    engine.pointer_up(0, screen);
+    // Through the widgets, as the window's taps go: a drop-down opens, an input takes the focus.
+    platform::Widgets& widgets = platform::Widgets::of(engine);
+    widgets.pointer_down(engine, 0, screen);
+    widgets.pointer_up(engine, 0, screen);
     return true;
 }
 

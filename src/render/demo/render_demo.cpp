@@ -21,6 +21,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/widgets.h"
 #include "render/fonts.h"
 #include "render/png.h"
 #include "render/sprites.h"
@@ -343,23 +344,23 @@ int main(int argc, char** argv)
     engine.step(1.0 / 60);
 
     // Type into the input as a player would: tap it, type, and leave the caret blinking.
-    render::Controls& controls = window.controls();
+    platform::Widgets& widgets = platform::Widgets::of(engine);
     if (Node* input = engine.find("nameInp")) {
         Vec2 at = screen_of(engine, *input);
-        controls.pointer_down(engine, -1, at);
-        controls.pointer_up(engine, -1, at);
-        controls.type_text(typed);
+        widgets.pointer_down(engine, -1, at);
+        widgets.pointer_up(engine, -1, at);
+        widgets.type_text(typed);
     }
     // Scroll the friends a little, so the list shows a row cut by its viewport.
     if (Node* view = engine.find("Viewport")) {
-        controls.update(engine);
-        controls.wheel(engine, screen_of(engine, *view), -0.6f);
+        widgets.update(engine);
+        widgets.wheel(engine, screen_of(engine, *view), -0.6f);
     }
     if (open_dropdown)
         if (Node* dropdown = engine.find("resolutions")) {
             Vec2 at = screen_of(engine, *dropdown);
-            controls.pointer_down(engine, -1, at);
-            controls.pointer_up(engine, -1, at);
+            widgets.pointer_down(engine, -1, at);
+            widgets.pointer_up(engine, -1, at);
         }
     engine.step(1.0 / 60);
 

@@ -10,7 +10,7 @@
 
 #include "platform/handle.h"
 
-namespace durak::startup {
+namespace durak::platform {
 
 // A callable that passes `target` and its own arguments to `action` while `target` exists.
 template <typename Target, typename Action>
@@ -22,4 +22,4 @@ auto call_on(Target& target, Action action)
     };
 }
 
-} // namespace durak::startup
+} // namespace durak::platform

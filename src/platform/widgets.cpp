@@ -1,25 +1,14 @@
-#include "render/controls.h"
+#include "platform/widgets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-namespace durak::render {
+namespace durak::platform {
 
 namespace {
 
 bool visible(const Node* node) { return node && !node->destroy_requested() && node->active_in_hierarchy(); }
-
-template <typename F>
-void walk_active(Node& node, F& visit)
-{
-    if (!node.active_self() || node.destroy_requested())
-        return;
-    visit(node);
-    for (std::size_t i = 0; i < node.child_count(); ++i)
-        if (Node* child = node.child(i))
-            walk_active(*child, visit);
-}
 
 bool takes_pointer(const Node& n)
 {
@@ -76,7 +65,7 @@ void dropdown_row_rect(const Node& dropdown, const DropdownList& list, int row, 
 
 // ---- Hit testing -----------------------------------------------------------------------------------
 
-Node* Controls::control_at(Engine& engine, Vec2 screen)
+Node* Widgets::control_at(Engine& engine, Vec2 screen)
 {
     Vec2 world = engine.camera().screen_to_world(screen);
     Node* top = nullptr;
@@ -104,7 +93,7 @@ Node* Controls::control_at(Engine& engine, Vec2 screen)
 
 // ---- Pointer -------------------------------------------------------------------------------------
 
-void Controls::pointer_down(Engine& engine, int pointer, Vec2 screen)
+void Widgets::pointer_down(Engine& engine, int pointer, Vec2 screen)
 {
     // An open list sits over everything: a press on it picks an option, a press anywhere else
     // closes it. Neither reaches what lies beneath.
@@ -149,7 +138,7 @@ void Controls::pointer_down(Engine& engine, int pointer, Vec2 screen)
     engine.pointer_down(pointer, screen);
 }
 
-void Controls::pointer_move(Engine& engine, int pointer, Vec2 screen)
+void Widgets::pointer_move(Engine& engine, int pointer, Vec2 screen)
 {
     if (m_dropdown) {
         if (pointer < 0)
@@ -184,7 +173,7 @@ void Controls::pointer_move(Engine& engine, int pointer, Vec2 screen)
     engine.pointer_move(pointer, screen);
 }
 
-void Controls::pointer_up(Engine& engine, int pointer, Vec2 screen)
+void Widgets::pointer_up(Engine& engine, int pointer, Vec2 screen)
 {
     if (m_list_press_row != -2) {
         int row = m_dropdown ? list_row_at(engine, screen) : -1;
@@ -215,7 +204,7 @@ void Controls::pointer_up(Engine& engine, int pointer, Vec2 screen)
         engine.pointer_up(pointer, screen);
 }
 
-void Controls::wheel(Engine& engine, Vec2 screen, float notches)
+void Widgets::wheel(Engine& engine, Vec2 screen, float notches)
 {
     if (Node* dropdown = m_dropdown.get()) {
         int count = static_cast<int>(dropdown->dropdown()->options.size());
@@ -234,7 +223,7 @@ void Controls::wheel(Engine& engine, Vec2 screen, float notches)
 
 // ---- Keyboard ------------------------------------------------------------------------------------
 
-void Controls::type_text(std::string_view utf8)
+void Widgets::type_text(std::string_view utf8)
 {
     Node* node = m_focused.get();
     if (!node || !node->text_input() || utf8.empty())
@@ -244,7 +233,7 @@ void Controls::type_text(std::string_view utf8)
     node->text_input()->set_text(next);
 }
 
-void Controls::backspace()
+void Widgets::backspace()
 {
     Node* node = m_focused.get();
     if (!node || !node->text_input())
@@ -254,7 +243,7 @@ void Controls::backspace()
     node->text_input()->set_text(next);
 }
 
-void Controls::enter()
+void Widgets::enter()
 {
     Node* node = m_focused.get();
     if (!node || !node->text_input())
@@ -263,7 +252,7 @@ void Controls::enter()
     node->text_input()->end_edit();
 }
 
-void Controls::escape()
+void Widgets::escape()
 {
     if (m_dropdown)
         close_list();
@@ -273,7 +262,7 @@ void Controls::escape()
 
 // ---- Per frame -----------------------------------------------------------------------------------
 
-void Controls::update(Engine& engine)
+void Widgets::update(Engine& engine)
 {
     if (m_focused && (!visible(m_focused.get()) || !m_focused->text_input()))
         focus(nullptr);
@@ -284,7 +273,7 @@ void Controls::update(Engine& engine)
     // steady scene allocates nothing here.
     m_seen.clear();
     auto visit = [&](Node& node) {
-        platform::ScrollArea* area = node.scroll_area();
+        ScrollArea* area = node.scroll_area();
         if (!area)
             return;
         auto it = m_written.find(node.id());
@@ -301,13 +290,13 @@ void Controls::update(Engine& engine)
     };
     for (std::size_t i = 0; i < engine.root_count(); ++i)
         if (Node* root = engine.root(i))
-            walk_active(*root, visit);
+            for_each_active(*root, visit);
     m_written.swap(m_seen);
 }
 
 // ---- Helpers -------------------------------------------------------------------------------------
 
-void Controls::focus(Node* input)
+void Widgets::focus(Node* input)
 {
     if (Node* old = m_focused.get(); old && old != input && old->text_input())
         old->text_input()->focused = false;
@@ -316,18 +305,30 @@ void Controls::focus(Node* input)
         input->text_input()->focused = true;
 }
 
-void Controls::open_list(Engine& engine, Node& dropdown)
+void Widgets::open_list(Engine& engine, Node& dropdown)
 {
     int count = static_cast<int>(dropdown.dropdown()->options.size());
     if (count == 0)
         return;
     // Room below and above the drop-down, in rows of its own height.
-    Affine2 to_screen = camera_matrix(engine.camera()) * dropdown.world_matrix();
-    PixelRect box = bounding_rect(screen_quad(to_screen, dropdown.rect_min(), dropdown.rect_max()));
-    float row_pixels = std::max(1.0f, static_cast<float>(box.h));
+    // Measured in the whole pixels the drop-down covers on the screen, as it is drawn.
+    Affine2 to_screen = engine.camera().world_to_screen_matrix() * dropdown.world_matrix();
+    Vec2 lo = dropdown.rect_min(), hi = dropdown.rect_max();
+    float top = 1e30f, bottom = -1e30f;
+    bool finite = true;
+    for (Vec2 corner : {lo, Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}}) {
+        Vec2 p = to_screen.apply(corner);
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // One the logic put nowhere covers nothing: it counts as a line at the top of the screen.
+    float box_top = finite ? std::floor(std::clamp(top, -1.0e8f, 1.0e8f)) : 0.0f;
+    float box_bottom = finite ? std::ceil(std::clamp(bottom, -1.0e8f, 1.0e8f)) : 0.0f;
+    float row_pixels = std::max(1.0f, box_bottom - box_top);
     float screen_h = engine.camera().screen_size.y;
-    int below = static_cast<int>((screen_h - static_cast<float>(box.y + box.h)) / row_pixels);
-    int above = static_cast<int>(static_cast<float>(box.y) / row_pixels);
+    int below = static_cast<int>((screen_h - box_bottom) / row_pixels);
+    int above = static_cast<int>(box_top / row_pixels);
     int wanted = std::min(count, kMaxDropdownRows);
     m_list.upward = below < wanted && above > below;
     m_list.rows = std::clamp(m_list.upward ? above : below, 1, wanted);
@@ -337,13 +338,13 @@ void Controls::open_list(Engine& engine, Node& dropdown)
     m_hovered_row = -1;
 }
 
-void Controls::close_list()
+void Widgets::close_list()
 {
     m_dropdown.reset();
     m_hovered_row = -1;
 }
 
-int Controls::list_row_at(Engine& engine, Vec2 screen) const
+int Widgets::list_row_at(Engine& engine, Vec2 screen) const
 {
     Node* dropdown = m_dropdown.get();
     if (!dropdown)
@@ -358,9 +359,9 @@ int Controls::list_row_at(Engine& engine, Vec2 screen) const
     return -1;
 }
 
-void Controls::set_slider_from(Engine& engine, Node& node, Vec2 screen)
+void Widgets::set_slider_from(Engine& engine, Node& node, Vec2 screen)
 {
-    platform::Slider* slider = node.slider();
+    Slider* slider = node.slider();
     if (!slider)
         return;
     // The handle's centre travels between half a handle from either end, as drawn.
@@ -373,14 +374,14 @@ void Controls::set_slider_from(Engine& engine, Node& node, Vec2 screen)
     slider->set_value(slider->min + (slider->max - slider->min) * t);
 }
 
-void Controls::scroll_by_pixels(Engine& engine, Node& node, Vec2 screen_delta)
+void Widgets::scroll_by_pixels(Engine& engine, Node& node, Vec2 screen_delta)
 {
-    platform::ScrollArea* area = node.scroll_area();
+    ScrollArea* area = node.scroll_area();
     ScrollState state;
     if (!area || !scroll_state(node, state))
         return;
     // Screen movement into the area's own units.
-    Affine2 to_screen = camera_matrix(engine.camera()) * node.world_matrix();
+    Affine2 to_screen = engine.camera().world_to_screen_matrix() * node.world_matrix();
     Affine2 from_screen = to_screen.inverse();
     Vec2 local = from_screen.apply_vector(screen_delta);
     Vec2 n = area->normalized_position;
@@ -417,7 +418,7 @@ bool content_bounds(const Node& area, const Node& content, Vec2& lo, Vec2& hi)
 
 bool scroll_state(const Node& area, ScrollState& out)
 {
-    const platform::ScrollArea* scroll = area.scroll_area();
+    const ScrollArea* scroll = area.scroll_area();
     Node* content = scroll ? scroll->content.get() : nullptr;
     Vec2 clo, chi;
     if (!content || !content_bounds(area, *content, clo, chi))
@@ -434,7 +435,7 @@ bool scroll_state(const Node& area, ScrollState& out)
 
 void scroll_to(Node& area, Vec2 normalized)
 {
-    platform::ScrollArea* scroll = area.scroll_area();
+    ScrollArea* scroll = area.scroll_area();
     Node* content = scroll ? scroll->content.get() : nullptr;
     ScrollState state;
     Vec2 clo, chi;
@@ -457,4 +458,4 @@ void scroll_to(Node& area, Vec2 normalized)
         scroll->normalized_position.y = n.y;
 }
 
-} // namespace durak::render
+} // namespace durak::platform

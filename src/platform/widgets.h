@@ -1,23 +1,24 @@
 #pragma once
-// The window's side of the user-interface parts that the engine leaves to it: sliders follow the
-// pointer, a drop-down opens a list of its options on top of everything, text inputs take the
-// keyboard, and scroll areas move their content under the wheel and a drag. Buttons and toggles
-// are the engine's (its pointer dispatch clicks them); everything the controls do not take on
-// themselves is handed on to the engine's pointer events unchanged.
+// What the user-interface parts do with the pointer and the keys: sliders follow the pointer, a
+// drop-down opens a list of its options on top of everything, text inputs take the keyboard, and
+// scroll areas move their content under the wheel and a drag. Buttons and toggles are the engine's
+// own (its pointer dispatch clicks them); everything the widgets do not take on themselves is handed
+// on to the engine's pointer input unchanged.
+//
+// The window feeds its mouse, touch and key events in here, a headless run or a test feeds the
+// same calls, and both behave alike; src/render only draws what these report (the open list, the
+// focus, the pressed and hovered buttons). One instance belongs to each engine: Widgets::of(engine).
 //
 // Positions are viewport pixels (Camera::screen_size). The object holds weak references only:
 // nodes that go away are simply forgotten.
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/engine.h"
-#include "render/layout.h"
 
-namespace durak::render {
-
-using platform::Engine;
-using platform::Ref;
+namespace durak::platform {
 
 // The open list of a drop-down: which options show, and on which side of it.
 struct DropdownList {
@@ -37,8 +38,11 @@ inline constexpr float kScrollSlop = 8;
 // How far one notch of the wheel scrolls, in pixels.
 inline constexpr float kWheelStep = 60;
 
-class Controls {
+class Widgets {
 public:
+    // The engine's own widgets: the window and a headless run share this one.
+    static Widgets& of(Engine& engine) { return engine.global<Widgets>(); }
+
     // ---- Pointer input (forwarded to the engine unless a control takes it) -------------------------
     void pointer_down(Engine& engine, int pointer, Vec2 screen);
     void pointer_move(Engine& engine, int pointer, Vec2 screen);
@@ -53,7 +57,7 @@ public:
     void escape();                               // closes the open list, or ends the edit
     bool typing() const { return m_focused.get() != nullptr; }
 
-    // ---- Once a frame, before drawing ---------------------------------------------------------------
+    // ---- Once a frame, after the step and before drawing ---------------------------------------------------------------
     // Forgets controls that were destroyed or hidden and keeps every scroll area's normalized
     // position and its content's place in step (whichever of the two the logic changed).
     void update(Engine& engine);
@@ -113,4 +117,4 @@ bool scroll_state(const Node& area, ScrollState& out);
 // content fits stays put).
 void scroll_to(Node& area, Vec2 normalized);
 
-} // namespace durak::render
+} // namespace durak::platform
