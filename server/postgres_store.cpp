@@ -265,9 +265,11 @@ struct PostgresStore::Impl {
     // Runs body as one transaction when it writes (committed when it succeeds, rolled back and
     // logged when it refuses or fails, run again after a lost race); a read is one statement.
     template <typename T, typename Body>
-    Result<T> transaction(bool writes, std::string_view operation, const std::string& subject, Body&& body);
+    Result<T> transaction(Access access, std::string_view operation, const std::string& subject, Body&& body);
 
-    Result<AccountRow> load_row(AccountId account, bool lock);
+    // ForUpdate: the row stays locked until the transaction ends (every write reads its row so).
+    enum class RowLock { None, ForUpdate };
+    Result<AccountRow> load_row(AccountId account, RowLock lock);
     Result<std::optional<AccountId>> find_by_key(std::string_view key);
     Result<AccountId> require_account(std::string_view nickname);
     Result<bool> exists(const char* statement, std::initializer_list<Param> params);
@@ -324,7 +326,7 @@ Status PostgresStore::Impl::reconnect_if_lost()
 }
 
 template <typename T, typename Body>
-Result<T> PostgresStore::Impl::transaction(bool writes, std::string_view operation, const std::string& subject,
+Result<T> PostgresStore::Impl::transaction(Access access, std::string_view operation, const std::string& subject,
                                            Body&& body)
 {
     const auto fail = [&](const std::string& why) -> Result<T> {
@@ -336,13 +338,13 @@ Result<T> PostgresStore::Impl::transaction(bool writes, std::string_view operati
             return fail(connected.error());
         // A read is one statement, which sees one snapshot by itself: no transaction to open, so
         // it costs one round trip. A write locks what it changes inside its transaction.
-        if (writes)
+        if (access == Access::Write)
             if (auto begun = exec("BEGIN"); !begun)
                 return fail(begun.error());
         Result<T> result = body();
         std::string failure;
         if (result) {
-            if (!writes)
+            if (access == Access::Read)
                 return result;
             auto committed = exec("COMMIT");
             if (committed)
@@ -350,7 +352,7 @@ Result<T> PostgresStore::Impl::transaction(bool writes, std::string_view operati
             failure = committed.error();
         }
         const std::string state = last_state;
-        if (writes)
+        if (access == Access::Write)
             (void)exec("ROLLBACK");
         const bool raced = state == "40001" || state == "40P01";
         if (raced && attempt < kMaxAttempts)
@@ -387,9 +389,9 @@ AccountRow read_account(const Rows& r)
     return out;
 }
 
-Result<AccountRow> PostgresStore::Impl::load_row(AccountId account, bool lock)
+Result<AccountRow> PostgresStore::Impl::load_row(AccountId account, RowLock lock)
 {
-    auto rows = run(lock ? "lock_account" : "select_account", {account});
+    auto rows = run(lock == RowLock::ForUpdate ? "lock_account" : "select_account", {account});
     if (!rows)
         return Error{rows.error()};
     if (rows->empty())
@@ -594,7 +596,7 @@ Result<AccountId> PostgresStore::register_account(std::string_view nickname, std
                                                   std::optional<std::string_view> display)
 {
     Impl& s = *m_impl;
-    return s.transaction<AccountId>(true, "register", "nickname " + printable(nickname), [&]() -> Result<AccountId> {
+    return s.transaction<AccountId>(Access::Write, "register", "nickname " + printable(nickname), [&]() -> Result<AccountId> {
         auto checked = check_registration(nickname, avatar, display);
         if (!checked)
             return Error{checked.error()};
@@ -630,10 +632,10 @@ Result<AccountId> PostgresStore::register_account(std::string_view nickname, std
 Status PostgresStore::set_display_name(AccountId account, std::string_view display)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "set display name", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "set display name", account_subject(account), [&]() -> Status {
         if (auto valid = validate_nickname(display); !valid)
             return Error{"display form: " + valid.error()};
-        auto row = s.load_row(account, true);
+        auto row = s.load_row(account, Impl::RowLock::ForUpdate);
         if (!row)
             return Error{row.error()};
         if (nickname_key(display) != row->name_key)
@@ -652,7 +654,7 @@ Result<std::optional<AccountId>> PostgresStore::find_account(std::string_view ni
     const auto key = nickname_key(nickname);
     if (!key)
         return std::optional<AccountId>{};
-    return m_impl->transaction<std::optional<AccountId>>(false, "find", "nickname " + printable(nickname),
+    return m_impl->transaction<std::optional<AccountId>>(Access::Read, "find", "nickname " + printable(nickname),
                                                          [&] { return m_impl->find_by_key(*key); });
 }
 
@@ -660,7 +662,7 @@ Result<PlayerProfile> PostgresStore::load_profile(AccountId account)
 {
     Impl& s = *m_impl;
     using Profile = PlayerProfile;
-    return s.transaction<Profile>(false, "load profile", account_subject(account), [&]() -> Result<Profile> {
+    return s.transaction<Profile>(Access::Read, "load profile", account_subject(account), [&]() -> Result<Profile> {
         auto rows = s.run("select_profile", {account});
         if (!rows)
             return Error{rows.error()};
@@ -685,7 +687,7 @@ Result<std::vector<FriendSummary>> PostgresStore::load_friends(AccountId account
 {
     Impl& s = *m_impl;
     using List = std::vector<FriendSummary>;
-    return s.transaction<List>(false, "load friends", account_subject(account), [&]() -> Result<List> {
+    return s.transaction<List>(Access::Read, "load friends", account_subject(account), [&]() -> Result<List> {
         auto rows = s.run("select_friend_list", {account});
         if (!rows)
             return Error{rows.error()};
@@ -712,8 +714,8 @@ Result<std::vector<FriendSummary>> PostgresStore::load_friends(AccountId account
 Status PostgresStore::choose_item(AccountId account, ItemKind kind, std::string_view id)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "choose", account_subject(account), [&]() -> Status {
-        if (auto row = s.load_row(account, true); !row)
+    return s.transaction<Ok>(Access::Write, "choose", account_subject(account), [&]() -> Status {
+        if (auto row = s.load_row(account, Impl::RowLock::ForUpdate); !row)
             return Error{row.error()};
         if (find_item(kind, id) == nullptr)
             return Error{"no " + std::string(item_kind_name(kind)) + " item " + printable(id)};
@@ -731,8 +733,8 @@ Status PostgresStore::choose_item(AccountId account, ItemKind kind, std::string_
 Status PostgresStore::buy_item(AccountId account, ItemKind kind, std::string_view id)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "buy", account_subject(account), [&]() -> Status {
-        auto row = s.load_row(account, true);
+    return s.transaction<Ok>(Access::Write, "buy", account_subject(account), [&]() -> Status {
+        auto row = s.load_row(account, Impl::RowLock::ForUpdate);
         if (!row)
             return Error{row.error()};
         const CatalogueItem* item = find_item(kind, id);
@@ -759,10 +761,10 @@ Status PostgresStore::buy_item(AccountId account, ItemKind kind, std::string_vie
 Status PostgresStore::credit(AccountId account, Currency currency, std::int32_t amount)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "credit", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "credit", account_subject(account), [&]() -> Status {
         if (amount <= 0)
             return Error{"credit of " + std::to_string(amount) + " is not positive"};
-        auto row = s.load_row(account, true);
+        auto row = s.load_row(account, Impl::RowLock::ForUpdate);
         if (!row)
             return Error{row.error()};
         if (row->balance(currency) + amount > kMaxBalance)
@@ -777,8 +779,8 @@ Status PostgresStore::credit(AccountId account, Currency currency, std::int32_t 
 Status PostgresStore::claim_video_reward(AccountId account, VideoReward reward, StoreTime now)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "video reward", account_subject(account), [&]() -> Status {
-        auto row = s.load_row(account, true);
+    return s.transaction<Ok>(Access::Write, "video reward", account_subject(account), [&]() -> Status {
+        auto row = s.load_row(account, Impl::RowLock::ForUpdate);
         if (!row)
             return Error{row.error()};
         const std::int64_t now_seconds = now.time_since_epoch().count();
@@ -803,8 +805,8 @@ Status PostgresStore::claim_video_reward(AccountId account, VideoReward reward, 
 Status PostgresStore::add_friend(AccountId account, std::string_view friend_nickname)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "add friend", account_subject(account), [&]() -> Status {
-        if (auto row = s.load_row(account, false); !row)
+    return s.transaction<Ok>(Access::Write, "add friend", account_subject(account), [&]() -> Status {
+        if (auto row = s.load_row(account, Impl::RowLock::None); !row)
             return Error{row.error()};
         auto other = s.require_account(friend_nickname);
         if (!other)
@@ -830,8 +832,8 @@ Status PostgresStore::add_friend(AccountId account, std::string_view friend_nick
 Status PostgresStore::remove_friend(AccountId account, std::string_view friend_nickname)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "remove friend", account_subject(account), [&]() -> Status {
-        if (auto row = s.load_row(account, false); !row)
+    return s.transaction<Ok>(Access::Write, "remove friend", account_subject(account), [&]() -> Status {
+        if (auto row = s.load_row(account, Impl::RowLock::None); !row)
             return Error{row.error()};
         if (nickname_key(friend_nickname) == "admin")
             return Error{"the friend \"admin\" cannot be removed"};
@@ -857,12 +859,12 @@ Status PostgresStore::remove_friend(AccountId account, std::string_view friend_n
 Status PostgresStore::set_alert(AccountId account, std::string_view text)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "set alert", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "set alert", account_subject(account), [&]() -> Status {
         if (!core::decode_utf8(text))
             return Error{"alert text is not valid UTF-8"};
         if (text.size() > kMaxAlertBytes)
             return Error{"alert text is longer than " + std::to_string(kMaxAlertBytes) + " bytes"};
-        if (auto row = s.load_row(account, true); !row)
+        if (auto row = s.load_row(account, Impl::RowLock::ForUpdate); !row)
             return Error{row.error()};
         if (auto updated = s.run("update_alert", {account, text}); !updated)
             return Error{updated.error()};
@@ -876,10 +878,10 @@ Status PostgresStore::set_alert(AccountId account, std::string_view text)
 Result<bool> PostgresStore::record_achievement(AccountId account, std::int32_t number, std::int32_t step)
 {
     Impl& s = *m_impl;
-    return s.transaction<bool>(true, "achievement", account_subject(account), [&]() -> Result<bool> {
+    return s.transaction<bool>(Access::Write, "achievement", account_subject(account), [&]() -> Result<bool> {
         if (auto valid = validate_achievement(number, step); !valid)
             return Error{valid.error()};
-        if (auto row = s.load_row(account, false); !row)
+        if (auto row = s.load_row(account, Impl::RowLock::None); !row)
             return Error{row.error()};
         auto inserted = s.run("insert_achievement", {account, number, step});
         if (!inserted)
@@ -893,7 +895,7 @@ Result<bool> PostgresStore::record_achievement(AccountId account, std::int32_t n
 Status PostgresStore::take_stake(AccountId account, std::int32_t amount)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "take stake", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "take stake", account_subject(account), [&]() -> Status {
         if (amount <= 0)
             return Error{"stake of " + std::to_string(amount) + " is not positive"};
         auto taken = s.run("take_stake", {account, amount, s.server_name});
@@ -902,7 +904,7 @@ Status PostgresStore::take_stake(AccountId account, std::int32_t amount)
         if (taken->affected() == 1)
             return Ok{};
         // Nothing changed; the row says why.
-        auto row = s.load_row(account, false);
+        auto row = s.load_row(account, Impl::RowLock::None);
         if (!row)
             return Error{row.error()};
         if (row->held_stake != 0)
@@ -915,13 +917,13 @@ Status PostgresStore::take_stake(AccountId account, std::int32_t amount)
 Status PostgresStore::return_stake(AccountId account)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "return stake", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "return stake", account_subject(account), [&]() -> Status {
         auto returned = s.run("return_stake", {account, s.server_name});
         if (!returned)
             return Error{returned.error()};
         if (returned->affected() == 1)
             return Ok{};
-        if (auto row = s.load_row(account, false); !row)
+        if (auto row = s.load_row(account, Impl::RowLock::None); !row)
             return Error{row.error()};
         return Error{"no stake is held by this server"};
     });
@@ -930,10 +932,10 @@ Status PostgresStore::return_stake(AccountId account)
 Result<std::int32_t> PostgresStore::settle_game(AccountId account, const GameSettlement& settlement)
 {
     Impl& s = *m_impl;
-    return s.transaction<std::int32_t>(true, "settle", account_subject(account), [&]() -> Result<std::int32_t> {
+    return s.transaction<std::int32_t>(Access::Write, "settle", account_subject(account), [&]() -> Result<std::int32_t> {
         if (settlement.points < 0)
             return Error{"points of " + std::to_string(settlement.points) + " are negative"};
-        auto row = s.load_row(account, true);
+        auto row = s.load_row(account, Impl::RowLock::ForUpdate);
         if (!row)
             return Error{row.error()};
         if (settlement.coins_delta < -row->coins || settlement.coins_delta > kMaxBalance - row->coins)
@@ -952,7 +954,7 @@ Result<std::int32_t> PostgresStore::settle_game(AccountId account, const GameSet
 Result<std::int32_t> PostgresStore::refund_held_stakes()
 {
     Impl& s = *m_impl;
-    return s.transaction<std::int32_t>(true, "refund stakes", "server " + s.server_name,
+    return s.transaction<std::int32_t>(Access::Write, "refund stakes", "server " + s.server_name,
                                        [&]() -> Result<std::int32_t> {
                                            auto refunded = s.run("refund_stakes", {s.server_name});
                                            if (!refunded)

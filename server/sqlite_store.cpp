@@ -241,7 +241,7 @@ struct SqliteStore::Impl {
     // Runs body as one transaction: committed when it succeeds, rolled back and logged when it
     // refuses or the database fails.
     template <typename T, typename Body>
-    Result<T> transaction(bool writes, std::string_view operation, const std::string& subject, Body&& body);
+    Result<T> transaction(Access access, std::string_view operation, const std::string& subject, Body&& body);
 
     void roll_back()
     {
@@ -350,11 +350,11 @@ Status SqliteStore::Impl::migrate(std::int64_t from_version)
 }
 
 template <typename T, typename Body>
-Result<T> SqliteStore::Impl::transaction(bool writes, std::string_view operation, const std::string& subject,
+Result<T> SqliteStore::Impl::transaction(Access access, std::string_view operation, const std::string& subject,
                                           Body&& body)
 {
     {
-        Use use(writes ? begin_immediate : begin_deferred);
+        Use use(access == Access::Write ? begin_immediate : begin_deferred);
         if (auto begun = use.run(); !begun) {
             platform::log("account store: ", operation, " for ", subject, " failed: ", begun.error());
             return Error{begun.error()};
@@ -588,7 +588,7 @@ Result<AccountId> SqliteStore::register_account(std::string_view nickname, std::
                                                  std::optional<std::string_view> display)
 {
     Impl& s = *m_impl;
-    return s.transaction<AccountId>(true, "register", "nickname " + printable(nickname), [&]() -> Result<AccountId> {
+    return s.transaction<AccountId>(Access::Write, "register", "nickname " + printable(nickname), [&]() -> Result<AccountId> {
         auto checked = check_registration(nickname, avatar, display);
         if (!checked)
             return Error{checked.error()};
@@ -627,7 +627,7 @@ Result<AccountId> SqliteStore::register_account(std::string_view nickname, std::
 Status SqliteStore::set_display_name(AccountId account, std::string_view display)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "set display name", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "set display name", account_subject(account), [&]() -> Status {
         if (auto valid = validate_nickname(display); !valid)
             return Error{"display form: " + valid.error()};
         auto row = s.load_row(account);
@@ -646,7 +646,7 @@ Result<std::optional<AccountId>> SqliteStore::find_account(std::string_view nick
     const auto key = nickname_key(nickname);
     if (!key)
         return std::optional<AccountId>{};
-    return m_impl->transaction<std::optional<AccountId>>(false, "find", "nickname " + printable(nickname),
+    return m_impl->transaction<std::optional<AccountId>>(Access::Read, "find", "nickname " + printable(nickname),
                                                          [&] { return m_impl->find_by_key(*key); });
 }
 
@@ -654,7 +654,7 @@ Result<PlayerProfile> SqliteStore::load_profile(AccountId account)
 {
     Impl& s = *m_impl;
     using Profile = PlayerProfile;
-    return s.transaction<Profile>(false, "load profile", account_subject(account), [&]() -> Result<Profile> {
+    return s.transaction<Profile>(Access::Read, "load profile", account_subject(account), [&]() -> Result<Profile> {
         auto row = s.load_row(account);
         if (!row)
             return Error{row.error()};
@@ -679,7 +679,7 @@ Result<std::vector<FriendSummary>> SqliteStore::load_friends(AccountId account)
 {
     Impl& s = *m_impl;
     using List = std::vector<FriendSummary>;
-    return s.transaction<List>(false, "load friends", account_subject(account), [&]() -> Result<List> {
+    return s.transaction<List>(Access::Read, "load friends", account_subject(account), [&]() -> Result<List> {
         if (auto row = s.load_row(account); !row)
             return Error{row.error()};
         auto friends = s.friends_of(account);
@@ -704,7 +704,7 @@ Result<std::vector<FriendSummary>> SqliteStore::load_friends(AccountId account)
 Status SqliteStore::choose_item(AccountId account, ItemKind kind, std::string_view id)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "choose", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "choose", account_subject(account), [&]() -> Status {
         if (auto row = s.load_row(account); !row)
             return Error{row.error()};
         if (find_item(kind, id) == nullptr)
@@ -723,7 +723,7 @@ Status SqliteStore::choose_item(AccountId account, ItemKind kind, std::string_vi
 Status SqliteStore::buy_item(AccountId account, ItemKind kind, std::string_view id)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "buy", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "buy", account_subject(account), [&]() -> Status {
         auto row = s.load_row(account);
         if (!row)
             return Error{row.error()};
@@ -749,7 +749,7 @@ Status SqliteStore::buy_item(AccountId account, ItemKind kind, std::string_view 
 Status SqliteStore::credit(AccountId account, Currency currency, std::int32_t amount)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "credit", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "credit", account_subject(account), [&]() -> Status {
         if (amount <= 0)
             return Error{"credit of " + std::to_string(amount) + " is not positive"};
         auto row = s.load_row(account);
@@ -765,7 +765,7 @@ Status SqliteStore::credit(AccountId account, Currency currency, std::int32_t am
 Status SqliteStore::claim_video_reward(AccountId account, VideoReward reward, StoreTime now)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "video reward", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "video reward", account_subject(account), [&]() -> Status {
         auto row = s.load_row(account);
         if (!row)
             return Error{row.error()};
@@ -791,7 +791,7 @@ Status SqliteStore::claim_video_reward(AccountId account, VideoReward reward, St
 Status SqliteStore::add_friend(AccountId account, std::string_view friend_nickname)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "add friend", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "add friend", account_subject(account), [&]() -> Status {
         if (auto row = s.load_row(account); !row)
             return Error{row.error()};
         auto other = s.require_account(friend_nickname);
@@ -817,7 +817,7 @@ Status SqliteStore::add_friend(AccountId account, std::string_view friend_nickna
 Status SqliteStore::remove_friend(AccountId account, std::string_view friend_nickname)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "remove friend", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "remove friend", account_subject(account), [&]() -> Status {
         if (auto row = s.load_row(account); !row)
             return Error{row.error()};
         if (nickname_key(friend_nickname) == "admin")
@@ -845,7 +845,7 @@ Status SqliteStore::remove_friend(AccountId account, std::string_view friend_nic
 Status SqliteStore::set_alert(AccountId account, std::string_view text)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "set alert", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "set alert", account_subject(account), [&]() -> Status {
         if (!core::decode_utf8(text))
             return Error{"alert text is not valid UTF-8"};
         if (text.size() > kMaxAlertBytes)
@@ -863,7 +863,7 @@ Status SqliteStore::set_alert(AccountId account, std::string_view text)
 Result<bool> SqliteStore::record_achievement(AccountId account, std::int32_t number, std::int32_t step)
 {
     Impl& s = *m_impl;
-    return s.transaction<bool>(true, "achievement", account_subject(account), [&]() -> Result<bool> {
+    return s.transaction<bool>(Access::Write, "achievement", account_subject(account), [&]() -> Result<bool> {
         if (auto valid = validate_achievement(number, step); !valid)
             return Error{valid.error()};
         if (auto row = s.load_row(account); !row)
@@ -881,7 +881,7 @@ Result<bool> SqliteStore::record_achievement(AccountId account, std::int32_t num
 Status SqliteStore::take_stake(AccountId account, std::int32_t amount)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "take stake", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "take stake", account_subject(account), [&]() -> Status {
         if (amount <= 0)
             return Error{"stake of " + std::to_string(amount) + " is not positive"};
         auto row = s.load_row(account);
@@ -900,7 +900,7 @@ Status SqliteStore::take_stake(AccountId account, std::int32_t amount)
 Status SqliteStore::return_stake(AccountId account)
 {
     Impl& s = *m_impl;
-    return s.transaction<Ok>(true, "return stake", account_subject(account), [&]() -> Status {
+    return s.transaction<Ok>(Access::Write, "return stake", account_subject(account), [&]() -> Status {
         auto row = s.load_row(account);
         if (!row)
             return Error{row.error()};
@@ -915,7 +915,7 @@ Status SqliteStore::return_stake(AccountId account)
 Result<std::int32_t> SqliteStore::settle_game(AccountId account, const GameSettlement& settlement)
 {
     Impl& s = *m_impl;
-    return s.transaction<std::int32_t>(true, "settle", account_subject(account), [&]() -> Result<std::int32_t> {
+    return s.transaction<std::int32_t>(Access::Write, "settle", account_subject(account), [&]() -> Result<std::int32_t> {
         if (settlement.points < 0)
             return Error{"points of " + std::to_string(settlement.points) + " are negative"};
         auto row = s.load_row(account);
@@ -943,7 +943,7 @@ Result<std::int32_t> SqliteStore::settle_game(AccountId account, const GameSettl
 Result<std::int32_t> SqliteStore::refund_held_stakes()
 {
     Impl& s = *m_impl;
-    return s.transaction<std::int32_t>(true, "refund stakes", "all accounts", [&]() -> Result<std::int32_t> {
+    return s.transaction<std::int32_t>(Access::Write, "refund stakes", "all accounts", [&]() -> Result<std::int32_t> {
         Use use(s.refund_stakes);
         if (auto refunded = use.run(); !refunded)
             return Error{refunded.error()};

@@ -17,6 +17,10 @@
 namespace durak::server {
 
 inline constexpr std::int64_t kMaxBalance = std::numeric_limits<std::int32_t>::max();
+
+// What a store operation does to the database: a read takes no write lock (SQLite) and is one
+// statement (PostgreSQL); a write is one transaction that takes its locks first.
+enum class Access { Read, Write };
 inline constexpr std::size_t kMaxAlertBytes = 1024;
 
 // Text from outside goes into a log line shortened and without control characters.
