@@ -404,7 +404,7 @@ void TablePilot::defend(RoomPlay& room)
 
 bool TablePilot::skill_from_empty_table(RoomPlay& room)
 {
-    if (!m_options.skill || m_skill_done || m_stats.games % 2 != 0 || room.kolvoKin >= 1)
+    if (!m_options.skill || m_skill_done || room.kolvoKin >= 1)
         return false;
     if (room.SKILL_KINUT)
         return false;  // armed: the next card dragged onto the table goes as the skill throw
@@ -414,7 +414,7 @@ bool TablePilot::skill_from_empty_table(RoomPlay& room)
 
 bool TablePilot::skill_from_strip(RoomPlay& room)
 {
-    if (!m_options.skill || m_skill_done || m_stats.games % 2 != 1 || room.kolvoKin >= 1)
+    if (!m_options.skill || m_skill_done || room.kolvoKin >= 1)
         return false;
     View v = read_view(room);
     if (static_cast<int>(v.attacking.size()) >= kMaxAttackingCards)

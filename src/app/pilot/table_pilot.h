@@ -11,9 +11,10 @@
 //              beat the first unbeaten card with the cheapest card that beats it; else "take".
 //   others:    throw in a card of a rank on the table once throwing in is open and allowed; else
 //              "done" once something is covered or taken.
-//   skill:     (with TablePilotOptions::skill) one skill throw a game, in even games through the
-//              skill button on an empty table, in odd games through the skill panel's strip when
-//              it offers a card of a rank on the table the attacker may add.
+//   skill:     (with TablePilotOptions::skill) one skill throw a game (the server allows no more),
+//              by the first way the game offers: the skill button on an empty table, or the skill
+//              panel's strip when it offers a card of a rank on the table the attacker may add.
+//              Tied to one way per game, a game that never offered that way had none at all.
 //   invite:    (with TablePilotOptions::invite) once per table, while it waits for players: the
 //              invite button, the friend's entry, the panel's close button.
 //
