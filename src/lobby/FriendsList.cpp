@@ -4,12 +4,16 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
-#include "platform/log.h"
 #include "core/unicode_text.h"
+#include "platform/log.h"
+#include "platform/view.h"
 
 namespace durak::lobby {
 
 using platform::Node;
+
+using platform::view::set_available;
+using platform::view::set_text;
 
 namespace {
 
@@ -17,18 +21,6 @@ core::ClientSript* connection(platform::Engine& engine)
 {
     Node* node = engine.find("Client");
     return node ? node->get_component<core::ClientSript>() : nullptr;
-}
-
-void set_text(Node* node, std::string_view text)
-{
-    if (node)
-        node->add_text().text.assign(text);
-}
-
-void set_available(const platform::Ref<Node>& node, bool available)
-{
-    if (Node* n = node.get())
-        n->add_button().interactable = available;
 }
 
 } // namespace

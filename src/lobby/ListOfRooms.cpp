@@ -5,29 +5,21 @@
 #include "lobby/MainScript.h"
 #include "platform/handlers.h"
 #include "platform/log.h"
+#include "platform/view.h"
 
 namespace durak::lobby {
 
 using platform::Node;
 using platform::log;
 
+using platform::view::set_text;
+using platform::view::show;
+
 namespace {
 
 constexpr platform::Color kSortingOnColour{1, 0.25f, 0.15f, 1};
 constexpr platform::Color kSortingOffColour{0.14f, 1, 0.17f, 1};
 constexpr float kFirstItemY = 600;
-
-void set_text(Node* node, std::string_view text)
-{
-    if (node)
-        node->add_text().text.assign(text);
-}
-
-void show(Node* node, bool shown)
-{
-    if (node)
-        node->set_active(shown);
-}
 
 // Keeps the lines whose stake the browser can read; the others would show half-filled items.
 std::vector<core::modelroom> with_decimal_stake(std::vector<core::modelroom> lines, std::string_view list)

@@ -6,6 +6,7 @@
 #include "core/deployment_config.h"
 #include "core/json_records.h"
 #include "core/text_fields.h"
+#include "core/unicode_text.h"
 #include "lobby/FriendsList.h"
 #include "lobby/Inventory.h"
 #include "lobby/ListOfRooms.h"
@@ -15,11 +16,11 @@
 #include "platform/game_services.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/view.h"
 #include "startup/AchivmentsManager.h"
 #include "startup/GPSManager.h"
 #include "startup/LoadingScreen.h"
 #include "startup/Savee.h"
-#include "core/unicode_text.h"
 
 namespace durak::lobby {
 
@@ -28,26 +29,15 @@ using platform::Node;
 using platform::log;
 using startup::AchivmentsManager;
 
+using platform::view::set_text;
+using platform::view::show;
+
 namespace {
 
 constexpr int kRoomScene = 2;
 
-void set_text(Node* node, std::string_view text)
-{
-    if (node)
-        node->add_text().text.assign(text);
-}
-
 // The trios of the header show their value in their first child.
 void set_value(Node* trio, std::string_view text) { set_text(trio ? trio->child(0) : nullptr, text); }
-
-void show(Node* node, bool shown)
-{
-    if (node)
-        node->set_active(shown);
-}
-
-void show(const platform::Ref<Node>& node, bool shown) { show(node.get(), shown); }
 
 // The picture of the last catalogue entry whose picture has that name; empty when none has.
 std::string last_picture_named(const std::vector<platform::Ref<Node>>& entries, const std::string& name)

@@ -7,12 +7,16 @@
 #include "lobby/menu_texts.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/view.h"
 #include "startup/Savee.h"
 
 namespace durak::lobby {
 
 using core::GameManager;
 using platform::Node;
+
+using platform::view::set_available;
+using platform::view::set_text;
 
 namespace {
 
@@ -23,18 +27,6 @@ platform::Slider* slider_of(const platform::Ref<Node>& node)
 {
     Node* n = node.get();
     return n ? n->slider() : nullptr;
-}
-
-void set_text(const platform::Ref<Node>& node, std::string_view text)
-{
-    if (Node* n = node.get())
-        n->add_text().text.assign(text);
-}
-
-void set_available(const platform::Ref<Node>& node, bool available)
-{
-    if (Node* n = node.get())
-        n->add_button().interactable = available;
 }
 
 } // namespace

@@ -1,24 +1,27 @@
 #include "startup/ClientLoad.h"
 
 #include "core/GameManager.h"
+#include "core/commands.h"
 #include "core/deployment_config.h"
 #include "core/json_records.h"
 #include "core/message_writer.h"
 #include "core/text_fields.h"
+#include "core/unicode_text.h"
 #include "platform/endpoint_factory.h"
 #include "platform/handlers.h"
 #include "platform/log.h"
 #include "platform/rewarded_video.h"
+#include "platform/view.h"
 #include "startup/GPSManager.h"
 #include "startup/Savee.h"
-#include "core/commands.h"
-#include "core/unicode_text.h"
 
 namespace durak::startup {
 
 using core::GameManager;
 using platform::Node;
 using platform::log;
+
+using platform::view::show;
 
 namespace {
 
@@ -29,12 +32,6 @@ constexpr float kRaisePerSecond = 50;
 
 // An absent nickname, or the single space that stands for one.
 bool missing(std::string_view name) { return name.empty() || name == " "; }
-
-void show(const platform::Ref<Node>& node, bool shown)
-{
-    if (Node* n = node.get())
-        n->set_active(shown);
-}
 
 } // namespace
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "table/RoomPlay.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 using platform::wait_seconds;
 

@@ -17,9 +17,11 @@
 #include "table/Winer.h"
 #include "table/card_model.h"
 #include "table/teststipt.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 using platform::Vec2;
 

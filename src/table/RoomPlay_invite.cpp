@@ -4,9 +4,11 @@
 #include "core/GameManager.h"
 #include "table/RoomPlay.h"
 #include "table/ScrollFriendInvite.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 namespace {
 

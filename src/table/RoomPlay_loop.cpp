@@ -13,9 +13,11 @@
 #include "table/RoomPlay.h"
 #include "table/Winer.h"
 #include "table/card_model.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 using platform::Color;
 using platform::Vec2;

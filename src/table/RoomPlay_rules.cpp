@@ -10,9 +10,11 @@
 #include "platform/log.h"
 #include "table/RoomPlay.h"
 #include "table/card_model.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include "platform/log.h"
 #include "table/RoomPlay.h"
 #include "table/ScrollSkillCarts.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 void ScriptForSkillCart::on_tap(const platform::PointerEvent&)
 {

@@ -5,9 +5,11 @@
 #include "core/text_fields.h"
 #include "table/ForButton.h"
 #include "table/card_model.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 using platform::Node;
 

@@ -6,9 +6,11 @@
 #include "core/prizes.h"
 #include "core/deployment_config.h"
 #include "startup/LoadingScreen.h"
-#include "table/view.h"
+#include "platform/view.h"
 
 namespace durak::table {
+
+namespace view = platform::view;
 
 using platform::Node;
 using platform::Vec2;
