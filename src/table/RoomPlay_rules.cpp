@@ -202,9 +202,10 @@ bool RoomPlay::SendKart(int kart)
     int seats = table.MaxPlayersOnTable;
     if (AllPodkit || seats < 4)
         return fits ? play() : reject(kNoSuchRank);
-    if (core::is_live_neighbour(self, WhoDef, seats, table.Table_Win) && fits)
+    const bool neighbour = core::is_live_neighbour(self, WhoDef, seats, table.Table_Win);
+    if (neighbour && fits)
         return play();
-    return reject(is_neighbour(self, WhoDef, seats) ? kNoSuchRank : kNotANeighbour);
+    return reject(neighbour ? kNoSuchRank : kNotANeighbour);
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------------

@@ -117,15 +117,6 @@ int place_order(int seat, int me, int seats)
     return ((seat - me - 1) % seats + seats) % seats;
 }
 
-bool is_neighbour(int me, int defender, int seats)
-{
-    if (seats <= 0)
-        return false;
-    int after = (me + 1) % seats;
-    int before = ((me - 1) % seats + seats) % seats;
-    return defender == after || defender == before;
-}
-
 int next_defender(int attacker, int seats, int previous)
 {
     if (seats < 2 || seats > 6 || attacker < 0 || attacker >= seats)

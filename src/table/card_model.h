@@ -82,8 +82,7 @@ const std::vector<int>& used_places(int seats);
 // Which used place (counting from 0) shows seat `seat` when the local player sits at `me`:
 // (seat − me − 1) mod seats.
 int place_order(int seat, int me, int seats);
-// Whether `me` sits beside `defender` at a table of `seats` (seat numbers wrap around).
-bool is_neighbour(int me, int defender, int seats);
+// Who may throw in beside the defender is core/seats.h (`is_live_neighbour`), shared with the server.
 // The seat that would defend after a transfer: two seats after the attacker, or `previous` when
 // the attacker's seat is not a seat of the table.
 int next_defender(int attacker, int seats, int previous);

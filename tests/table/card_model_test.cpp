@@ -97,15 +97,8 @@ TEST(Places, NextSeatAfterTheLocalPlayerTakesTheFirstUsedPlace)
     }
 }
 
-TEST(Seats, NeighboursWrapAroundAndTheNextDefenderIsTwoAfterTheAttacker)
+TEST(Seats, TheNextDefenderIsTwoAfterTheAttacker)
 {
-    EXPECT_TRUE(is_neighbour(0, 5, 6));
-    EXPECT_TRUE(is_neighbour(0, 1, 6));
-    EXPECT_FALSE(is_neighbour(0, 3, 6));
-    EXPECT_TRUE(is_neighbour(3, 0, 4));
-    EXPECT_TRUE(is_neighbour(4, 3, 5));
-    EXPECT_FALSE(is_neighbour(2, 4, 5));
-
     EXPECT_EQ(next_defender(2, 3, 9), 1);
     EXPECT_EQ(next_defender(1, 2, 9), 1);
     EXPECT_EQ(next_defender(-1, 4, 9), 9) << "no attacker: the last value stays";
