@@ -134,7 +134,8 @@ void GameServer::on_peer_disconnected(platform::PeerId peer, platform::Disconnec
     if (found->second.identity)
         m_peer_of_account.erase(found->second.identity->account);
     m_connections.erase(found);
-    m_lobby.leave(peer);
+    const MonotonicTime now = m_clock.monotonic_now();
+    m_lobby.drop(peer, now, now + m_options.rejoin_grace);
     after_tables();
 }
 
@@ -305,6 +306,13 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
         return;
     append_room_lists(payload);
     append_friends(payload, account);
+    // Back after a lost connection: the client's ordinary way into a table takes it to its seat,
+    // and the table's snapshot it then asks for shows its hand.
+    if (auto back = m_lobby.rejoin(account, peer)) {
+        platform::log("game server: ", who(peer), " is seated back at table ", back->first, ", seat ", back->second);
+        (void)append_notice(payload, kTakeRoomOk);
+        (void)append_notice(payload, std::string(kSeatPrefix) + std::to_string(back->second));
+    }
     send(peer, payload);
 }
 

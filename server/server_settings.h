@@ -67,6 +67,7 @@ struct ServerSettings {
     std::filesystem::path database;            // empty: accounts.sqlite3 in the data directory
     bool bots = true;                          // bots fill empty seats
     std::chrono::seconds bot_wait{5};          // how long a seat waits for a person first
+    std::chrono::seconds rejoin_grace{60};     // a seat lost mid-game waits this long for its player
     TableTimes times;
     StoreSettings store;                       // starting coins and the videos' rewards
     std::size_t max_commands_per_second = 50;  // a connection sending more is disconnected
