@@ -306,12 +306,12 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
         return;
     append_room_lists(payload);
     append_friends(payload, account);
-    // Back after a lost connection: the client's ordinary way into a table takes it to its seat,
-    // and the table's snapshot it then asks for shows its hand.
+    // Back after a lost connection: the seat is its own again. The client learns the room's code
+    // as after creating a room and takes its seat the ordinary way ("TakeRoom:", which gives the
+    // seat it holds), and the table's snapshot it then asks for shows its hand.
     if (auto back = m_lobby.rejoin(account, peer)) {
         platform::log("game server: ", who(peer), " is seated back at table ", back->first, ", seat ", back->second);
-        (void)append_notice(payload, kTakeRoomOk);
-        (void)append_notice(payload, std::string(kSeatPrefix) + std::to_string(back->second));
+        (void)append_notice(payload, std::string(kCreatedPrefix) + std::to_string(back->first));
     }
     send(peer, payload);
 }

@@ -87,6 +87,11 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             if (!n)
                 return Error{n.error()};
             options.games = *n;
+        } else if (arg == "--drop-after") {
+            auto n = number(1, 3600);
+            if (!n)
+                return Error{n.error()};
+            options.drop_after = *n;
         } else if (arg == "--create") {
             auto n = number(2, 6);
             if (!n)
@@ -105,6 +110,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             return Error{"unknown option " + std::string(arg) + " (see --help)"};
         }
     }
+    if (options.drop_after && !options.autoplay)
+        return Error{"--drop-after is a part of --autoplay"};
     if (options.lobby_tour && (options.create_seats || options.join_any))
         return Error{"--lobby-tour plays no table: it excludes --create and --join-any"};
     if (!options.friend_name.empty() && !options.lobby_tour)
@@ -137,6 +144,8 @@ std::string usage()
            "  --lobby-tour        the pilot tours the menu instead: buys and chooses a deck\n"
            "                      cosmetic, chooses an avatar, adds --friend NICK, sets preset 4\n"
            "  --time-scale X      headless: run the client's clock X times faster\n"
+           "  --drop-after S      the pilot's process ends without a word S seconds into its\n"
+           "                      first game, as a lost connection would\n"
            "  --help              this text\n";
 }
 

@@ -28,6 +28,8 @@ struct Options {
     bool lobby_tour = false;             // the pilot tours the menu's panels instead of playing
     std::string friend_name;             // with lobby_tour: the player looked up and added
     double time_scale = 1;               // headless only: the client's clock runs this much faster
+    int drop_after = 0;                  // the pilot's process vanishes this many seconds into its
+                                         // first game, as a lost connection would; 0: never
 };
 
 // Parses the arguments after the program name. An unknown option or a bad value is an error that

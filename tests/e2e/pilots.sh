@@ -7,6 +7,9 @@
 #   lobby-tour   on a server that starts accounts with 30 000 coins, a pilot tours the menu: it buys
 #                and chooses "ay" (the database shows it owned and chosen) and adds a second pilot
 #                as a friend, who then appears in its list
+#   rejoin       a pilot at a table with bots ends its process without a word 10 s into the game;
+#                started again with the same data within the server's grace time, it is seated
+#                back at its table and finishes the game
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -24,9 +27,14 @@ trap cleanup EXIT
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
 bots=on
 bot_wait=20
-[ "$scenario" = bots ] && bot_wait=1
+[ "$scenario" = bots ] || [ "$scenario" = rejoin ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
+if [ "$scenario" = rejoin ]; then
+    # A vanished peer is noticed after the link time-out; short here, so the pilot comes back soon.
+    echo '{"transport": {"timeout_minimum_ms": 1000, "timeout_maximum_ms": 2000}}' > "$work/server.json"
+    extra=(--config "$work/server.json")
+fi
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
@@ -93,6 +101,22 @@ PY
     echo "stored: $stored"
     expect "$stored" "koloda=ay owned=ay,def friends="
     expect "$stored" "bob"
+    ;;
+rejoin)
+    status=0
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
+        --name gleb --create 2 --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
+    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
+    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
+    for _ in $(seq 100); do
+        grep -q "gleb at seat 0 lost the connection" "$work/server.log" && break
+        sleep 0.2
+    done
+    grep -q "gleb at seat 0 lost the connection" "$work/server.log" || { echo "the server kept the link"; exit 1; }
+    summary=$(pilot gleb --games 1); echo "gleb, second run: $summary"
+    expect "$summary" "games=1"
+    expect "$summary" "rejoined=1"
+    grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

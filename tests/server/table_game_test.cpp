@@ -373,8 +373,10 @@ protected:
     ProtocolClient& boris_comes_back()
     {
         ProtocolClient& back = sign_in("boris");
-        EXPECT_TRUE(pump_until([&] { return back.has_notice("YourNumberInRoom:1"); }));
+        EXPECT_TRUE(pump_until([&] { return back.has_notice("GoToCreatedRoom:" + room_text()); }));
+        command(back, "TakeRoom:" + room_text() + ":boris", 2);
         EXPECT_TRUE(back.has_notice("TakeRoomRespon:OK"));
+        EXPECT_TRUE(back.has_notice("YourNumberInRoom:1"));
         const std::size_t before = snapshots(back);
         back.send_command("AboutMyroomPLs:" + room_text());
         EXPECT_TRUE(pump_until([&] { return snapshots(back) > before; }));
@@ -427,7 +429,7 @@ TEST_F(RejoinTest, WhileAwayTheTablePlaysOnTimeOutsAndAfterTheGraceTheSeatIsALea
     // Too late: he signs in to the menu, no table.
     ProtocolClient& late = sign_in("boris");
     settle(late);
-    EXPECT_FALSE(late.has_notice("TakeRoomRespon:OK"));
+    EXPECT_TRUE(notices_starting(late, "GoToCreatedRoom:").empty());
 }
 
 TEST_F(RejoinTest, OneAccountNeverSitsTwice)
@@ -440,7 +442,7 @@ TEST_F(RejoinTest, OneAccountNeverSitsTwice)
     settle(back);
     for (int i = 0; i < 3; ++i)
         twin.poll(std::chrono::milliseconds(10));
-    EXPECT_FALSE(twin.has_notice("TakeRoomRespon:OK"));
+    EXPECT_TRUE(notices_starting(twin, "GoToCreatedRoom:").empty());
     EXPECT_EQ(twin.last_player(), nullptr);
     const Room& room = *server().game().lobby().find_room(m_code);
     EXPECT_EQ(std::count_if(room.seats().begin(), room.seats().end(),
@@ -449,7 +451,7 @@ TEST_F(RejoinTest, OneAccountNeverSitsTwice)
 
     // Signed in again on the seat's own connection, nothing changes either.
     command(back, "MyNameInfo:boris", 1);
-    EXPECT_EQ(notices_starting(back, "TakeRoomRespon:OK").size(), 1U);
+    EXPECT_EQ(notices_starting(back, "GoToCreatedRoom:").size(), 1U);
     EXPECT_EQ(room.seated(), 2);
 }
 

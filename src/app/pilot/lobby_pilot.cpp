@@ -127,6 +127,12 @@ void LobbyPilot::tick_startup()
 
 // ---- Scene 1 -------------------------------------------------------------------------------------
 
+void LobbyPilot::asked()
+{
+    m_asked_at = m_engine.time();
+    m_ever_asked = true;
+}
+
 void LobbyPilot::tick_menu()
 {
     Node* camera = m_engine.find("Main Camera");
@@ -177,7 +183,7 @@ void LobbyPilot::create_room()
             return fail("the deck \"" + m_options.deck + "\" cannot serve " + std::to_string(m_options.create_seats) +
                         " players");
         if (tap(*deck))
-            m_asked_at = m_engine.time();
+            asked();
         return;
     }
     if (!on_rooms_page()) {
@@ -239,7 +245,7 @@ void LobbyPilot::join_room()
             text_of(body->child(lobby::room_item::kCreator)) != m_options.join_creator)
             continue;
         if (tap(*body))
-            m_asked_at = m_engine.time();
+            asked();
         return;
     }
 }
