@@ -144,6 +144,7 @@ private:
         lobby.create_seats = options.create_seats;
         lobby.deck = options.deck;
         lobby.rules = options.rules;
+        lobby.quick = options.quick;
         return lobby;
     }
 

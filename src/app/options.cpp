@@ -52,6 +52,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.autoplay = true;
         } else if (arg == "--join-any") {
             options.join_any = true;
+        } else if (arg == "--quick") {
+            options.quick = true;
         } else if (arg == "--lobby-tour") {
             options.lobby_tour = true;
         } else if (arg == "--data" || arg == "--config" || arg == "--screenshot" || arg == "--name" ||
@@ -118,6 +120,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
         return Error{"--friend is a part of --lobby-tour"};
     if (options.create_seats && options.join_any)
         return Error{"--create and --join-any exclude each other"};
+    if (options.quick && (options.create_seats || options.join_any || options.lobby_tour))
+        return Error{"--quick excludes --create, --join-any and --lobby-tour"};
     return options;
 }
 
@@ -141,6 +145,7 @@ std::string usage()
            "  --deck 24|36|52     ... with this deck ...\n"
            "  --rules A:B:C       ... and these rules (transfer, throw-in by all, two trumps)\n"
            "  --join-any          the pilot joins any open room instead\n"
+           "  --quick             the pilot starts its games with the quick game button\n"
            "  --lobby-tour        the pilot tours the menu instead: buys and chooses a deck\n"
            "                      cosmetic, chooses an avatar, adds --friend NICK, sets preset 4\n"
            "  --time-scale X      headless: run the client's clock X times faster\n"

@@ -23,6 +23,7 @@ struct Options {
     int games = 1;                       // games the pilot plays; 0 ends once the menu shows
     int create_seats = 0;                // the pilot creates a room of this many seats; 0: joins
     bool join_any = false;
+    bool quick = false;                  // the pilot starts its games with "БЫСТРАЯ ИГРА"
     std::string deck = "36";
     std::string rules = "0:0:0";         // transfer : throw-in by all : two trumps
     bool lobby_tour = false;             // the pilot tours the menu's panels instead of playing

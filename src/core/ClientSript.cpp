@@ -180,7 +180,7 @@ void ClientSript::GoPlayRoom(std::string_view code)
     send_command(command_text(CommandWord::TakeRoom, {code, session.Name}));
 }
 
-void ClientSript::CreateRoom()
+RoomChoice ClientSript::ChosenRoom()
 {
     auto slider_value = [this](std::string_view name) {
         Node* node = engine().find(name);
@@ -194,7 +194,12 @@ void ClientSript::CreateRoom()
     choice.two_trumps = slider_value("3TYPESlid");
     auto* menu = controller_on<MainScriptCalls>(engine(), "Main Camera");
     choice.deck = menu ? menu->ChosenDeck() : std::string();
-    CreateRoom(choice);
+    return choice;
+}
+
+void ClientSript::CreateRoom()
+{
+    CreateRoom(ChosenRoom());
 }
 
 void ClientSript::CreateRoom(const RoomChoice& choice)

@@ -2,6 +2,7 @@
 
 #include "core/stakes.h"
 #include "core/text_fields.h"
+#include "platform/log.h"
 
 #include <string>
 
@@ -60,6 +61,16 @@ void save_quick_choice(platform::KeyValueStore& store, const core::RoomChoice& c
     store.set_string(kQuickChoiceKey, std::to_string(choice.seats) + ":" + choice.deck + ":" +
                                           std::to_string(choice.transfer) + ":" + std::to_string(choice.throw_in_all) +
                                           ":" + std::to_string(choice.two_trumps));
+}
+
+void remember_quick_choice(platform::Engine& engine, const core::RoomChoice& choice)
+{
+    auto* store = engine.find_service<platform::KeyValueStore>();
+    if (!store)
+        return;
+    save_quick_choice(*store, choice);
+    if (auto saved = store->save(); !saved)
+        platform::log("quick game: the choice is not stored: ", saved.error());
 }
 
 std::optional<core::RoomChoice> choice_of(const core::modelroom& room)

@@ -6,6 +6,7 @@
 
 #include "core/ClientSript.h"
 #include "core/records.h"
+#include "platform/engine.h"
 #include "platform/key_value_store.h"
 
 #include <optional>
@@ -21,6 +22,9 @@ inline constexpr std::string_view kQuickChoiceKey = "QuickChoice";
 // device; 2 seats, 36 cards and the plain game before any. The stake is not one of them.
 core::RoomChoice load_quick_choice(const platform::KeyValueStore& store);
 void save_quick_choice(platform::KeyValueStore& store, const core::RoomChoice& choice);
+
+// Keeps the choice in the engine's key-value storage and saves it; logs when it cannot.
+void remember_quick_choice(platform::Engine& engine, const core::RoomChoice& choice);
 
 // The choice a room line stands for (its stake included), or nothing for a line out of bounds.
 std::optional<core::RoomChoice> choice_of(const core::modelroom& room);

@@ -7,7 +7,8 @@
 #   lobby-tour   on a server that starts accounts with 30 000 coins, a pilot tours the menu: it buys
 #                and chooses "ay" (the database shows it owned and chosen) and adds a second pilot
 #                as a friend, who then appears in its list
-#   rejoin       a pilot at a table with bots ends its process without a word 10 s into the game;
+#   rejoin       a pilot seated by the quick game button at a table with bots ends its process
+#                without a word 10 s into the game;
 #                started again with the same data within the server's grace time, it is seated
 #                back at its table and finishes the game
 set -euo pipefail
@@ -105,7 +106,7 @@ PY
 rejoin)
     status=0
     "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
-        --name gleb --create 2 --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
+        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
     echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
     if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
     for _ in $(seq 100); do

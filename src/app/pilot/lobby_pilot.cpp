@@ -160,6 +160,13 @@ void LobbyPilot::tick_menu()
     }
     if (m_asked_at >= 0 && m_engine.time() - m_asked_at < m_options.retry_seconds)
         return;
+    if (m_options.quick) {
+        if (Node* quick = m_engine.find("QuickGame"); !quick)
+            fail("no quick game button on the menu");
+        else if (tap(*quick))
+            asked();
+        return;
+    }
     if (m_options.create_seats > 0)
         create_room();
     else

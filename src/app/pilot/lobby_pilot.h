@@ -29,6 +29,7 @@ struct LobbyPilotOptions {
     int join_seats = 2;              // the browser's seat filter when joining
     std::string join_creator;        // join only a room this nickname created; empty: any room
     double retry_seconds = 20;       // no table this long after asking for one: ask again
+    bool quick = false;              // tap "БЫСТРАЯ ИГРА" instead of creating or joining
 };
 
 enum class LobbyStage {
