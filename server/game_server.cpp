@@ -138,7 +138,8 @@ void GameServer::on_peer_disconnected(platform::PeerId peer, platform::Disconnec
     if (found->second.identity)
         m_peer_of_account.erase(found->second.identity->account);
     m_connections.erase(found);
-    m_lobby.leave(peer);
+    const MonotonicTime now = m_clock.monotonic_now();
+    m_lobby.drop(peer, now, now + m_options.rejoin_grace);
     after_tables();
 }
 
@@ -309,6 +310,13 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
         return;
     append_room_lists(payload);
     append_friends(payload, account);
+    // Back after a lost connection: the seat is its own again. The client learns the room's code
+    // as after creating a room and takes its seat the ordinary way ("TakeRoom:", which gives the
+    // seat it holds), and the table's snapshot it then asks for shows its hand.
+    if (auto back = m_lobby.rejoin(account, peer)) {
+        platform::log("game server: ", who(peer), " is seated back at table ", back->first, ", seat ", back->second);
+        (void)append_notice(payload, std::string(kCreatedPrefix) + std::to_string(back->first));
+    }
     send(peer, payload);
 }
 

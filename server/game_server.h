@@ -45,6 +45,9 @@ struct GameServerOptions {
     TransportSettings transport;        // the peer limit is its game_max_peers
     CoinVideoSettings coin_videos;
     TableSettings table;                // seed 0: a fresh seed from the system at construction
+    // How long the seat of a person whose connection was lost mid-game waits for the account to
+    // sign in again; 0: a lost connection leaves the table at once.
+    std::chrono::seconds rejoin_grace{60};
     EndpointMaker endpoint;
 };
 
@@ -87,7 +90,11 @@ private:
     // The tables' host
     AccountStore& table_store() override { return m_store; }
     MonotonicTime table_now() override { return m_clock.monotonic_now(); }
-    void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override { send(peer, payload); }
+    void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override
+    {
+        if (peer != platform::kNoPeer) // a seat kept for a person who lost the connection
+            send(peer, payload);
+    }
     void send_away(platform::PeerId peer, Farewell farewell) override { m_sent_away.push_back({peer, farewell}); }
     void room_changed() override { m_lobby.mark_changed(); }
     // Takes away the people the tables asked to.

@@ -1,5 +1,7 @@
 #include "server/lobby.h"
 
+#include "platform/log.h"
+
 #include <limits>
 #include <utility>
 
@@ -9,7 +11,7 @@ Lobby::Lobby(AccountStore& store) : m_store(store) {}
 
 std::variant<int, RoomRefusal> Lobby::create_room(const Seat& creator, const core::modelroom& record)
 {
-    if (m_room_of_peer.contains(creator.peer))
+    if (m_room_of_peer.contains(creator.peer) || m_kept.contains(creator.account))
         return RoomRefusal::AlreadySeated;
     auto settings = room_settings_from(record);
     if (auto* refusal = std::get_if<RoomRefusal>(&settings))
@@ -44,6 +46,9 @@ std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
             return RoomRefusal::AlreadySeated;
         return *room->seat_of(person.peer);
     }
+    // A seat kept for the account is its own; one account never sits twice.
+    if (m_kept.contains(person.account))
+        return RoomRefusal::AlreadySeated;
     if (room->state() == RoomState::Running)
         return RoomRefusal::RoomRunning;
     if (room->full())
@@ -78,24 +83,86 @@ void Lobby::leave(platform::PeerId peer)
     Room* room = find_room(code);
     if (!room)
         return;
-    const auto seat = room->seat_of(peer);
-    if (!seat)
+    if (const auto seat = room->seat_of(peer))
+        leave_seat(code, *seat);
+}
+
+void Lobby::drop(platform::PeerId peer, MonotonicTime now, MonotonicTime until)
+{
+    Room* room = room_of(peer);
+    const auto seat = room ? room->seat_of(peer) : std::nullopt;
+    Seat* person = seat ? room->seat_at(*seat) : nullptr;
+    if (!person || person->bot || room->state() != RoomState::Running || until <= now) {
+        leave(peer);
         return;
+    }
+    m_room_of_peer.erase(peer);
+    person->peer = platform::kNoPeer;
+    m_kept[person->account] = KeptSeat{room->code(), *seat, until};
     if (TableGame* game = room->game())
-        game->on_leave(*room, *seat);
+        game->on_drop(*room, *seat);
+}
+
+std::optional<std::pair<int, int>> Lobby::rejoin(AccountId account, platform::PeerId peer)
+{
+    auto kept = m_kept.find(account);
+    if (kept == m_kept.end() || m_room_of_peer.contains(peer))
+        return std::nullopt;
+    const KeptSeat where = kept->second;
+    m_kept.erase(kept);
+    Room* room = find_room(where.code);
+    Seat* person = room ? room->seat_at(where.seat) : nullptr;
+    if (!person || person->account != account || person->peer != platform::kNoPeer)
+        return std::nullopt;
+    person->peer = peer;
+    m_room_of_peer[peer] = where.code;
+    if (TableGame* game = room->game())
+        game->on_rejoin(*room, where.seat);
+    return std::pair{where.code, where.seat};
+}
+
+void Lobby::leave_seat(int code, int seat)
+{
+    Room* room = find_room(code);
+    if (!room)
+        return;
+    if (const Seat* leaving = room->seat_at(seat))
+        m_kept.erase(leaving->account);
+    if (TableGame* game = room->game())
+        game->on_leave(*room, seat);
     // A game settles the stakes it plays for and clears their flags; whatever it left held goes
     // back, so no coins stay locked in a seat nobody occupies.
-    if (Seat* leaving = room->seat_at(*seat))
+    if (Seat* leaving = room->seat_at(seat))
         release_stake(*leaving);
-    room->stand_up(*seat);
+    room->stand_up(seat);
     // Bots play only for the people at the table.
     if (room->people() == 0)
         m_rooms.erase(code);
     m_changed = true;
 }
 
+void Lobby::expire_kept(MonotonicTime now)
+{
+    std::vector<KeptSeat> over;
+    for (const auto& [account, kept] : m_kept) {
+        const Room* room = find_room(kept.code);
+        // A game that ended meanwhile settled the seat already; a room that waits for ready again
+        // has no use for a person who is not there.
+        if (!room || now >= kept.until || room->state() != RoomState::Running)
+            over.push_back(kept);
+    }
+    for (const KeptSeat& kept : over) {
+        if (const Room* room = find_room(kept.code); room && now >= kept.until && room->state() == RoomState::Running)
+            platform::log("lobby: the seat ", kept.seat, " kept at table ", kept.code,
+                          " was not taken back in time; its player counts as having left");
+        leave_seat(kept.code, kept.seat);
+    }
+}
+
 void Lobby::tick(MonotonicTime now)
 {
+    if (!m_kept.empty())
+        expire_kept(now);
     for (auto& [code, room] : m_rooms)
         if (TableGame* game = room.game())
             game->on_tick(room, now);
@@ -114,6 +181,7 @@ void Lobby::shutdown()
         m_changed = true;
     m_rooms.clear();
     m_room_of_peer.clear();
+    m_kept.clear();
 }
 
 Room* Lobby::find_room(int code)

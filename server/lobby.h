@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <variant>
 
@@ -35,6 +36,16 @@ public:
     // The player of that connection leaves its table, if it sits at one: the game hears of it, a
     // stake still held goes back, and a room left with nobody but bots closes.
     void leave(platform::PeerId peer);
+    // The connection of a person at a running game is lost: the seat is kept for its account
+    // until `until`, and the table plays for it meanwhile as on a time-out. Anywhere else, or
+    // with `until` not after `now`, this is leave().
+    void drop(platform::PeerId peer, MonotonicTime now, MonotonicTime until);
+    // The account of a seat kept by drop() signs in again on `peer`: it sits there again, hand
+    // and stake as the game left them. Gives the room's code and the seat, or nothing when no
+    // seat is kept for the account.
+    std::optional<std::pair<int, int>> rejoin(AccountId account, platform::PeerId peer);
+    // Whether a seat is kept for that account.
+    bool keeps_seat_for(AccountId account) const { return m_kept.contains(account); }
     // Lets time pass at every table (move timers, bots, waits). A game must not close its room
     // from here; it asks the server to take people away, which happens after the call.
     void tick(MonotonicTime now);
@@ -55,12 +66,24 @@ public:
     void mark_changed() { m_changed = true; } // for a game that changed its room's state
 
 private:
+    // A seat whose person's connection was lost during a game, kept for its account.
+    struct KeptSeat {
+        int code = 0;
+        int seat = 0;
+        MonotonicTime until{0};
+    };
+
     void release_stake(Seat& seat);
+    // Frees a seat as its person leaves: the game hears of it first.
+    void leave_seat(int code, int seat);
+    // Gives up kept seats whose time is over or whose game has ended.
+    void expire_kept(MonotonicTime now);
     int next_code();
 
     AccountStore& m_store;
     std::map<int, Room> m_rooms;                              // by code, so lists keep creation order
     std::unordered_map<platform::PeerId, int> m_room_of_peer; // who sits where
+    std::unordered_map<AccountId, KeptSeat> m_kept;           // who may come back, and where
     int m_last_code = 0;
     bool m_changed = false;
 };

@@ -83,6 +83,11 @@ public:
     virtual void on_shutdown(Room& room) = 0;
     // A person has just sat down at `seat` (the lobby seated them and holds their stake).
     virtual void on_sit(Room& /*room*/, int /*seat*/) {}
+    // The connection of the person at `seat` was lost during the game and the seat is kept for
+    // them (its peer is none now); they may come back (on_rejoin) or leave when the time is over.
+    virtual void on_drop(Room& /*room*/, int /*seat*/) {}
+    // The person of a kept seat is back on a new connection (the seat carries its peer).
+    virtual void on_rejoin(Room& /*room*/, int /*seat*/) {}
     // Time passes: move timers, bots and waits are the game's. Called often (every turn of the
     // server's loop), with the server's monotonic time.
     virtual void on_tick(Room& /*room*/, MonotonicTime /*now*/) {}

@@ -51,6 +51,7 @@ ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> stor
     options.table.fast_move_time = m_settings.times.fast_move;
     options.table.bots = m_settings.bots;
     options.table.bot_wait = m_settings.bot_wait;
+    options.rejoin_grace = m_settings.rejoin_grace;
     options.table.seed = 0; // a fresh seed per run
     m_game = std::make_unique<GameServer>(*m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(

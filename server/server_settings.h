@@ -69,6 +69,7 @@ struct ServerSettings {
     std::string server_name;                   // among the servers of one PostgreSQL; empty: HOST:PORT
     bool bots = true;                          // bots fill empty seats
     std::chrono::seconds bot_wait{5};          // how long a seat waits for a person first
+    std::chrono::seconds rejoin_grace{60};     // a seat lost mid-game waits this long for its player
     TableTimes times;
     StoreSettings store;                       // starting coins and the videos' rewards
     std::size_t max_commands_per_second = 50;  // a connection sending more is disconnected

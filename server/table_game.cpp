@@ -130,6 +130,28 @@ void TableSession::on_sit(Room& room, int seat)
     maybe_start(room);
 }
 
+void TableSession::on_drop(Room& room, int seat)
+{
+    m_now = m_host.table_now();
+    if (const Seat* person = room.seat_at(seat))
+        platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
+                      " lost the connection during the game; the seat waits for them, played on time-outs");
+    m_seats[at(seat)].listening = false;
+}
+
+void TableSession::on_rejoin(Room& room, int seat)
+{
+    m_now = m_host.table_now();
+    SeatState& state = m_seats[at(seat)];
+    // Back in its own hands: the table stops playing for it. It listens again once its client has
+    // opened the table and asked for it.
+    state.listening = false;
+    state.timeouts_in_row = 0;
+    state.played_by_server = false;
+    if (const Seat* person = room.seat_at(seat))
+        platform::log("table ", room.code(), ": ", log_text(person->name), " is back at seat ", seat);
+}
+
 void TableSession::on_leave(Room& room, int seat)
 {
     m_now = m_host.table_now();

@@ -73,6 +73,8 @@ public:
     void on_leave(Room& room, int seat) override;
     void on_shutdown(Room& room) override;
     void on_sit(Room& room, int seat) override;
+    void on_drop(Room& room, int seat) override;
+    void on_rejoin(Room& room, int seat) override;
     void on_tick(Room& room, MonotonicTime now) override;
 
     // Reading, for tools and tests

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -99,11 +100,19 @@ public:
         }
         m_lobby.tick();
         m_table.tick();
+        // At a table before any game and without having asked for one: the server seated it back
+        // at the game its last run lost the connection to.
+        const bool at_table = m_table.at_table();
+        if (at_table && !m_was_at_table && m_table.stats().games == 0 && !m_lobby.asked_for_table())
+            ++m_rejoined;
+        m_was_at_table = at_table;
         if (m_table.at_table())
             m_lobby.seek_table(false);
         else if (m_engine.scene_index() == scenes::kMenuScene && m_table.stats().games < m_games_wanted)
             m_lobby.seek_table(true);
     }
+
+    int games() const { return m_table.stats().games; }
 
     // A game ended since the last call.
     bool take_game_end() { return std::exchange(m_game_ended, false); }
@@ -123,7 +132,8 @@ public:
     std::string failure() const { return m_tour && m_tour->failed() ? m_tour->failure() : m_lobby.failure(); }
     std::string summary() const
     {
-        std::string line = "autoplay: " + m_table.summary() + " " + m_lobby.summary();
+        std::string line = "autoplay: " + m_table.summary() + " " + m_lobby.summary() +
+                           " rejoined=" + std::to_string(m_rejoined);
         if (m_tour)
             line += " " + m_tour->summary();
         return line;
@@ -138,6 +148,7 @@ private:
         lobby.deck = options.deck;
         lobby.rules = options.rules;
         lobby.accept_invite = options.accept_invite;
+        lobby.quick = options.quick;
         return lobby;
     }
     static TablePilotOptions table_options(const Options& options)
@@ -154,6 +165,8 @@ private:
     TablePilot m_table;
     std::optional<LobbyTour> m_tour;
     bool m_game_ended = false;
+    bool m_was_at_table = false;
+    int m_rejoined = 0;
 };
 
 void install_devices(platform::Engine& engine, const core::DeploymentConfig& config,
@@ -173,6 +186,9 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
     engine.set_random(std::make_unique<platform::SeededRandom>(std::random_device{}()));
     scenes::register_scenes(engine);
 }
+
+// The exit status of a pilot that ended itself with --drop-after.
+constexpr int kDroppedStatus = 3;
 
 // A table in mid-game: cards in the hand and on the table.
 bool table_in_play(platform::Engine& engine)
@@ -270,6 +286,7 @@ int run_client(const Options& options)
     // costs the window about a second).
     double throw_seen_at = -1;
     bool throw_pictured = false;
+    std::optional<double> drop_at; // --drop-after: when the process vanishes
     if (!options.screenshot.empty()) {
         std::error_code ec;
         std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
@@ -328,6 +345,15 @@ int run_client(const Options& options)
         } else {
             throw_seen_at = -1;
             throw_pictured = false;
+        }
+        if (options.drop_after > 0 && !drop_at && pilot->games() == 0 && table_in_play(engine))
+            drop_at = engine.time() + options.drop_after;
+        if (drop_at && engine.time() >= *drop_at) {
+            // No goodbye to the server, no saving, no destructors: the process just ends, as when
+            // a phone loses its network or the program is killed.
+            std::cout << pilot->summary() << " dropped=yes" << std::endl;
+            log("durak: the pilot ends its process ", options.drop_after, " s into its first game");
+            std::_Exit(kDroppedStatus);
         }
         if (pilot->take_game_end()) {
             table_pictured = false;

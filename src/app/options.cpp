@@ -52,6 +52,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.autoplay = true;
         } else if (arg == "--join-any") {
             options.join_any = true;
+        } else if (arg == "--quick") {
+            options.quick = true;
         } else if (arg == "--lobby-tour") {
             options.lobby_tour = true;
         } else if (arg == "--skill") {
@@ -98,6 +100,11 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             if (!n)
                 return Error{n.error()};
             options.games = *n;
+        } else if (arg == "--drop-after") {
+            auto n = number(1, 3600);
+            if (!n)
+                return Error{n.error()};
+            options.drop_after = *n;
         } else if (arg == "--create") {
             auto n = number(2, 6);
             if (!n)
@@ -116,6 +123,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             return Error{"unknown option " + std::string(arg) + " (see --help)"};
         }
     }
+    if (options.drop_after && !options.autoplay)
+        return Error{"--drop-after is a part of --autoplay"};
     if (options.lobby_tour && (options.create_seats || options.join_any))
         return Error{"--lobby-tour plays no table: it excludes --create and --join-any"};
     if (!options.friend_name.empty() && !options.lobby_tour)
@@ -124,6 +133,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
         return Error{"--create and --join-any exclude each other"};
     if (options.accept_invite && (options.create_seats || options.join_any))
         return Error{"--accept-invite joins the table it is invited to: not with --create or --join-any"};
+    if (options.quick && (options.create_seats || options.join_any || options.lobby_tour))
+        return Error{"--quick excludes --create, --join-any and --lobby-tour"};
     return options;
 }
 
@@ -147,12 +158,15 @@ std::string usage()
            "  --deck 24|36|52     ... with this deck ...\n"
            "  --rules A:B:C       ... and these rules (transfer, throw-in by all, two trumps)\n"
            "  --join-any          the pilot joins any open room instead\n"
+           "  --quick             the pilot starts its games with the quick game button\n"
            "  --lobby-tour        the pilot tours the menu instead: buys and chooses a deck\n"
            "                      cosmetic, chooses an avatar, adds --friend NICK, sets preset 4\n"
            "  --time-scale X      headless: run the client's clock X times faster\n"
            "  --skill             the pilot makes one skill throw a game (needs a deck with animations)\n"
            "  --invite NICK       the pilot invites the friend NICK while its table waits\n"
            "  --accept-invite     the pilot waits in the menu for an invitation and joins that table\n"
+           "  --drop-after S      the pilot's process ends without a word S seconds into its\n"
+           "                      first game, as a lost connection would\n"
            "  --help              this text\n";
 }
 

@@ -23,6 +23,7 @@ struct Options {
     int games = 1;                       // games the pilot plays; 0 ends once the menu shows
     int create_seats = 0;                // the pilot creates a room of this many seats; 0: joins
     bool join_any = false;
+    bool quick = false;                  // the pilot starts its games with "БЫСТРАЯ ИГРА"
     std::string deck = "36";
     std::string rules = "0:0:0";         // transfer : throw-in by all : two trumps
     bool lobby_tour = false;             // the pilot tours the menu's panels instead of playing
@@ -31,6 +32,8 @@ struct Options {
     bool skill = false;                  // the pilot makes a skill throw in every game it can
     std::string invite;                  // the pilot invites this friend while its table waits
     bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
+    int drop_after = 0;                  // the pilot's process vanishes this many seconds into its
+                                         // first game, as a lost connection would; 0: never
 };
 
 // Parses the arguments after the program name. An unknown option or a bad value is an error that

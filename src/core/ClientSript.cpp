@@ -163,7 +163,7 @@ void ClientSript::GoPlayRoom(std::string_view code)
     send_command(command_text(CommandWord::TakeRoom, {code, session.Name}));
 }
 
-void ClientSript::CreateRoom()
+RoomChoice ClientSript::ChosenRoom()
 {
     auto slider_value = [this](std::string_view name) {
         Node* node = engine().find(name);
@@ -177,7 +177,12 @@ void ClientSript::CreateRoom()
     choice.two_trumps = slider_value("3TYPESlid");
     auto* menu = engine().find_component<MainScriptCalls>("Main Camera");
     choice.deck = menu ? menu->ChosenDeck() : std::string();
-    CreateRoom(choice);
+    return choice;
+}
+
+void ClientSript::CreateRoom()
+{
+    CreateRoom(ChosenRoom());
 }
 
 void ClientSript::CreateRoom(const RoomChoice& choice)

@@ -55,6 +55,7 @@ public:
     // ---- Commands ----------------------------------------------------------------------------
     void GoPlayRoom(std::string_view code);                         // "TakeRoom:"; sets the room
     void CreateRoom();                                              // reads the create-room panel
+    RoomChoice ChosenRoom();                                        // what that panel holds now
     void CreateRoom(const RoomChoice& choice);                      // a modelroom record
     platform::Routine GetInfoAboutName(std::string scene_label);    // waits for the connection
     void AboutStol(int code);

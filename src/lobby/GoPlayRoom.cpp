@@ -5,6 +5,7 @@
 #include "core/text_fields.h"
 #include "lobby/ListOfRooms.h"
 #include "lobby/MainScript.h"
+#include "lobby/quick_game.h"
 #include "platform/handlers.h"
 #include "platform/log.h"
 
@@ -49,6 +50,13 @@ void GoPlayRoom::GoPlay()
     }
     auto& session = core::GameManager::of(engine());
     client->GoPlayRoom(code);
+    // The room's seats, deck and rules become the quick game's next choice.
+    if (Node* list = engine().find("SrollRooms"))
+        if (auto* browser = list->get_component<ListOfRooms>())
+            for (const core::modelroom& line : browser->rooms)
+                if (line.code == *room)
+                    if (auto choice = choice_of(line))
+                        remember_quick_choice(engine(), *choice);
     Node* stake = node().child(room_item::kStake);
     if (auto value = stake && stake->text() ? core::parse_decimal(stake->text()->text) : std::nullopt)
         session.MineHowInRoom = *value;

@@ -10,6 +10,7 @@
 #include "lobby/FriendsList.h"
 #include "lobby/Inventory.h"
 #include "lobby/ListOfRooms.h"
+#include "lobby/quick_game.h"
 #include "lobby/ScrollMainMenu.h"
 #include "lobby/Shop.h"
 #include "lobby/menu_texts.h"
@@ -453,12 +454,42 @@ void MainScript::ChooseKolods(std::string_view koloda)
         if (Node* b = button.get())
             b->add_image().sprite = ButonImag[b->name() == koloda ? 1 : 0];
     Koloda.assign(koloda);
-    if (auto* connection = client())
-        connection->CreateRoom();
-    else
+    if (auto* connection = client()) {
+        const core::RoomChoice choice = connection->ChosenRoom();
+        remember_quick_choice(engine(), choice);
+        connection->CreateRoom(choice);
+    } else
         log("room not created: no game connection");
     show(ChoseKolods, false);
     click();
+}
+
+void MainScript::QuickGame()
+{
+    click();
+    core::ClientSript* connection = client();
+    if (!connection) {
+        log("quick game: no game connection");
+        return;
+    }
+    auto* store = engine().find_service<platform::KeyValueStore>();
+    platform::MemoryKeyValueStore none;
+    const core::RoomChoice wanted = load_quick_choice(store ? *store : none);
+    Node* browser = engine().find("SrollRooms");
+    const auto* rooms = browser ? browser->get_component<ListOfRooms>() : nullptr;
+    const core::modelroom* pick = nullptr;
+    if (const auto code = rooms ? pick_quick_room(rooms->rooms, wanted, Monets) : std::nullopt)
+        for (const core::modelroom& room : rooms->rooms)
+            if (room.code == *code)
+                pick = &room;
+    if (!pick) {
+        connection->CreateRoom(quick_room_to_create(wanted, Monets));
+        return;
+    }
+    auto& session = core::GameManager::of(engine());
+    session.MineHowInRoom = core::parse_decimal(pick->Stol).value_or(0);
+    session.Monets = Monets;
+    connection->GoPlayRoom(std::to_string(pick->code));
 }
 
 // ---- The way into a table ------------------------------------------------------------------------

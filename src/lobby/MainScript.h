@@ -92,6 +92,9 @@ public:
     void CloseAplic();                     // quits
     void CreateRoom(int i);                // 0 opens the deck choice, others close it
     void ChooseKolods(std::string_view koloda);  // creates the room with that deck
+    // "БЫСТРАЯ ИГРА": joins the fullest waiting room that fits the last choices and the coins, or
+    // creates one at the lowest stake.
+    void QuickGame();
 
     // ---- Reading -------------------------------------------------------------------------------
     core::ClientSript* client() const;     // the game connection on "Client", if any

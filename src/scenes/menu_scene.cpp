@@ -334,6 +334,8 @@ void build_main_page(Node& page, const Built& built)
     Node& create = button(page, "Creat", {420, 20}, {640, 140}, "СОЗДАТЬ КОМНАТУ", "button_blue", 48);
     clicks(create).on_click.add(call_on(strip, [](ScrollMainMenu& s) { s.ButtonsKek(2); }));
     menu.Creat = &create;
+    Node& quick = button(page, "QuickGame", {420, -150}, {640, 120}, "БЫСТРАЯ ИГРА", "button_green", 44);
+    clicks(quick).on_click.add(call_on(menu, [](MainScript& m) { m.QuickGame(); }));
 
     Node& videos = button(page, "REKLAMA", {-520, -190}, {560, 90}, "Видео: +1 премиум-монета", "button_blue", 32);
     clicks(videos).on_click.add(call_on(menu, [](MainScript& m) { m.LookReklama(0); }));

@@ -12,6 +12,10 @@
 #                over two games it makes skill throws, and the server refuses no move
 #   opponent-killed  two pilots meet; one is killed in mid-game; the other sees the game broken
 #                off, goes back to the menu and plays its next game against the server's bots
+#   rejoin       a pilot seated by the quick game button at a table with bots ends its process
+#                without a word 10 s into the game;
+#                started again with the same data within the server's grace time, it is seated
+#                back at its table and finishes the game
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -29,13 +33,18 @@ trap cleanup EXIT
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
 bots=on
 bot_wait=20
-[ "$scenario" = bots ] && bot_wait=1
+[ "$scenario" = bots ] || [ "$scenario" = rejoin ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
 # seconds), but one still steps in for a pilot that counts one game more than the other.
 [ "$scenario" = skill-invite ] && bot_wait=40
 [ "$scenario" = opponent-killed ] && bot_wait=3
+if [ "$scenario" = rejoin ]; then
+    # A vanished peer is noticed after the link time-out; short here, so the pilot comes back soon.
+    echo '{"transport": {"timeout_minimum_ms": 1000, "timeout_maximum_ms": 2000}}' > "$work/server.json"
+    extra=(--config "$work/server.json")
+fi
 
 # The server picks free ports and names them in its first line.
 exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
@@ -160,6 +169,22 @@ opponent-killed)
     expect "$summary" "games=2"
     expect "$summary" "broken=1"
     grep -q 'left during the game; the game is broken off' "$work/server.log" || { echo "no game was broken off"; exit 1; }
+    ;;
+rejoin)
+    status=0
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
+        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
+    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
+    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
+    for _ in $(seq 100); do
+        grep -q "gleb at seat 0 lost the connection" "$work/server.log" && break
+        sleep 0.2
+    done
+    grep -q "gleb at seat 0 lost the connection" "$work/server.log" || { echo "the server kept the link"; exit 1; }
+    summary=$(pilot gleb --games 1); echo "gleb, second run: $summary"
+    expect "$summary" "games=1"
+    expect "$summary" "rejoined=1"
+    grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

@@ -5,6 +5,8 @@
 #include "core/records.h"
 #include "menu_fixture.h"
 
+#include "lobby/quick_game.h"
+
 using namespace durak;
 using namespace durak::lobby_test;
 using lobby::room_item::kBody;
@@ -207,6 +209,26 @@ TEST_F(Browser, TouchingAnItemJoinsItsRoom)
     EXPECT_EQ(session().room, 17);
     EXPECT_EQ(session().MineHowInRoom, 500);
     EXPECT_EQ(session().Monets, 1000);
+}
+
+TEST_F(Browser, TheQuickGameJoinsByTheLastChoiceThatJoiningKept)
+{
+    coins(1000);
+    receive_roomlist({line("anna", "0,0,0", 2, 1, 17, "500"), line("boris", "1,0,0", 2, 1, 18, "250", "52"),
+                      line("vera", "1,0,0", 2, 1, 19, "5000", "52"), line("gleb", "1,0,0", 2, 1, 20, "100", "52")});
+    // The first time: 2 seats, 36 cards, the plain game.
+    menu->QuickGame();
+    EXPECT_EQ(sent().back(), "TakeRoom:17:vasya");
+    EXPECT_EQ(session().MineHowInRoom, 500);
+
+    // Joining a room from the list keeps its seats, deck and rules for the next quick game, which
+    // then takes such a room the coins cover, the lowest stake of equally full ones.
+    ASSERT_NE(items()[1], nullptr);
+    items()[1]->child(kBody)->click();
+    EXPECT_EQ(store->get_string(lobby::kQuickChoiceKey), "2:52:1:0:0");
+    menu->QuickGame();
+    EXPECT_EQ(sent().back(), "TakeRoom:20:vasya");
+    EXPECT_EQ(session().MineHowInRoom, 100);
 }
 
 TEST_F(Browser, TheListIsHeldWithinItsScrollLimits)

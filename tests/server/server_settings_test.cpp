@@ -116,7 +116,7 @@ TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
         "game": {"host": "0.0.0.0", "port": 7000, "key": "file-game"},
         "entry": {"port": 7001, "key": "file-entry"},
         "database": "data/accounts.sqlite3",
-        "bots": false, "bot_wait_seconds": 20,
+        "bots": false, "bot_wait_seconds": 20, "rejoin_grace_seconds": 90,
         "move_seconds": 25, "fast_move_seconds": 8,
         "start_coins": 5000, "start_premium_coins": 3,
         "coin_video_seconds": 45, "coin_videos_per_day": 5,
@@ -132,6 +132,7 @@ TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
     EXPECT_EQ(s.database, m_dir.path() / "data/accounts.sqlite3") << "relative to the file's folder";
     EXPECT_FALSE(s.bots);
     EXPECT_EQ(s.bot_wait, std::chrono::seconds(20));
+    EXPECT_EQ(s.rejoin_grace, std::chrono::seconds(90));
     EXPECT_EQ(s.times, (TableTimes{std::chrono::seconds(25), std::chrono::seconds(8)}));
     EXPECT_EQ(s.store.start_coins, 5000);
     EXPECT_EQ(s.store.start_premium_coins, 3);

@@ -85,6 +85,15 @@ TableSession& TableTest::table()
     return dynamic_cast<TableSession&>(*room->game());
 }
 
+const Seat& TableTest::table_seat(int seat)
+{
+    Room* room = server().game().lobby().find_room(m_code);
+    const Seat* person = room ? room->seat_at(seat) : nullptr;
+    if (!person)
+        throw std::runtime_error("nobody sits at seat " + std::to_string(seat) + " of room " + room_text());
+    return *person;
+}
+
 const GameRules& TableTest::rules()
 {
     const GameRules* game = table().rules();

@@ -44,6 +44,7 @@ protected:
     void ready_all();
 
     TableSession& table();
+    const Seat& table_seat(int seat); // who sits there now; fails the test when nobody does
     const GameRules& rules(); // the game under way; fails the test when there is none
     std::string room_text() const { return std::to_string(m_code); }
 

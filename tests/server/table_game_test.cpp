@@ -333,10 +333,14 @@ TEST_P(LeavingTest, ALeaverBreaksTheGameOffAndLosesTheStake)
                              [](const Received& r) { return std::holds_alternative<core::roomlist>(r); });
     };
     const auto lists_before = lists(*seated[0]);
-    if (by_command)
+    if (by_command) {
         command(*seated[1], "ILivedFormStol", 0);
-    else
+    } else {
+        // The seat waits for boris; he does not come back in time.
         seated[1]->disconnect();
+        ASSERT_TRUE(pump_until([&] { return table_seat(1).peer == platform::kNoPeer; }));
+        clock.advance(settings.rejoin_grace);
+    }
     for (int seat : {0, 2}) {
         ProtocolClient& client = *seated[static_cast<std::size_t>(seat)];
         ASSERT_TRUE(pump_until([&] { return last_snapshot(client)->SomeWrong && client.players() >= 2; }));
@@ -357,7 +361,114 @@ TEST_P(LeavingTest, ALeaverBreaksTheGameOffAndLosesTheStake)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByCommandOrLostConnection, LeavingTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ILivedFormStol" : "Disconnect"; });
+                         [](const auto& info) { return info.param ? "ILivedFormStol" : "DisconnectNoReturn"; });
+
+// --- Coming back after a lost connection ----------------------------------------------------------
+
+class RejoinTest : public TableTest {
+protected:
+    void SetUp() override
+    {
+        settings.bots = false;
+        settings.rejoin_grace = 60s;
+        start_server();
+        open_table(players(2), TableSpec{2, 36, "0:0:0", 100});
+        ready_all();
+        play(rules().attacker(), *suggest_move(rules(), rules().attacker()));
+    }
+
+    // boris (seat 1) loses the connection; the server notices and keeps his seat.
+    void drop_boris()
+    {
+        seated[1]->disconnect();
+        ASSERT_TRUE(pump_until([&] { return table_seat(1).peer == platform::kNoPeer; }));
+    }
+
+    // boris signs in again on a new connection and opens the table as his client does.
+    ProtocolClient& boris_comes_back()
+    {
+        ProtocolClient& back = sign_in("boris");
+        EXPECT_TRUE(pump_until([&] { return back.has_notice("GoToCreatedRoom:" + room_text()); }));
+        command(back, "TakeRoom:" + room_text() + ":boris", 2);
+        EXPECT_TRUE(back.has_notice("TakeRoomRespon:OK"));
+        EXPECT_TRUE(back.has_notice("YourNumberInRoom:1"));
+        const std::size_t before = snapshots(back);
+        back.send_command("AboutMyroomPLs:" + room_text());
+        EXPECT_TRUE(pump_until([&] { return snapshots(back) > before; }));
+        seated[1] = &back;
+        return back;
+    }
+};
+
+TEST_F(RejoinTest, ADroppedPlayerSignsInAgainAndFinishesItsGame)
+{
+    const std::string hand = last_snapshot(*seated[1])->playerKarts[1];
+    drop_boris();
+    EXPECT_EQ(stored_profile("boris").Monets, 900) << "the stake stays in the game";
+    ASSERT_NE(table().rules(), nullptr) << "the game goes on";
+
+    ProtocolClient& back = boris_comes_back();
+    const core::Tables& view = *last_snapshot(back);
+    EXPECT_TRUE(view.nachalo);
+    EXPECT_EQ(view.playerKarts[1], hand) << "the same hand";
+    EXPECT_FALSE(table().played_by_server(1));
+
+    ASSERT_TRUE(play_to_the_end(17));
+    EXPECT_EQ(table().games_played(), 1);
+    const int anna = stored_profile("anna").Monets;
+    const int boris = stored_profile("boris").Monets;
+    EXPECT_EQ(anna + boris, 2000) << "settled as a game played to its end, nobody a leaver";
+    EXPECT_TRUE(anna == 1100 || boris == 1100 || (anna == 1000 && boris == 1000));
+}
+
+TEST_F(RejoinTest, WhileAwayTheTablePlaysOnTimeOutsAndAfterTheGraceTheSeatIsALeaver)
+{
+    platform::LogCapture log;
+    drop_boris();
+    const std::size_t before = snapshots(*seated[0]);
+    const std::size_t moves = rules().table().size() + rules().hand(0).size() + rules().hand(1).size();
+    clock.advance(30s);
+    ASSERT_TRUE(pump_until([&] {
+        return rules().table().size() + rules().hand(0).size() + rules().hand(1).size() != moves ||
+               rules().take_announced();
+    })) << log.text();
+    EXPECT_GT(snapshots(*seated[0]), before);
+    ASSERT_NE(table().rules(), nullptr) << "the game has gone on without him";
+
+    clock.advance(31s);
+    ASSERT_TRUE(pump_until([&] { return last_snapshot(*seated[0])->SomeWrong; })) << log.text();
+    EXPECT_EQ(stored_profile("boris").Monets, 900) << "a leaver loses the stake";
+    EXPECT_EQ(stored_profile("anna").Monets, 1000);
+    EXPECT_TRUE(log.contains("was not taken back in time")) << log.text();
+
+    // Too late: he signs in to the menu, no table.
+    ProtocolClient& late = sign_in("boris");
+    settle(late);
+    EXPECT_TRUE(notices_starting(late, "GoToCreatedRoom:").empty());
+}
+
+TEST_F(RejoinTest, OneAccountNeverSitsTwice)
+{
+    drop_boris();
+    ProtocolClient& back = boris_comes_back();
+    // A second sign-in of the same account is refused while the first is live.
+    ProtocolClient& twin = connect_game();
+    twin.send_command("MyNameInfo:boris");
+    settle(back);
+    for (int i = 0; i < 3; ++i)
+        twin.poll(std::chrono::milliseconds(10));
+    EXPECT_TRUE(notices_starting(twin, "GoToCreatedRoom:").empty());
+    EXPECT_EQ(twin.last_player(), nullptr);
+    const Room& room = *server().game().lobby().find_room(m_code);
+    EXPECT_EQ(std::count_if(room.seats().begin(), room.seats().end(),
+                            [](const auto& seat) { return seat && seat->name == "boris"; }),
+              1);
+
+    // Signed in again on the seat's own connection, nothing changes either.
+    command(back, "MyNameInfo:boris", 1);
+    EXPECT_EQ(notices_starting(back, "GoToCreatedRoom:").size(), 1U);
+    EXPECT_EQ(room.seated(), 2);
+}
 
 TEST_F(TableProtocolTest, LeavingBeforeTheStartFreesTheSeat)
 {

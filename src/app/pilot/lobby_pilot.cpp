@@ -127,6 +127,12 @@ void LobbyPilot::tick_startup()
 
 // ---- Scene 1 -------------------------------------------------------------------------------------
 
+void LobbyPilot::asked()
+{
+    m_asked_at = m_engine.time();
+    m_ever_asked = true;
+}
+
 void LobbyPilot::tick_menu()
 {
     Node* camera = m_engine.find("Main Camera");
@@ -161,6 +167,13 @@ void LobbyPilot::tick_menu()
         return;
     if (m_options.accept_invite)
         return;  // the invitation comes as a notice
+    if (m_options.quick) {
+        if (Node* quick = m_engine.find("QuickGame"); !quick)
+            fail("no quick game button on the menu");
+        else if (tap(*quick))
+            asked();
+        return;
+    }
     if (m_options.create_seats > 0)
         create_room();
     else
@@ -184,7 +197,7 @@ void LobbyPilot::create_room()
             return fail("the deck \"" + m_options.deck + "\" cannot serve " + std::to_string(m_options.create_seats) +
                         " players");
         if (tap(*deck))
-            m_asked_at = m_engine.time();
+            asked();
         return;
     }
     if (!on_rooms_page()) {
@@ -246,7 +259,7 @@ void LobbyPilot::join_room()
             text_of(body->child(lobby::room_item::kCreator)) != m_options.join_creator)
             continue;
         if (tap(*body))
-            m_asked_at = m_engine.time();
+            asked();
         return;
     }
 }

@@ -31,6 +31,7 @@ struct LobbyPilotOptions {
     std::string join_creator;        // join only a room this nickname created; empty: any room
     double retry_seconds = 20;       // no table this long after asking for one: ask again
     bool accept_invite = false;      // neither create nor join: wait for an invitation and accept it
+    bool quick = false;              // tap "БЫСТРАЯ ИГРА" instead of creating or joining
 };
 
 enum class LobbyStage {
@@ -54,6 +55,7 @@ public:
     // ---- What happened -------------------------------------------------------------------------
     LobbyStage stage() const { return m_stage; }
     bool registered() const { return m_registered; }            // the name panel was used
+    bool asked_for_table() const { return m_ever_asked; }       // created or joined a room once
     const std::string& nickname() const { return m_nickname; }  // typed last; the option before that
     std::optional<double> menu_reached_at() const { return m_menu_at; }    // engine seconds, first menu
     std::optional<double> table_entered_at() const { return m_table_at; }  // engine seconds, last table
@@ -66,6 +68,7 @@ private:
     void tick_menu();
     void create_room();
     void join_room();
+    void asked(); // a room was asked for now
     bool on_rooms_page() const;
     // Touches the control if nothing else lies over it; false when it is covered or off screen.
     bool tap(const platform::Node& control);
@@ -85,6 +88,7 @@ private:
     std::optional<double> m_table_at;
     std::string m_failure;
     double m_next_action = 0;         // engine time before which the pilot only looks
+    bool m_ever_asked = false;
     double m_asked_at = -1;           // when it last asked for a table; -1: not yet
     const void* m_menu_identity = nullptr;  // the menu controller last seen, to notice a new menu
 };
