@@ -94,6 +94,8 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
         set_text(WhatWrong, large ? "ВЫ НЕ ЗАНЯЛИ НЕ ОДНО ИЗ ПРИЗОВЫХ МЕСТ!" : "ВЫ ПРОИГРАЛИ");
         set_text(ButText, "ВЕРНУТЬ СТАВКУ");
     }
+    // A draw has nothing to offer, and its button would stand there without a caption.
+    view::show(OfferButton.get(), !nichya);
     m_win = win;
     m_opened_at = engine().time();
     if (!nichya)

@@ -49,6 +49,7 @@ public:
     platform::Ref<platform::Node> avatar;                 // the own avatar
     platform::Ref<platform::Node> LVL;                    // level-up badge: burst, level text
     platform::Ref<platform::Node> ButtonStop;             // the skip button
+    platform::Ref<platform::Node> OfferButton;            // the button ButText captions; none on a draw
 
     // ---- State ---------------------------------------------------------------------------------------
     bool over = false;              // the coin shower is running

@@ -293,6 +293,26 @@ TEST_F(RoomScene, TheResultsScreenComesToItsEnd)
     EXPECT_EQ(session().NowPoints, 100);
 }
 
+TEST_F(RoomScene, TheResultsOfferAButtonOnlyWhenThereIsSomethingToOffer)
+{
+    auto* results = engine.find("GameOver")->get_component<table::Winer>();
+    Node* offer = results ? results->OfferButton.get() : nullptr;
+    ASSERT_TRUE(results && offer);
+    struct Case {
+        bool win, draw;
+        bool offered;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, false, true}, Case{false, false, true}}) {
+        results->start_routine(results->FuckOff({}, 0, "100", 2, c.win, c.draw));
+        engine.step(0.02);
+        EXPECT_EQ(offer->active_self(), c.offered) << "win " << c.win << ", draw " << c.draw;
+        if (c.offered) {
+            EXPECT_FALSE(results->ButText->text()->text.empty()) << "an offered button says what it offers";
+        }
+        results->StopCorotines();
+    }
+}
+
 // ---- Bouts as the server sends them ---------------------------------------------------------------
 
 namespace {
