@@ -39,7 +39,14 @@ extra=()
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
 # seconds), but one still steps in for a pilot that counts one game more than the other.
 [ "$scenario" = skill-invite ] && bot_wait=40
-[ "$scenario" = opponent-killed ] && bot_wait=3
+if [ "$scenario" = opponent-killed ]; then
+    # The killed pilot does not come back: with no grace time its seat leaves as soon as the short
+    # link time-out notices it, and the game is broken off (the rejoin scenario covers the return).
+    bot_wait=3
+    echo '{"rejoin_grace_seconds": 0, "transport": {"timeout_minimum_ms": 1000, "timeout_maximum_ms": 2000}}' \
+        > "$work/server.json"
+    extra=(--config "$work/server.json")
+fi
 if [ "$scenario" = rejoin ]; then
     # A vanished peer is noticed after the link time-out; short here, so the pilot comes back soon.
     echo '{"transport": {"timeout_minimum_ms": 1000, "timeout_maximum_ms": 2000}}' > "$work/server.json"
