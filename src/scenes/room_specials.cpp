@@ -405,8 +405,11 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     log.set_active(false);
     Node& open_log = button(all, kMoveLogOpenButton, {-1950, 930}, {380, 120}, "ХОДЫ", "button_blue", 50);
     clicks(open_log).on_click.add([log = platform::Ref<Node>(&log)] {
-        if (log)
-            log->set_active(!log->active_self());
+        if (!log)
+            return;
+        log->set_active(!log->active_self());
+        // Over the stock and the trump, which the table lays after the panels were built.
+        log->set_as_last_sibling();
     });
 
     // ---- The invite panel: its list on the first child of the first child of its first child ----

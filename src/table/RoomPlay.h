@@ -306,6 +306,11 @@ private:
     // The own cards a snapshot shows newly on the table, into the move log; a game that starts
     // starts a new log (RoomPlay_events.cpp).
     void log_own_moves(const core::Tables& before, const core::Tables& now);
+    // An own card sent and not yet seen on the table: a bout discarded in the same message as
+    // the card's cover is never shown with it, so its end confirms it (a discard or a refill
+    // comes only once every card on the table was taken).
+    void log_sent(int index, bool cover);
+    std::vector<std::pair<int, bool>> m_log_sent;
 
     // Synchronisation steps (RoomPlay_sync.cpp).
     void sync_status_labels(const core::Tables& at);

@@ -440,6 +440,11 @@ void RoomPlay::table_notice(std::string_view text)
     const auto fields = core::split_fields(text, ':');
     if (fields.size() >= 2 && fields[0] == "KinulCarts" && core::parse_decimal(fields[1]) == me())
         return;
+    if (!fields.empty() && (fields[0] == "CartsBito" || fields[0].starts_with("GiveCartsFor"))) {
+        for (const auto& [index, cover] : m_log_sent)
+            move_log.on_own_card(me(), index, cover);
+        m_log_sent.clear();
+    }
     move_log.on_notice(text);
 }
 
@@ -466,9 +471,16 @@ bool holds(const std::vector<int>& indices, int index)
 
 } // namespace
 
+void RoomPlay::log_sent(int index, bool cover)
+{
+    std::erase_if(m_log_sent, [index](const auto& sent) { return sent.first == index; });
+    m_log_sent.emplace_back(index, cover);
+}
+
 void RoomPlay::log_own_moves(const core::Tables& before, const core::Tables& now)
 {
     if (now.nachalo && !before.nachalo) {
+        m_log_sent.clear();
         auto deck = core::parse_deck_size(now.max_in_koloda);
         move_log.restart(deck ? *deck : core::DeckSize::Cards36);
         return;
@@ -481,8 +493,10 @@ void RoomPlay::log_own_moves(const core::Tables& before, const core::Tables& now
     for (bool covering : {false, true}) {
         const auto was = indices_in(covering ? before.bito : before.carts_onStol, covering);
         for (int index : indices_in(covering ? now.bito : now.carts_onStol, covering))
-            if (!holds(was, index) && holds(hand, index))
+            if (!holds(was, index) && holds(hand, index)) {
                 move_log.on_own_card(self, index, covering);
+                std::erase_if(m_log_sent, [index](const auto& sent) { return sent.first == index; });
+            }
     }
 }
 
