@@ -117,8 +117,11 @@ public:
     // A game ended since the last call.
     bool take_game_end() { return std::exchange(m_game_ended, false); }
 
-    // The tour shows a panel worth a picture.
-    bool take_picture_moment() { return m_tour && m_tour->take_picture_moment(); }
+    // The tour shows a panel worth a picture, or the table its move log.
+    bool take_picture_moment()
+    {
+        return m_tour ? m_tour->take_picture_moment() : m_table.take_picture_moment();
+    }
 
     bool finished() const
     {

@@ -418,6 +418,8 @@ void ClientSript::dispatch_notification(std::string_view text)
         return f ? parse_decimal(*f) : std::nullopt;
     };
     auto table = [&e] { return e.find_component<RoomPlayCalls>("Main Camera Room"); };
+    if (auto* room = table())
+        room->table_notice(text);
 
     // The first pattern the text contains wins; the order is part of the protocol.
     if (contains("TakeRoomRespon:OK")) {

@@ -12,6 +12,7 @@
 // by the next record of their kind, so a receiver that keeps one sees the latest values.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/routine.h"
@@ -51,6 +52,9 @@ public:
     virtual platform::Routine Info(std::string text) = 0;
     virtual platform::Routine PicachuAnimationsTake(int seat, std::string animation) = 0;
     virtual platform::Routine AnimationKinut(int seat, int card, std::string animation) = 0;
+    // Every notification while the table is up, before it is handled: what the table remembers
+    // of the game (its move log) reads the texts themselves.
+    virtual void table_notice(std::string_view) {}
 };
 
 class ListOfRoomsCalls {

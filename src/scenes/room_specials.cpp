@@ -12,6 +12,7 @@
 #include "scenes/scene_widgets.h"
 #include "core/GameManager.h"
 #include "platform/handlers.h"
+#include "platform/view.h"
 #include "table/AnimationScript.h"
 #include "table/ForButton.h"
 #include "table/ScrollFriendInvite.h"
@@ -338,6 +339,16 @@ void SkillOpener::update(float)
     open->add_button().interactable = can;
 }
 
+void MoveLogPanel::update(float)
+{
+    if (!room)
+        return;
+    const auto all = room->move_log.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (Node* line = lines[i].get())
+            platform::view::set_text(line, i < all.size() ? all[i] : std::string());
+}
+
 void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
 {
     using platform::call_on;
@@ -374,6 +385,32 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     opener.room = &room;
     opener.button = &open;
     opener.panel = &panel;
+
+    // ---- The move log, left of the table under the rule markers; opened and closed by hand ----
+    Node& log = image(all, kMoveLogPanel, {-1600, 250}, {1100, 1300}, "panel", {0.08f, 0.09f, 0.12f, 0.94f});
+    label(log, "Title", {-60, 570}, {900, 110}, "Ходы", 60);
+    auto& log_view = log.add_component<MoveLogPanel>();
+    log_view.room = &room;
+    for (std::size_t i = 0; i < MoveLogPanel::kLines; ++i) {
+        const float y = 460.0f - 76.0f * static_cast<float>(i);
+        Node& line = label(log, "Line" + std::to_string(i), {0, y}, {1020, 74}, "", 50, platform::TextAlign::MiddleLeft);
+        line.set_color({0.93f, 0.93f, 0.88f, 1});
+        log_view.lines.emplace_back(&line);
+    }
+    Node& close_log = button(log, "Close", {480, 570}, {110, 110}, "X", "button_red", 54);
+    clicks(close_log).on_click.add([log = platform::Ref<Node>(&log)] {
+        if (log)
+            log->set_active(false);
+    });
+    log.set_active(false);
+    Node& open_log = button(all, kMoveLogOpenButton, {-1950, 930}, {380, 120}, "ХОДЫ", "button_blue", 50);
+    clicks(open_log).on_click.add([log = platform::Ref<Node>(&log)] {
+        if (!log)
+            return;
+        log->set_active(!log->active_self());
+        // Over the stock and the trump, which the table lays after the panels were built.
+        log->set_as_last_sibling();
+    });
 
     // ---- The invite panel: its list on the first child of the first child of its first child ----
     Node& invites = image(all, kInvitePanel, {0, 100}, {1500, 2000}, "panel");

@@ -66,15 +66,27 @@ public:
     void update(float dt) override;
 };
 
+// The move log's panel: while shown, its lines are the log's latest, the newest bout at the top.
+class MoveLogPanel final : public platform::ComponentOf<MoveLogPanel> {
+public:
+    static constexpr std::size_t kLines = 14;
+    platform::Ref<table::RoomPlay> room;
+    std::vector<platform::Ref<platform::Node>> lines;  // kLines labels, top to bottom
+    void update(float dt) override;
+};
+
 // ---- Building ----------------------------------------------------------------------------------------
 
 // The scenes of AnimationScript under "ALL", over the cards and under the panels.
 void make_special_scenes(platform::Engine& engine, table::RoomPlay& room, platform::Node& all);
-// The skill panel "SkillKInyt" with its opener, and the invite panel "FriendList", over the table.
+// The skill panel "SkillKInyt" with its opener, the move log "MoveLog" with its button "MoveLogOpen",
+// and the invite panel "FriendList", over the table.
 void make_table_panels(platform::Engine& engine, table::RoomPlay& room, platform::Node& all);
 
 inline constexpr const char* kSkillOpenButton = "SkillKinutOpen";   // opens "SkillKInyt"
 inline constexpr const char* kSkillPanel = "SkillKInyt";
 inline constexpr const char* kInvitePanel = "FriendList";
+inline constexpr const char* kMoveLogOpenButton = "MoveLogOpen";  // opens "MoveLog"
+inline constexpr const char* kMoveLogPanel = "MoveLog";
 
 } // namespace durak::scenes

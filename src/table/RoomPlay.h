@@ -26,6 +26,7 @@
 #include "platform/devices.h"
 #include "platform/engine.h"
 #include "table/card_flights.h"
+#include "table/move_log.h"
 
 namespace durak::core {
 class ClientSript;
@@ -95,6 +96,7 @@ public:
     std::vector<Ref<Node>> BitoCartsIn;   // backs flying to the discard pile
     Ref<Node> KartaNaStol;                // another player's card in flight (the latest)
     CardFlights flights;                  // every card other players play, on its way to the table
+    MoveLog move_log;                     // the bouts of the game, as the log panel lists them
     Ref<Node> KartaAnimKinut;             // the card of a special throw in flight
 
     // ---- Animation and flow ------------------------------------------------------------------
@@ -222,6 +224,7 @@ public:
     void WhoKinulCarts(int who, int cart, const std::string& kyda) override;  // another's card
     platform::Routine PicachuAnimationsTake(int who, std::string anim) override;  // special take
     platform::Routine AnimationKinut(int who, int kart, std::string anim) override;  // special throw
+    void table_notice(std::string_view text) override;            // into the move log
     void GoAway() override;                                        // sent away to the main menu
     platform::Routine SomeWrong(int i) override;                   // leaving the room scene
     void ApllyOtvet(core::Player& sv) override;                    // the own profile
@@ -299,6 +302,15 @@ private:
     bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
     std::optional<Vec3> opponent_target(int seat) const;
     platform::Vec2 next_slot() const;         // where the next attacking card lands, in "STOL"
+
+    // The own cards a snapshot shows newly on the table, into the move log; a game that starts
+    // starts a new log (RoomPlay_events.cpp).
+    void log_own_moves(const core::Tables& before, const core::Tables& now);
+    // An own card sent and not yet seen on the table: a bout discarded in the same message as
+    // the card's cover is never shown with it, so its end confirms it (a discard or a refill
+    // comes only once every card on the table was taken).
+    void log_sent(int index, bool cover);
+    std::vector<std::pair<int, bool>> m_log_sent;
 
     // Synchronisation steps (RoomPlay_sync.cpp).
     void sync_status_labels(const core::Tables& at);

@@ -432,4 +432,72 @@ void RoomPlay::AddToFriend()
         client->AddToFriend(view::text_of(panel->child(3)));
 }
 
+// ---- The move log ------------------------------------------------------------------------------------
+
+void RoomPlay::table_notice(std::string_view text)
+{
+    // A server that echoes the own card back would log it twice: the snapshot already confirms it.
+    const auto fields = core::split_fields(text, ':');
+    if (fields.size() >= 2 && fields[0] == "KinulCarts" && core::parse_decimal(fields[1]) == me())
+        return;
+    if (!fields.empty() && (fields[0] == "CartsBito" || fields[0].starts_with("GiveCartsFor"))) {
+        for (const auto& [index, cover] : m_log_sent)
+            move_log.on_own_card(me(), index, cover);
+        m_log_sent.clear();
+    }
+    move_log.on_notice(text);
+}
+
+namespace {
+
+std::vector<int> indices_in(std::string_view text, bool covering)
+{
+    std::vector<int> out;
+    for (std::string_view entry : core::split_fields(text, ':')) {
+        if (covering) {
+            auto pair = core::split_fields(entry, '!');
+            entry = pair.size() == 2 ? pair[1] : std::string_view{};
+        }
+        if (auto index = core::parse_decimal(entry))
+            out.push_back(*index);
+    }
+    return out;
+}
+
+bool holds(const std::vector<int>& indices, int index)
+{
+    return std::find(indices.begin(), indices.end(), index) != indices.end();
+}
+
+} // namespace
+
+void RoomPlay::log_sent(int index, bool cover)
+{
+    std::erase_if(m_log_sent, [index](const auto& sent) { return sent.first == index; });
+    m_log_sent.emplace_back(index, cover);
+}
+
+void RoomPlay::log_own_moves(const core::Tables& before, const core::Tables& now)
+{
+    if (now.nachalo && !before.nachalo) {
+        m_log_sent.clear();
+        auto deck = core::parse_deck_size(now.max_in_koloda);
+        move_log.restart(deck ? *deck : core::DeckSize::Cards36);
+        return;
+    }
+    const int self = me();
+    if (self < 0 || self >= static_cast<int>(before.playerKarts.size()))
+        return;
+    const auto hand = indices_in(before.playerKarts[static_cast<std::size_t>(self)], false);
+    // A card counts once it left the own hand for the table: new there, and held before.
+    for (bool covering : {false, true}) {
+        const auto was = indices_in(covering ? before.bito : before.carts_onStol, covering);
+        for (int index : indices_in(covering ? now.bito : now.carts_onStol, covering))
+            if (!holds(was, index) && holds(hand, index)) {
+                move_log.on_own_card(self, index, covering);
+                std::erase_if(m_log_sent, [index](const auto& sent) { return sent.first == index; });
+            }
+    }
+}
+
 } // namespace durak::table

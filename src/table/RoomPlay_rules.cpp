@@ -129,6 +129,7 @@ bool RoomPlay::SendKart(int kart)
             return reject();
         if (client)
             client->Send_ServerKart(kart, "1");
+        log_sent(kart, false);
         return true;
     }
 
@@ -159,6 +160,7 @@ bool RoomPlay::SendKart(int kart)
     auto play = [&] {
         if (client)
             client->Send_ServerKart(index, "1");
+        log_sent(index, false);
         play_effect(throw_clip);
         return sent();
     };
@@ -170,6 +172,7 @@ bool RoomPlay::SendKart(int kart)
             if (on_table.size() >= 1 && on_table.size() <= 3 && same_rank) {
                 if (client)
                     client->Perervod_Carts(index);
+                log_sent(index, false);
                 play_effect(throw_clip);
                 return sent();
             }
@@ -183,6 +186,7 @@ bool RoomPlay::SendKart(int kart)
             std::string entry = std::string(card_name_of(target->name())) + "!" + std::to_string(index);
             if (client)
                 client->BitCarts(entry);
+            log_sent(index, true);
             play_effect(beat_clip);
             return sent();
         }

@@ -56,6 +56,7 @@ void RoomPlay::SynsStol(core::Tables& at)
 {
     if (GameOverStop)
         return;
+    log_own_moves(table, at);
     table = at;
     const int self = me();
     if (at.carts_onStol != m_taken_table)
@@ -512,6 +513,10 @@ void RoomPlay::SynsListPlayers(const std::string& v)
         return;  // the reader logged why
     About_People_OnTable = std::move(*parsed);
     ListPlayersOStol = About_People_OnTable.ListOnStol;
+    std::vector<std::string> names;
+    for (const core::Friend& person : ListPlayersOStol)
+        names.push_back(person.Name);
+    move_log.set_names(std::move(names));
     const int self = me();
     for (int i = 0; i < static_cast<int>(ListPlayersOStol.size()); ++i) {
         const core::Friend& person = ListPlayersOStol[static_cast<std::size_t>(i)];

@@ -15,6 +15,7 @@
 #include "core/GameManager.h"
 #include "core/records.h"
 #include "lobby_taps.h"
+#include "table_snapshots.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
 #include "scenes/room_scene.h"
@@ -72,22 +73,7 @@ protected:
     }
 
     // A running 2-seat game; the local seat attacks and holds `hand` (36-card indices).
-    core::Tables game(std::string hand)
-    {
-        core::Tables t;
-        t.max_in_koloda = "36";
-        t.MaxPlayersOnTable = 2;
-        t.PlayersNow = 2;
-        t.Type = "0:0:0";
-        t.Who_Deffense = 1;
-        t.cheyxos = 0;
-        t.playerKarts = {std::move(hand), "10:11:12:13:14:15"};
-        t.bito_pl = {false, false};
-        t.kolvoVKolode = 20;
-        t.timerXoda = 25;
-        t.nachalo = true;
-        return t;
-    }
+    core::Tables game(std::string hand) { return scenes_test::two_seat_game(std::move(hand)); }
     void show(core::Tables t)
     {
         snapshot = std::move(t);

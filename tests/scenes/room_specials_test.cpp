@@ -10,8 +10,11 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/records.h"
 #include "lobby_taps.h"
+#include "table_snapshots.h"
 #include "platform/endpoint_factory.h"
+#include "platform/view.h"
 #include "scenes/room_scene.h"
 #include "scenes/room_specials.h"
 #include "support/scripted_endpoint.h"
@@ -122,18 +125,7 @@ TEST_F(RoomSpecials, EveryTableMotionMovesTheTableAndComesBackToRest)
 
 TEST_F(RoomSpecials, AFingerThrowsACardFromTheSkillPanel)
 {
-    core::Tables t;
-    t.max_in_koloda = "36";
-    t.MaxPlayersOnTable = 2;
-    t.PlayersNow = 2;
-    t.Type = "0:0:0";
-    t.Who_Deffense = 1;
-    t.cheyxos = 0;
-    t.playerKarts = {std::to_string(index36("9h")) + ":" + std::to_string(index36("10h")), "10:11:12:13:14:15"};
-    t.bito_pl = {false, false};
-    t.kolvoVKolode = 20;
-    t.timerXoda = 25;
-    t.nachalo = true;
+    core::Tables t = scenes_test::two_seat_game(std::to_string(index36("9h")) + ":" + std::to_string(index36("10h")));
     snapshot = t;
     room->SynsStol(snapshot);
     engine.step(0.02);
@@ -185,4 +177,64 @@ TEST_F(RoomSpecials, AFingerInvitesAFriendFromTheTable)
     EXPECT_FALSE(boris->button()->interactable);
     scenes_test::tap(engine, *panel->find_child("Close"));
     EXPECT_FALSE(engine.find(scenes::kInvitePanel));
+}
+
+// The move log's panel, fed by the real connection: the own card once a snapshot shows it on the
+// table, the opponent's from its notification, the bout's end; a new game starts the log again.
+TEST_F(RoomSpecials, AFingerOpensTheMoveLogThatFollowsTheGame)
+{
+    core::GameManager::of(engine).yourNumver = 0;
+    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya"}]})");
+    const std::string nine = std::to_string(index36("9h")), ten = std::to_string(index36("10h"));
+    core::Tables t = scenes_test::two_seat_game(nine + ":30", ten + ":31");
+    auto serve = [&](const std::vector<std::string>& notices) {
+        std::vector<std::uint8_t> payload;
+        for (const std::string& text : notices)
+            ASSERT_TRUE(core::append_record(payload, core::info{text}));
+        ASSERT_TRUE(core::append_record(payload, t));
+        endpoints.at(0)->deliver(std::move(payload));
+        for (int i = 0; i < 5; ++i)
+            engine.step(0.02);
+    };
+    serve({});
+
+    Node* open = engine.find(scenes::kMoveLogOpenButton);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(scenes_test::reachable(engine, *open));
+    scenes_test::tap(engine, *open);
+    Node* panel = engine.find(scenes::kMoveLogPanel);
+    ASSERT_TRUE(panel) << "the tap opened the log";
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < scenes::MoveLogPanel::kLines; ++i)
+            if (auto text = platform::view::text_of(panel->find_child("Line" + std::to_string(i))); !text.empty())
+                out.push_back(text);
+        return out;
+    };
+    EXPECT_TRUE(shown().empty());
+
+    // The own card, confirmed by the snapshot; the opponent covers it; the bout is discarded.
+    t.carts_onStol = nine;
+    t.playerKarts[0] = "30";
+    serve({});
+    t.bito = nine + "!" + ten;
+    t.playerKarts[1] = "31";
+    serve({"KinulCarts:1:" + ten + ":" + nine + "(Clone)"});
+    t.carts_onStol.clear();
+    t.bito.clear();
+    serve({"CartsBito"});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Ход 1", "vasya ходит 9♥", "petya кроет 10♥", "Бито: отбился"}));
+    // A notification that is not about the bouts, or is malformed, is left out.
+    serve({"KinulCarts:1:x", "INFO_FREIND|{}"});
+    EXPECT_EQ(shown().size(), 4u);
+
+    scenes_test::tap(engine, *panel->find_child("Close"));
+    EXPECT_FALSE(engine.find(scenes::kMoveLogPanel));
+
+    // The game ends and another starts: the log starts again.
+    t.nachalo = false;
+    serve({});
+    t.nachalo = true;
+    serve({});
+    EXPECT_TRUE(room->move_log.lines().empty());
 }

@@ -132,7 +132,7 @@ void TablePilot::tick()
         wait_for_answer(*room, false);
         return;
     }
-    if (invite_friend(*room))
+    if (invite_friend(*room) || look_at_log(*room))
         return;
     if (ready_to_play(*room))
         act(*room);
@@ -463,6 +463,41 @@ bool TablePilot::invite_friend(RoomPlay& room)
     // The friend is not in the list: nobody to invite at this table.
     m_invite_done = true;
     return true;
+}
+
+// A few moves into its first game the pilot opens the move log, holds still while it shows (so a
+// picture sees it and no drag passes under it), and closes it again.
+bool TablePilot::look_at_log(RoomPlay& room)
+{
+    constexpr double kLookSeconds = 1.5;
+    constexpr std::size_t kLinesWorthALook = 4;
+    switch (m_log_look) {
+    case LogLook::Due: {
+        if (!room.table.nachalo || m_stats.moves < 2 || room.move_log.lines().size() < kLinesWorthALook)
+            return false;
+        if (!tap_named(scenes::kMoveLogOpenButton))
+            return false;
+        m_log_look = LogLook::Open;
+        m_log_close_at = m_engine.time() + kLookSeconds;
+        m_picture = true;
+        return true;
+    }
+    case LogLook::Open: {
+        Node* panel = m_engine.find(scenes::kMoveLogPanel);
+        if (!panel) {
+            m_log_look = LogLook::Done;
+            return false;
+        }
+        if (m_engine.time() < m_log_close_at)
+            return true;
+        Node* close = panel->find_child("Close");
+        m_log_look = LogLook::Done;
+        return close && tap(*close);
+    }
+    case LogLook::Done:
+        return false;
+    }
+    return false;
 }
 
 // ---- The finger ------------------------------------------------------------------------------------------------

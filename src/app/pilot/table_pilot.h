@@ -26,6 +26,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/engine.h"
 
@@ -77,6 +78,8 @@ public:
     // "games=N won=W lost=L draw=D broken=B moves=M refused=R skill=S invited=I", for the program's
     // summary line.
     std::string summary() const;
+    // The move log is open mid-game for a picture (once a run, in its first game); true once.
+    bool take_picture_moment() { return std::exchange(m_picture, false); }
 
 private:
     enum class Kind : std::uint8_t { Play, Defend, Transfer };
@@ -106,6 +109,7 @@ private:
     bool skill_from_empty_table(table::RoomPlay& room);
     bool skill_from_strip(table::RoomPlay& room);
     bool invite_friend(table::RoomPlay& room);
+    bool look_at_log(table::RoomPlay& room);
 
     void start_gesture(table::RoomPlay& room, platform::Node& card, Kind kind, platform::Node& target);
     void continue_gesture(table::RoomPlay& room);
@@ -136,6 +140,10 @@ private:
     double m_waiting_since = 0;
     bool m_skill_done = false;              // this game's skill throw was sent
     bool m_invite_done = false;             // this table's friend was invited (or is not listed)
+    enum class LogLook : std::uint8_t { Due, Open, Done };
+    LogLook m_log_look = LogLook::Due;      // the move log's one look a run
+    double m_log_close_at = 0;
+    bool m_picture = false;
 };
 
 } // namespace durak::app
