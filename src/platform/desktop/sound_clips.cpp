@@ -1,5 +1,6 @@
 #include "platform/desktop/sound_clips.h"
 
+#include "platform/desktop/clip_synthesis.h"
 #include "platform/desktop/special_clips.h"
 
 #include <algorithm>
@@ -31,19 +32,7 @@ std::vector<float> silence(int rate, float seconds)
     return std::vector<float>(static_cast<std::size_t>(std::max(1.0f, seconds * static_cast<float>(rate))), 0.0f);
 }
 
-void normalize(std::vector<float>& s, float peak)
-{
-    float top = 0;
-    for (float v : s)
-        top = std::max(top, std::fabs(v));
-    if (top > 0)
-        for (float& v : s)
-            v *= peak / top;
-    // A few samples of fade at the end, so no clip stops with a click.
-    std::size_t fade = std::min<std::size_t>(s.size(), 64);
-    for (std::size_t i = 0; i < fade; ++i)
-        s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
-}
+void normalize(std::vector<float>& s, float peak) { normalize_clip(s, peak, 64); }
 
 // Adds a decaying sine: a struck, bell-like partial.
 void partial(std::vector<float>& s, int rate, float start, float hz, float amplitude, float decay)

@@ -5,6 +5,8 @@
 
 #include "platform/desktop/special_clips.h"
 
+#include "platform/desktop/clip_synthesis.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -70,15 +72,7 @@ public:
 
     std::vector<float> done(float peak = 0.85f)
     {
-        float top = 0;
-        for (float v : m_s)
-            top = std::max(top, std::fabs(v));
-        if (top > 0)
-            for (float& v : m_s)
-                v *= peak / top;
-        std::size_t fade = std::min<std::size_t>(m_s.size(), 96);
-        for (std::size_t i = 0; i < fade; ++i)
-            m_s[m_s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+        normalize_clip(m_s, peak, 96);
         return std::move(m_s);
     }
 
