@@ -7,23 +7,8 @@ set -uo pipefail
 server_bin=$1
 load_bin=$2
 
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
-    --bots off 2> "$work/server.log")
-server_pid=$!
-if ! read -r -t 20 -u 3 line || [[ "$line" != listening* ]]; then
-    echo "the server did not start:"; cat "$work/server.log"; exit 1
-fi
-cat <&3 > /dev/null &
-entry=${line#*entry=}; entry=${entry%% *}
-game=${line#*game=}
+. "$(dirname "$0")/../tests/support/server.sh"
+start_server "$server_bin" --bots off
 
 "$load_bin" --game "$game" --players 6 --seconds 1 --seat-seconds 3 > "$work/none.out" 2> "$work/none.err"
 status=$?

@@ -21,13 +21,7 @@ server_bin=$1
 durak_bin=$2
 scenario=$3
 
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/server.sh"
 
 # Two pilots play each other; bots only step in, after a long wait, when one pilot has finished its
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
@@ -53,16 +47,7 @@ if [ "$scenario" = rejoin ]; then
     extra=(--config "$work/server.json")
 fi
 
-# The server picks free ports and names them in its first line.
-exec 3< <(exec "$server_bin" --game 127.0.0.1:0 --entry 127.0.0.1:0 --db "$work/accounts.sqlite3" \
-    --bots "$bots" --bot-wait "$bot_wait" "${extra[@]}" 2> "$work/server.log")
-server_pid=$!
-if ! read -r -t 20 -u 3 line || [[ "$line" != listening* ]]; then
-    echo "the server did not start:"; cat "$work/server.log"; exit 1
-fi
-cat <&3 > /dev/null &
-entry=${line#*entry=}; entry=${entry%% *}
-game=${line#*game=}
+start_server "$server_bin" --bots "$bots" --bot-wait "$bot_wait" "${extra[@]}"
 echo "server: $line"
 
 pilot() {  # name, then durak options; prints the summary line, fails on a bad exit
