@@ -28,13 +28,9 @@
 
 using namespace durak;
 using platform::Engine;
+using test_support::command_text;
 
 namespace {
-
-std::string command_text(const std::vector<std::uint8_t>& payload)
-{
-    return payload.size() < 4 ? "" : std::string(payload.begin() + 4, payload.end());
-}
 
 // One client program: its engine with the room scene, a scripted endpoint, and a pilot at a seat.
 struct Client {

@@ -23,16 +23,9 @@ using namespace durak;
 using platform::HeadlessGameServices;
 using startup::AchivmentsManager;
 using test_support::ScriptedEndpoint;
+using test_support::command_text;
 
 namespace {
-
-std::string command_text(const std::vector<std::uint8_t>& payload)
-{
-    if (payload.size() < 4)
-        return "<short>";
-    std::uint32_t n = payload[0] | payload[1] << 8 | payload[2] << 16 | static_cast<std::uint32_t>(payload[3]) << 24;
-    return payload.size() == 4 + n ? std::string(payload.begin() + 4, payload.end()) : "<bad length>";
-}
 
 // A signed-in player, the game connection online on "Client", and the object "GPS.MANEGER".
 class Achievements : public ::testing::Test {

@@ -6,11 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "core/wire_codec.h"
 #include "platform/endpoint.h"
 
 namespace durak::test_support {
 
 using platform::PeerId;
+
+// The text of a command payload, which is one wire string; a marker for anything else.
+inline std::string command_text(std::span<const std::uint8_t> payload)
+{
+    core::WireReader reader(payload);
+    std::string text;
+    if (!reader.read_string(text) || !reader.at_end())
+        return "<not a command>";
+    return text;
+}
 
 // An endpoint that records what the connection asks of it and delivers scripted events in poll().
 class ScriptedEndpoint final : public platform::Endpoint {

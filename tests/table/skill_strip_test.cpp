@@ -23,13 +23,9 @@ protected:
         store->set_int(core::kSortHandKey, 0);
         engine.set_service<platform::KeyValueStore>(store);
         session().anim = "kv";
-        Node& canvas = *engine.find("Canvas");
-        panel = &canvas.create_child("SkillKInyt");
-        Node& strip_node = panel->create_child("Strip");
-        strip = &strip_node.add_component<ScrollSkillCarts>();
-        opener = &canvas.create_child("SkillOpen");
-        opener->set_active(false);
-        strip->ShowAfterThrow = opener;
+        strip = room->ALL->get_component_in_children<ScrollSkillCarts>();
+        panel = strip->node().parent()->parent();
+        opener = strip->ShowAfterThrow.get();
         people(2);
     }
 

@@ -31,43 +31,22 @@ protected:
     {
         TableFixture::SetUp();
         shows = room->node().get_component<AnimationScript>();
-        Node& all = *room->ALL;
-        auto make = [&](const std::string& name, Node& parent) -> Node& {
-            Node& n = parent.create_child(name);
-            n.set_active(false);
-            tracked[name] = &n;
-            return n;
+        // The scene's figures under short names: a set's two scenes, the dragon's fire, the two
+        // revolvers' flashes and the bat's hit.
+        auto track = [&](const std::string& name, Node* n) {
+            ASSERT_TRUE(n) << name;
+            tracked[name] = n;
         };
-        for (const char* set : {"pk", "pr", "jk", "kv", "ay"})
-            for (int i = 0; i < 2; ++i)
-                make(std::string(set) + std::to_string(i), all);
-        shows->Pokemon = {tracked["pk0"], tracked["pk1"]};
-        shows->GameOfPrestol = {tracked["pr0"], tracked["pr1"]};
-        shows->Joker = {tracked["jk0"], tracked["jk1"]};
-        shows->Kovboy = {tracked["kv0"], tracked["kv1"]};
-        shows->AYE = {tracked["ay0"], tracked["ay1"]};
-        shows->TolkachVShar = &make("fire", *tracked["pr0"]);
-        Node& flashes = all.create_child("flashes");
-        make("flash0", flashes);
-        make("flash1", flashes);
-        shows->TolkachRevolver = &flashes;
-        shows->Tolkach = &make("hit", *tracked["ay0"]);
-        shows->ALL = &all;
-        shows->Audio = &room->node().add_component<platform::AudioSource>();
-        shows->Cigaret = "Cigaret";
-        shows->ArbaletS = "ArbaletS";
-        shows->Shar = "Shar";
-        shows->Pika = "Pika";
-        shows->BabAx = "BabAx";
-        shows->SmexJoker = "SmexJoker";
-        shows->DragonFire = "DragonFire";
-        shows->GirlSmex = "GirlSmex";
-        shows->KyklaZavod = "KyklaZavod";
-        shows->Molniya = "Molniya";
-        shows->NojVotknyl = "NojVotknyl";
-        shows->RevolFire = "RevolFire";
-        shows->TakeNojm = "TakeNojm";
-        shows->Bita = "Bita";
+        const std::pair<const char*, AnimationScript::Pair*> sets[] = {
+            {"pk", &shows->Pokemon}, {"pr", &shows->GameOfPrestol}, {"jk", &shows->Joker},
+            {"kv", &shows->Kovboy},  {"ay", &shows->AYE}};
+        for (const auto& [set, scenes] : sets)
+            for (std::size_t i = 0; i < 2; ++i)
+                track(set + std::to_string(i), scenes->at(i).get());
+        track("fire", shows->TolkachVShar.get());
+        track("flash0", shows->TolkachRevolver->child(0));
+        track("flash1", shows->TolkachRevolver->child(1));
+        track("hit", shows->Tolkach.get());
         // Clips outlast every sequence (the longest runs 3.8 s), so "sounding" shows the stops.
         audio().clip_seconds = 5;
         audio().played.clear();

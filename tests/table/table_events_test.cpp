@@ -41,7 +41,7 @@ TEST_F(Events, TheRoomSceneMarksItselfAndAsksForItsTable)
     EXPECT_EQ(sent(), (std::vector<std::string>{"AboutMyroomPLs:17"}));
     EXPECT_EQ(room->Koloda36.size(), 36u);
     EXPECT_EQ(room->Koloda24[0]->name(), "9p");
-    EXPECT_EQ(room->PosBito, (Vec3{2200, -600, 0}));
+    EXPECT_EQ(room->PosBito, room->BITOSTOL->local_position()) << "the discard flies to the pile";
 }
 
 TEST_F(Events, SomebodyElseTakingShowsTakeAtTheirPlaceAndAsksTheLocalPlayerToBeDone)

@@ -123,7 +123,7 @@ TEST_F(Hand, ACardThatIsNotPlayedFliesHomeAndTheHandIsLaidOutAgain)
         engine.step(1.0 / 60);
     EXPECT_FALSE(held->get_component<teststipt>()->ok);
     EXPECT_EQ(held->local_position(), home);
-    EXPECT_FLOAT_EQ(hand_card(2)->local_position().x, -100) << "the pushed neighbour is back in the fan";
+    EXPECT_NEAR(hand_card(2)->local_position().x, fan_x(3, 2), 1e-2) << "the pushed neighbour is back in the fan";
 }
 
 TEST_F(Hand, AnAttackIsAReleaseOverTheTable)

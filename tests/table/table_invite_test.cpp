@@ -14,22 +14,8 @@ protected:
     void SetUp() override
     {
         TableFixture::SetUp();
-        Node& all = *room->ALL;
-        panel = &all.create_child("FriendList");
-        Node& view = panel->create_child("View");
-        Node& viewport = view.create_child("Viewport");
-        Node& content = viewport.create_child("Content");
-        list = &content.add_component<ScrollFriendInvite>();
-        list->Content = &content;
-        Node& pref = content.create_child("Pref");
-        pref.set_size({900, 160});
-        pref.add_button();
-        pref.create_child("Text").add_text();
-        pref.add_component<ForButton>();
-        pref.set_active(false);
-        list->Pref = &pref;
-        panel->set_active(false);
-        room->ListFriendPanel = panel;
+        panel = room->ListFriendPanel.get();
+        list = panel->get_component_in_children<ScrollFriendInvite>();
     }
 
     struct Entry {
@@ -59,7 +45,7 @@ protected:
 
 TEST_F(Invites, ThreeNamesWithOrWithoutColonsAtTheEndsGiveThreeEntries)
 {
-    const float step = 160 + 100;
+    const float step = list->Pref->size().y + 100;  // an entry and the gap below it
     const std::vector<Entry> expected = {{"anya", "anya", -363.55f, true, false},
                                          {"boris", "boris", -363.55f - step, true, false},
                                          {"vera", "vera", -363.55f - 2 * step, true, false}};

@@ -133,7 +133,7 @@ TEST_F(Loop, TheTakeCompletesInTheSecondStepAfterTheLastOpponentIsDone)
     sync(t);
     room->table_step();
     EXPECT_TRUE(room->otadCarts) << "first step: the table cards turn face down";
-    EXPECT_EQ(room->CartsOnStol[0]->image()->sprite, "taken");
+    EXPECT_EQ(room->CartsOnStol[0]->image()->sprite, room->Rybashka);
     EXPECT_TRUE(sent().empty());
     room->table_step();
     EXPECT_EQ(sent(), (std::vector<std::string>{"TakeCarts:17:1"}));
@@ -260,7 +260,7 @@ TEST_F(Loop, TheOpeningDealEndsWithTheFirstSixCardsInTheHand)
     ASSERT_EQ(hand.size(), 6u);
     for (std::size_t i = 0; i < hand.size(); ++i) {
         EXPECT_EQ(hand[i]->parent()->name(), "OurKoloda");
-        EXPECT_NEAR(hand[i]->local_position().x, -300 + 100 * static_cast<float>(i), 1e-2);
+        EXPECT_NEAR(hand[i]->local_position().x, fan_x(6, i), 1e-2);
         EXPECT_NEAR(hand[i]->local_position().y, -350, 1e-2) << "the deal leaves the hand where the fan lies";
     }
 }

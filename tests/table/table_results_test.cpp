@@ -96,7 +96,7 @@ TEST_F(Results, FifteenCoinsFlyToTheAvatarOneAtATimeThenTheCountersShow)
     EXPECT_FALSE(winer->over);
     EXPECT_TRUE(winer->InfoPanel->active_self());
     auto& played = static_cast<platform::HeadlessAudio&>(engine.audio()).played;
-    EXPECT_EQ(std::count(played.begin(), played.end(), "MonetkaTake"), 15);
+    EXPECT_EQ(std::count(played.begin(), played.end(), winer->MonetkaTake), 15);
 }
 
 TEST_F(Results, AWinCountsTheCoinsUpFromTheStakeTakenOff)

@@ -133,7 +133,8 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
         EXPECT_EQ(card->tag(), "Cart");
         EXPECT_EQ(card->parent()->name(), "OurKoloda");
     }
-    EXPECT_EQ(xs, (std::vector<float>{-320, -230, -140, -50, 40, 130, 220, 310, 400}));
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        EXPECT_NEAR(xs[i], fan_x(9, i), 1e-2) << "card " << i;
 
     Node* first = room->mineKoloda[0].get();
     sync(with_table("", ":0:1:2:3:4:5:6:7:8:"));
@@ -236,7 +237,7 @@ TEST_F(Sync, PlacesAreAssignedOnceWhenTheTableIsFull)
 
 TEST_F(Sync, OpponentsFansShowTheirCardCount)
 {
-    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya","Koloda":"redback"}]})");
+    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya","Koloda":"kv"}]})");
     core::Tables t = with_table("", "0", "");
     t.playerKarts[1] = ":7:8:9:10:";
     sync(t);
@@ -245,7 +246,7 @@ TEST_F(Sync, OpponentsFansShowTheirCardCount)
     EXPECT_EQ(room->cartsOponents[1], 4);
     EXPECT_FLOAT_EQ(fan->child(0)->rotation(), -20);
     EXPECT_FLOAT_EQ(fan->child(1)->rotation(), -7) << "55 / 4 = 13 degrees apart";
-    EXPECT_EQ(fan->child(0)->image()->sprite, "redback");
+    EXPECT_EQ(fan->child(0)->image()->sprite, "kv");
     EXPECT_TRUE(fan->child(0)->active_self());
 
     t.playerKarts[1] = " ";
@@ -374,9 +375,10 @@ TEST_F(Sync, PeopleDesignAndSeatedCount)
     EXPECT_EQ(room->MyAvatar->child(0)->image()->sprite, "1ramka");
     // Places come with the full table, so the opponent's avatar waits for them.
     sync(with_table(""));
-    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya","Avatar":"0","Ramka":"9"}]})");
-    EXPECT_EQ(room->Posleds[1]->child(1)->image()->sprite, "0avatarka");
-    EXPECT_EQ(room->Posleds[1]->child(3)->image()->sprite, "") << "no such frame: unchanged";
+    std::string frame_before = room->Posleds[1]->child(3)->image()->sprite;
+    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya","Avatar":"7","Ramka":"99"}]})");
+    EXPECT_EQ(room->Posleds[1]->child(1)->image()->sprite, "7avatarka");
+    EXPECT_EQ(room->Posleds[1]->child(3)->image()->sprite, frame_before) << "no such frame: unchanged";
     EXPECT_EQ(room->Posleds[1]->child(4)->text()->text, "petya");
 
     {
@@ -386,10 +388,8 @@ TEST_F(Sync, PeopleDesignAndSeatedCount)
     }
     EXPECT_EQ(room->ListPlayersOStol.size(), 2u) << "a text that is not JSON changes nothing";
 
-    room->StolImg = &engine.create_node("StolImg");
-    room->BGStola = {"stol2"};
-    room->DesignStol({"redback:2"});
-    EXPECT_EQ(room->Rybashxa->image()->sprite, "redback");
+    room->DesignStol({"pr:2"});
+    EXPECT_EQ(room->Rybashxa->image()->sprite, "pr");
     EXPECT_EQ(room->StolImg->image()->sprite, "stol2");
 
     room->setTextKolvoPl("1", "2");
