@@ -196,8 +196,7 @@ constexpr int kDroppedStatus = 3;
 // A table in mid-game: cards in the hand and on the table.
 bool table_in_play(platform::Engine& engine)
 {
-    platform::Node* camera = engine.find("Main Camera Room");
-    auto* room = camera ? camera->get_component<table::RoomPlay>() : nullptr;
+    auto* room = engine.find_component<table::RoomPlay>("Main Camera Room");
     if (!room)
         return false;
     auto alive = [](const auto& refs) {
@@ -209,8 +208,7 @@ bool table_in_play(platform::Engine& engine)
 // A special throw's scene on the table: the throw scenes of the five sets.
 bool throw_scene_showing(platform::Engine& engine)
 {
-    platform::Node* camera = engine.find("Main Camera Room");
-    auto* shows = camera ? camera->get_component<table::AnimationScript>() : nullptr;
+    auto* shows = engine.find_component<table::AnimationScript>("Main Camera Room");
     if (!shows)
         return false;
     for (const platform::Ref<platform::Node>& scene :

@@ -41,8 +41,7 @@ private:
 // Tells the game server of an accepted report, through the game connection if there is one.
 void announce(Engine& engine, int number, int step)
 {
-    platform::Node* client = engine.find("Client");
-    auto* connection = client ? client->get_component<core::ClientSript>() : nullptr;
+    auto* connection = engine.find_component<core::ClientSript>("Client");
     if (!connection) {
         log("achievement ", number, " accepted, but there is no game connection to tell the server");
         return;

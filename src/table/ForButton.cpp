@@ -11,12 +11,10 @@ namespace durak::table {
 void ForButton::Go()
 {
     platform::Engine& e = engine();
-    if (platform::Node* client = e.find("Client"))
-        if (auto* connection = client->get_component<core::ClientSript>())
-            connection->Invite(node().name(), std::to_string(core::GameManager::of(e).room));
-    if (platform::Node* controller = e.find("Main Camera Room"))
-        if (auto* room = controller->get_component<RoomPlay>())
-            start_routine(room->Disable_Invite());
+    if (auto* connection = e.find_component<core::ClientSript>("Client"))
+        connection->Invite(node().name(), std::to_string(core::GameManager::of(e).room));
+    if (auto* room = e.find_component<RoomPlay>("Main Camera Room"))
+        start_routine(room->Disable_Invite());
 }
 
 } // namespace durak::table

@@ -196,8 +196,7 @@ std::string RoomPlay::sprite_in(const SpriteSet& set, std::string_view name, boo
 
 Winer* RoomPlay::results_screen() const
 {
-    Node* screen = engine().find("GameOver");
-    return screen ? screen->get_component<Winer>() : nullptr;
+    return engine().find_component<Winer>("GameOver");
 }
 
 AnimationScript* RoomPlay::animations() const { return node().get_component<AnimationScript>(); }

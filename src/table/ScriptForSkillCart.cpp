@@ -21,13 +21,11 @@ void ScriptForSkillCart::on_tap(const platform::PointerEvent&)
         platform::log("skill strip: a card named \"", node().name(), "\" is no card index");
         return;
     }
-    if (platform::Node* client = e.find("Client"))
-        if (auto* connection = client->get_component<core::ClientSript>())
-            connection->AnimKinut(core::GameManager::of(e).anim, *index);
+    if (auto* connection = e.find_component<core::ClientSript>("Client"))
+        connection->AnimKinut(core::GameManager::of(e).anim, *index);
     // One skill throw per game, however it is made: the skill mode of the table sees this one too.
-    if (platform::Node* controller = e.find("Main Camera Room"))
-        if (auto* room = controller->get_component<RoomPlay>())
-            ++room->kolvoKin;
+    if (auto* room = e.find_component<RoomPlay>("Main Camera Room"))
+        ++room->kolvoKin;
     platform::Node* strip = node().parent();
     auto* list = strip ? strip->get_component<ScrollSkillCarts>() : nullptr;
     platform::Ref<platform::Node> opener = list ? list->ShowAfterThrow : platform::Ref<platform::Node>();

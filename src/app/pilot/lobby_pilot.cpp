@@ -135,8 +135,7 @@ void LobbyPilot::asked()
 
 void LobbyPilot::tick_menu()
 {
-    Node* camera = m_engine.find("Main Camera");
-    auto* menu = camera ? camera->get_component<lobby::MainScript>() : nullptr;
+    auto* menu = m_engine.find_component<lobby::MainScript>("Main Camera");
     if (!menu)
         return;
     if (menu != m_menu_identity) {
@@ -182,9 +181,8 @@ void LobbyPilot::tick_menu()
 
 bool LobbyPilot::on_rooms_page() const
 {
-    Node* strip = m_engine.find("Content");
-    auto* paging = strip ? strip->get_component<lobby::ScrollMainMenu>() : nullptr;
-    return paging && std::fabs(strip->local_position().x - paging->MenuPos[2].x) < kSettled;
+    auto* paging = m_engine.find_component<lobby::ScrollMainMenu>("Content");
+    return paging && std::fabs(paging->node().local_position().x - paging->MenuPos[2].x) < kSettled;
 }
 
 void LobbyPilot::create_room()

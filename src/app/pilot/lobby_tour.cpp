@@ -25,8 +25,7 @@ constexpr float kSettled = 5;
 
 lobby::MainScript* menu_of(platform::Engine& engine)
 {
-    Node* camera = engine.find("Main Camera");
-    return camera ? camera->get_component<lobby::MainScript>() : nullptr;
+    return engine.find_component<lobby::MainScript>("Main Camera");
 }
 
 bool holds(const std::vector<std::string>& list, std::string_view id)
@@ -37,9 +36,8 @@ bool holds(const std::vector<std::string>& list, std::string_view id)
 // The strip stands on page `index`.
 bool on_page(platform::Engine& engine, int index)
 {
-    Node* strip = engine.find("Content");
-    auto* paging = strip ? strip->get_component<lobby::ScrollMainMenu>() : nullptr;
-    return paging && std::fabs(strip->local_position().x - paging->MenuPos[static_cast<std::size_t>(index)].x) < kSettled;
+    auto* paging = engine.find_component<lobby::ScrollMainMenu>("Content");
+    return paging && std::fabs(paging->node().local_position().x - paging->MenuPos[static_cast<std::size_t>(index)].x) < kSettled;
 }
 
 bool shown(const platform::Ref<Node>& node) { return node && node->active_in_hierarchy(); }

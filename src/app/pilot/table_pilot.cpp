@@ -104,8 +104,7 @@ platform::Vec2 TablePilot::screen(Vec2 world) const { return m_engine.camera().w
 
 void TablePilot::tick()
 {
-    Node* controller = m_engine.find("Main Camera Room");
-    RoomPlay* room = controller ? controller->get_component<RoomPlay>() : nullptr;
+    RoomPlay* room = m_engine.find_component<RoomPlay>("Main Camera Room");
     if (!room) {
         if (m_gesture.step != Step::None)
             m_engine.pointer_up(kFinger, screen(m_gesture.finger));
