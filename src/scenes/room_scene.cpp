@@ -11,12 +11,13 @@
 // The hand. The fan's values inside "OurKoloda" are the game's (x from −300 in steps of 100 for a
 // small hand, y = −350), made for cards seen at canvas size; at 1280 × 720 that shows a strip of
 // 24 pixels of each card. So "OurKoloda" itself is enlarged (kHandScale) and raised until the
-// bottom of its cards sits just above the screen's edge. Two things must not grow with it, and
-// HandCardSize sees to both: the card held in the finger goes back to canvas size, since the
-// table's drop zones (the table, the attacking cards, the transfer area) are measured against a
-// held card of that size, and a bigger one would lie over two attacking cards at once; and the
-// opening deal, which lays its six cards on the canvas and hands them to "OurKoloda" keeping
-// their size on the screen, gets cards of the hand's size like every later hand.
+// bottom of its cards sits just above the screen's edge. Two things must not grow with it: the
+// rectangle of the card held in the finger stays at canvas size (teststipt's held_zone_scale),
+// since the table's drop zones (the table, the attacking cards, the transfer area) are measured
+// against a held card of that size and a bigger one would lie over two attacking cards at once,
+// while the card itself keeps the size the player picked up; and the opening deal, which lays its
+// six cards on the canvas and hands them to "OurKoloda" keeping their size on the screen, gets
+// cards of the hand's size like every later hand (HandCardSize).
 //
 // The screen at 16:9, left to right: the stock with the trump beside it and the own avatar below
 // them; the table's cards in the middle, the opponents' places around its top; the discard pile,
@@ -130,27 +131,16 @@ Node& decor(Node& parent, std::string_view name, Vec2 at, Vec2 size, std::string
 
 Node& caption(Node& button_node) { return *button_node.child(0); }
 
-// The sizes of the hand's cards in the enlarged hand: the held card at canvas size, every other
-// at the hand's size.
+// Every card of the enlarged hand at the hand's size, whatever size it came in with.
 class HandCardSize final : public platform::ComponentOf<HandCardSize> {
 public:
-    explicit HandCardSize(platform::Ref<RoomPlay> room) : m_room(room) {}
-
     void update(float) override
     {
-        const RoomPlay* room = m_room.get();
-        const Node* held = room ? room->InHand.get() : nullptr;
         Node& hand = node();
-        for (std::size_t i = 0; i < hand.child_count(); ++i) {
-            Node* card = hand.child(i);
-            Vec2 wanted = card == held ? Vec2{1 / kHandScale, 1 / kHandScale} : Vec2{1, 1};
-            if (card && card->scale() != wanted)
-                card->set_scale(wanted);
-        }
+        for (std::size_t i = 0; i < hand.child_count(); ++i)
+            if (Node* card = hand.child(i); card && card->scale() != Vec2{1, 1})
+                card->set_scale({1, 1});
     }
-
-private:
-    platform::Ref<RoomPlay> m_room;
 };
 
 // ---- The card templates ------------------------------------------------------------------------------
@@ -167,7 +157,7 @@ void make_card_templates(platform::Engine& engine, RoomPlay& room)
         auto& area = card.add_trigger();
         area.offset = {0, kCardSize.y / 2};
         area.size = kCardSize;
-        card.add_component<table::teststipt>();
+        card.add_component<table::teststipt>().held_zone_scale = 1 / kHandScale;
         card.add_component<table::CartScript>().set_enabled(false);
         card.add_component<platform::Selectable>();
         card.add_component<platform::DragTranslate>();
@@ -382,7 +372,7 @@ void build_room_scene(platform::Engine& engine)
     room.MineStol = &hand_area;
     Node& hand = group(hand_area, "OurKoloda", kHandAt, {10, 10});
     hand.set_scale({kHandScale, kHandScale});
-    hand.add_component<HandCardSize>(platform::Ref<RoomPlay>(&room));
+    hand.add_component<HandCardSize>();
     group(hand, "TookMe", {0, 0}, {10, 10});  // the hand's first child; the cards follow it
     Node& mine = image(all, "MyAvatar", {-2330, -1200}, {300, 300}, "1avatarka");
     mine.set_raycast_target(false);

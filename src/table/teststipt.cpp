@@ -72,8 +72,8 @@ void teststipt::OnSelect(const platform::Finger& finger)
     if (table)
         push_neighbours(table->mineKoloda, node(), oldPos_Husb);
     auto& area = node().add_trigger();
-    area.offset = kHeldTriggerOffset;
-    area.size = kHeldTriggerSize;
+    area.offset = kHeldTriggerOffset * held_zone_scale;
+    area.size = kHeldTriggerSize * held_zone_scale;
 }
 
 void teststipt::OnDeSelect()

@@ -31,6 +31,10 @@ public:
     // The rectangle a held card keeps for the rest of its life.
     static constexpr platform::Vec2 kHeldTriggerOffset{-11.9272f, 265.1848f};
     static constexpr platform::Vec2 kHeldTriggerSize{366.9612f, 507.3038f};
+    // The held rectangle against the card's own units. The table's drop zones are laid out for that
+    // rectangle at the table's units; a hand drawn larger than them (its cards keep their size when
+    // picked up) sets the inverse of its enlargement here.
+    float held_zone_scale = 1;
 
     // ---- Operations ------------------------------------------------------------------------------
     void OnSelect(const platform::Finger& finger);  // picks the card up

@@ -198,13 +198,17 @@ TEST_F(RoomScene, AFingerReachesTheButtonsAndPlaysACard)
     Node* card = hand[2];
     Vec2 grip = card->local_to_world({-card->size().x / 2 + 40, card->size().y / 2});
     auto screen = [&](Vec2 world) { return engine.camera().world_to_screen(world); };
+    auto height = [](const Node& n, Vec2 bottom, float h) { return n.local_to_world(bottom + Vec2{0, h}).y - n.local_to_world(bottom).y; };
+    const float shown_scale = height(*card, {0, 0}, 1);
     engine.pointer_down(0, screen(grip));
     engine.step(0.01);
+    engine.step(0.02);
     ASSERT_EQ(room->InHand.get(), card);
-    // The drop zones are laid out for a held card of canvas size, however large the hand shows.
+    EXPECT_NEAR(height(*card, {0, 0}, 1), shown_scale, 1e-6) << "the held card keeps the hand's scale";
+    // The drop zones are laid out for a held rectangle of canvas size, however large the hand shows.
     const Node& canvas = *engine.find("Canvas");
-    float held_height = card->local_to_world({0, card->size().y}).y - card->local_to_world({0, 0}).y;
-    EXPECT_NEAR(held_height, card->size().y * canvas.scale().y, 1e-4);
+    const platform::Trigger& held = *card->trigger();
+    EXPECT_NEAR(height(*card, held.offset, held.size.y), table::teststipt::kHeldTriggerSize.y * canvas.scale().y, 1e-4);
     Vec2 reach = card->local_to_world(card->trigger()->offset) - grip;
     Node* stol = engine.find("STOL");
     Vec2 over = stol->local_to_world(stol->trigger()->offset) - reach;

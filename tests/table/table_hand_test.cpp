@@ -91,7 +91,7 @@ TEST_F(Hand, PickingUpACardPushesOnlyTheNeighboursItHas)
         press(*held);
         ASSERT_EQ(room->InHand.get(), held) << c.card;
         EXPECT_EQ(held->size(), (normal - Vec2{120, 150}));
-        EXPECT_EQ(held->trigger()->size, teststipt::kHeldTriggerSize);
+        EXPECT_EQ(held->trigger()->size, teststipt::kHeldTriggerSize * held->get_component<teststipt>()->held_zone_scale);
         for (std::size_t i = 0; i < 4; ++i) {
             if (i == c.card)
                 continue;
