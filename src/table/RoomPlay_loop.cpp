@@ -306,6 +306,8 @@ void RoomPlay::loop_deal()
     if (next >= 7 * seats) {
         PokazKolod();
         razdacha = false;
+        // The fans wait while the deal runs; the next snapshot may be a whole move away.
+        sync_fans(table);
     }
 }
 

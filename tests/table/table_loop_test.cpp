@@ -263,6 +263,15 @@ TEST_F(Loop, TheOpeningDealEndsWithTheFirstSixCardsInTheHand)
         EXPECT_NEAR(hand[i]->local_position().x, fan_x(6, i), 1e-2);
         EXPECT_NEAR(hand[i]->local_position().y, -350, 1e-2) << "the deal leaves the hand where the fan lies";
     }
+    // The opponents' fans show what the deal gave them, though no snapshot came after it.
+    engine.step(0.02);
+    for (int seat : {1, 2}) {
+        EXPECT_EQ(room->Posleds[static_cast<std::size_t>(seat)]->child(0)->child_count(), 6u) << "seat " << seat;
+        const Node* count = room->Posleds[static_cast<std::size_t>(seat)]->find_child("Count");
+        ASSERT_TRUE(count);
+        EXPECT_TRUE(count->active_self()) << "seat " << seat;
+        EXPECT_EQ(count->child(0)->text()->text, "6") << "seat " << seat;
+    }
 }
 
 TEST_F(Loop, AHandOutFliesEveryBackToItsOwnRecipientInOrder)
