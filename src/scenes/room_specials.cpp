@@ -339,14 +339,34 @@ void SkillOpener::update(float)
     open->add_button().interactable = can;
 }
 
+Node& MoveLogPanel::add_line()
+{
+    const std::size_t i = lines.size();
+    const float y = -kLineStep * (static_cast<float>(i) + 0.5f);
+    Node& line = label(*content, "Line" + std::to_string(i), {0, y}, {1020, kLineStep - 2}, "", 50,
+                       platform::TextAlign::MiddleLeft);
+    // Held to the content's top, which stays put while the content grows downwards.
+    line.set_anchors({0.5f, 1});
+    line.set_anchored_position({0, y});
+    line.set_color({0.93f, 0.93f, 0.88f, 1});
+    line.set_raycast_target(false);
+    lines.emplace_back(&line);
+    return line;
+}
+
 void MoveLogPanel::update(float)
 {
-    if (!room)
+    if (!room || !content)
         return;
     const auto all = room->move_log.lines();
+    while (lines.size() < std::max(kLines, all.size()))
+        add_line();
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (Node* line = lines[i].get())
             platform::view::set_text(line, i < all.size() ? all[i] : std::string());
+    const float height = kLineStep * static_cast<float>(std::max(kLines, all.size()));
+    if (content->size().y != height)
+        content->set_size({content->size().x, height});
 }
 
 void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
@@ -391,12 +411,13 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     label(log, "Title", {-60, 570}, {900, 110}, "Ходы", 60);
     auto& log_view = log.add_component<MoveLogPanel>();
     log_view.room = &room;
-    for (std::size_t i = 0; i < MoveLogPanel::kLines; ++i) {
-        const float y = 460.0f - 76.0f * static_cast<float>(i);
-        Node& line = label(log, "Line" + std::to_string(i), {0, y}, {1020, 74}, "", 50, platform::TextAlign::MiddleLeft);
-        line.set_color({0.93f, 0.93f, 0.88f, 1});
-        log_view.lines.emplace_back(&line);
-    }
+    const float view_height = MoveLogPanel::kLineStep * MoveLogPanel::kLines;
+    Node& log_viewport = group(log, "Viewport", {0, 498 - view_height / 2}, {1020, view_height});
+    Node& log_lines = group(log_viewport, "Content", {0, view_height / 2}, {1020, view_height});
+    log_lines.set_pivot({0.5f, 1});
+    log_lines.set_local_position({0, view_height / 2, 0});
+    log_viewport.add_scroll_area().content = &log_lines;
+    log_view.content = &log_lines;
     Node& close_log = button(log, "Close", {480, 570}, {110, 110}, "X", "button_red", 54);
     clicks(close_log).on_click.add([log = platform::Ref<Node>(&log)] {
         if (log)

@@ -66,13 +66,19 @@ public:
     void update(float dt) override;
 };
 
-// The move log's panel: while shown, its lines are the log's latest, the newest bout at the top.
+// The move log's panel: while shown, its lines are the whole log, the newest bout at the top; the
+// view holds kLines of them and scrolls (wheel or drag) over the rest.
 class MoveLogPanel final : public platform::ComponentOf<MoveLogPanel> {
 public:
     static constexpr std::size_t kLines = 14;
+    static constexpr float kLineStep = 76;
     platform::Ref<table::RoomPlay> room;
-    std::vector<platform::Ref<platform::Node>> lines;  // kLines labels, top to bottom
+    platform::Ref<platform::Node> content;             // the scrolled node: the lines, top to bottom
+    std::vector<platform::Ref<platform::Node>> lines;  // "Line0" ...: at least kLines, more as the log grows
     void update(float dt) override;
+
+private:
+    platform::Node& add_line();
 };
 
 // ---- Building ----------------------------------------------------------------------------------------

@@ -57,6 +57,7 @@ void RoomPlay::SynsStol(core::Tables& at)
     if (GameOverStop)
         return;
     log_own_moves(table, at);
+    move_log.set_defender(at.Who_Deffense);
     table = at;
     const int self = me();
     if (at.carts_onStol != m_taken_table)

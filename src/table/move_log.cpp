@@ -20,6 +20,7 @@ void MoveLog::restart(core::DeckSize deck)
     m_deck = deck;
     m_bouts.clear();
     m_bout_open = false;
+    m_defender = -1;
 }
 
 void MoveLog::on_notice(std::string_view text)
@@ -68,6 +69,8 @@ void MoveLog::card_line(int seat, int card_index, bool cover)
         add(name(seat) + " кроет " + card);
     else if (!m_bout_open)
         add(name(seat) + " ходит " + card);
+    else if (seat == m_defender)
+        add(name(seat) + " переводит " + card);
     else
         add(name(seat) + " подкидывает " + card);
 }

@@ -27,6 +27,9 @@ public:
     void on_notice(std::string_view text);
     // A card the own player put down: onto the table, or covering a card.
     void on_own_card(int seat, int card_index, bool cover);
+    // The seat defending as of the last snapshot (−1 for none). The server tells a move before the
+    // snapshot that follows it, so a card the defender lays onto the table is a transfer.
+    void set_defender(int seat) { m_defender = seat; }
 
     // The bouts, oldest first; the last is the current one while it has not ended.
     const std::vector<std::vector<std::string>>& bouts() const { return m_bouts; }
@@ -44,6 +47,7 @@ private:
     std::vector<std::string> m_names;
     std::vector<std::vector<std::string>> m_bouts;
     bool m_bout_open = false;
+    int m_defender = -1;
 };
 
 // "7♠", "В♥", "Т♣": a card as the log writes it; "?" for an index outside the deck.

@@ -15,6 +15,7 @@
 #include "table_snapshots.h"
 #include "platform/endpoint_factory.h"
 #include "platform/view.h"
+#include "platform/widgets.h"
 #include "scenes/room_scene.h"
 #include "scenes/room_specials.h"
 #include "support/scripted_endpoint.h"
@@ -206,8 +207,8 @@ TEST_F(RoomSpecials, AFingerOpensTheMoveLogThatFollowsTheGame)
     ASSERT_TRUE(panel) << "the tap opened the log";
     auto shown = [&] {
         std::vector<std::string> out;
-        for (std::size_t i = 0; i < scenes::MoveLogPanel::kLines; ++i)
-            if (auto text = platform::view::text_of(panel->find_child("Line" + std::to_string(i))); !text.empty())
+        for (const auto& line : panel->get_component<scenes::MoveLogPanel>()->lines)
+            if (auto text = platform::view::text_of(line.get()); !text.empty())
                 out.push_back(text);
         return out;
     };
@@ -238,3 +239,44 @@ TEST_F(RoomSpecials, AFingerOpensTheMoveLogThatFollowsTheGame)
     serve({});
     EXPECT_TRUE(room->move_log.lines().empty());
 }
+
+namespace {
+
+// A log longer than the panel's view: the newest lines show first, and the wheel over the view
+// brings the oldest into it.
+TEST_F(RoomSpecials, TheMoveLogScrollsOverALongGame)
+{
+    room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"petya"}]})");
+    for (int bout = 0; bout < 8; ++bout) {
+        room->move_log.on_notice("KinulCarts:1:" + std::to_string(bout) + ":no");
+        room->move_log.on_notice("SomeTakeCarts:0");
+        room->move_log.on_notice("GiveCartsFor:0!2");
+    }
+    const std::size_t total = room->move_log.lines().size();
+    ASSERT_GT(total, scenes::MoveLogPanel::kLines);
+    scenes_test::tap(engine, *engine.find(scenes::kMoveLogOpenButton));
+    Node* panel = engine.find(scenes::kMoveLogPanel);
+    ASSERT_TRUE(panel);
+    engine.step(0.02);
+    const auto& lines = panel->get_component<scenes::MoveLogPanel>()->lines;
+    ASSERT_EQ(lines.size(), total);
+    Node* view = panel->find_child("Viewport");
+    ASSERT_TRUE(view);
+    auto in_view = [&](const Node& line) {
+        const float y = line.world_position().y;
+        return y > view->local_to_world(view->rect_min()).y && y < view->local_to_world(view->rect_max()).y;
+    };
+    EXPECT_EQ(platform::view::text_of(lines.front().get()), "Ход 8");
+    EXPECT_TRUE(in_view(*lines.front()));
+    EXPECT_FALSE(in_view(*lines.back())) << "the oldest line waits below the view";
+
+    const platform::Vec2 over = engine.camera().world_to_screen(view->world_position().xy());
+    for (int notch = 0; notch < 40; ++notch)
+        platform::Widgets::of(engine).wheel(engine, over, -1);
+    engine.step(0.02);
+    EXPECT_EQ(platform::view::text_of(lines.back().get()), room->move_log.lines().back());
+    EXPECT_TRUE(in_view(*lines.back())) << "scrolled to the end";
+    EXPECT_FALSE(in_view(*lines.front()));
+}
+
+} // namespace

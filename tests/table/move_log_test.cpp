@@ -37,6 +37,25 @@ TEST(MoveLog, ReadsAsTheGameWent)
     EXPECT_TRUE(log.lines().empty()) << "a new game starts a new log";
 }
 
+TEST(MoveLog, ACardTheDefenderLaysIsATransfer)
+{
+    table::MoveLog log(core::DeckSize::Cards36);
+    log.set_names({"vasya", "anna", "boris"});
+    log.set_defender(1);
+    log.on_own_card(0, 0, false);                 // vasya opens with 6♠ against anna
+    log.on_notice("KinulCarts:1:9:no");            // anna lays 6♥: a transfer to boris
+    log.set_defender(2);
+    log.on_notice("KinulCarts:0:18:no");           // vasya throws in 6♦ against boris
+    log.on_notice("KinulCarts:2:3:0p(Clone)");     // boris covers 6♠ with 9♠
+    log.on_notice("SomeTakeCarts:2");
+    log.on_notice("GiveCartsFor:2!3");
+    log.set_defender(0);
+    log.on_notice("KinulCarts:0:27:no");           // the defender opens nothing: a new bout's first card
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Ход 2", "vasya ходит 6♣", "Ход 1", "vasya ходит 6♠",
+                                                     "anna переводит 6♥", "vasya подкидывает 6♦", "boris кроет 9♠",
+                                                     "boris берёт карты"}));
+}
+
 TEST(MoveLog, LeavesOutWhatItCannotRead)
 {
     table::MoveLog log;
