@@ -48,16 +48,13 @@ inline std::string command_text(const std::vector<std::uint8_t>& payload)
     return std::string(payload.begin() + 4, payload.end());
 }
 
-// The component of type T on the descendant of `root` with that name, shown or hidden; the test
-// stops when the scene has none.
+// The component of type T on the descendant of `root` with that name, shown or hidden (engine.find
+// sees only what is shown); nullptr when either is missing.
 template <typename T>
-T& controller_in(const Node& root, std::string_view name)
+T* controller_in(const Node& root, std::string_view name)
 {
     Node* node = root.find_descendant(name);
-    T* found = node ? node->get_component<T>() : nullptr;
-    if (!found)
-        ADD_FAILURE() << "the menu scene has no " << name << " with its controller";
-    return *found;
+    return node ? node->get_component<T>() : nullptr;
 }
 
 class MenuFixture : public ::testing::Test {
@@ -74,6 +71,7 @@ protected:
         engine.set_service<platform::LatencyProbe>(std::make_shared<platform::HeadlessLatencyProbe>());
         platform::install_game_services(engine, services);
         platform::install_rewarded_video(engine, video);
+        // What the start-up scene leaves behind for the menu: the nickname and the storage "Save".
         session().Name = "vasya";
         engine.create_node("Save").add_component<startup::Savee>();
 
@@ -89,13 +87,18 @@ protected:
         menu = engine.find_component<lobby::MainScript>("Main Camera");
         ASSERT_NE(client, nullptr);
         ASSERT_NE(menu, nullptr);
-        Node& canvas = *engine.find("Canvas");
-        strip = &controller_in<lobby::ScrollMainMenu>(canvas, "Content");
-        rooms = &controller_in<lobby::ListOfRooms>(canvas, "SrollRooms");
-        friends_list = &controller_in<lobby::FriendsList>(canvas, "Firiends");
-        inventory = &controller_in<lobby::Inventory>(canvas, "Inventory");
-        shop = &controller_in<lobby::Shop>(canvas, "Shop");
-        ASSERT_FALSE(HasFailure());
+        Node* canvas = engine.find("Canvas");
+        ASSERT_NE(canvas, nullptr);
+        strip = controller_in<lobby::ScrollMainMenu>(*canvas, "Content");
+        rooms = controller_in<lobby::ListOfRooms>(*canvas, "SrollRooms");
+        friends_list = controller_in<lobby::FriendsList>(*canvas, "Firiends");
+        inventory = controller_in<lobby::Inventory>(*canvas, "Inventory");
+        shop = controller_in<lobby::Shop>(*canvas, "Shop");
+        ASSERT_NE(strip, nullptr);
+        ASSERT_NE(rooms, nullptr);
+        ASSERT_NE(friends_list, nullptr);
+        ASSERT_NE(inventory, nullptr);
+        ASSERT_NE(shop, nullptr);
         main_page = {menu->Prof.get(), menu->Play.get(), menu->Creat.get(), menu->MainMenu.get(), menu->CloseBut.get()};
     }
 
