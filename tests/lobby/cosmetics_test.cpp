@@ -41,80 +41,15 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        inventory = menu->Inventory->get_component<lobby::Inventory>();
-        shop = menu->Shop->get_component<lobby::Shop>();
-        build_catalogues();
-        menu->Inventory->set_active(true);
-        menu->Shop->set_active(true);
+        if (HasFatalFailure())
+            return;
+        // Both panels at once, opened as the main menu's buttons open them, so that each test can
+        // look at either.
+        menu->OpentInventory(1);
+        menu->OpenShop(1);
         engine.step(0.02);
-    }
-
-    // Every item of the game, as the scene names them: the inventory by catalogue key, the shop's
-    // deck cosmetics and tables by identifier, its avatars by key (identifier first).
-    void build_catalogues()
-    {
-        Node& inv = *menu->Inventory;
-        inventory->anims.clear();
-        inventory->Avatars.clear();
-        inventory->Ramki.clear();
-        inventory->Stols.clear();
-        Node& home = inv.create_child("Entries");
-        for (const core::CatalogueItem& item : core::catalogue_items()) {
-            Node& entry = home.create_child(core::item_key(item.kind, item.id));
-            entry.set_size({200, 200});
-            entry.add_image().sprite = core::item_key(item.kind, item.id);
-            switch (item.kind) {
-            case core::ItemKind::Koloda: inventory->anims.emplace_back(&entry); break;
-            case core::ItemKind::Avatar: inventory->Avatars.emplace_back(&entry); break;
-            case core::ItemKind::Ramka: inventory->Ramki.emplace_back(&entry); break;
-            case core::ItemKind::Stol: inventory->Stols.emplace_back(&entry); break;
-            }
-        }
-        menu->Images = inventory->Avatars;
-        menu->Ranaki = inventory->Ramki;
-        Node& not1 = home.create_child("NOT1");
-        not1.set_local_position({0, -40, 0});
-        not1.set_size({800, 60});
-        inventory->NOT1 = &not1;
-        inventory->NOT2 = &home.create_child("NOT2");
-        for (auto* mark : {&inventory->OK, &inventory->OK2, &inventory->OK3, &inventory->OK4}) {
-            *mark = &home.create_child("Mark");
-            (*mark)->set_active(false);
-        }
-
-        Node& sh = *menu->Shop;
-        auto buy_at = [](Node& entry, std::size_t index) {
-            for (std::size_t i = 0; i <= index; ++i) {
-                Node& child = entry.create_child(i == index ? "Buy" : "Other");
-                if (i == index) {
-                    child.add_button();
-                    text_child(child, "Text", "КУПИТЬ");
-                }
-            }
-        };
-        for (const core::CatalogueItem& item : core::catalogue_items()) {
-            switch (item.kind) {
-            case core::ItemKind::Koloda: {
-                Node& e = sh.create_child(item.id);
-                buy_at(e, lobby::Shop::kKolodaBuy);
-                shop->Kolods.emplace_back(&e);
-                break;
-            }
-            case core::ItemKind::Avatar: {
-                Node& e = sh.create_child(core::item_key(item.kind, item.id));
-                buy_at(e, lobby::Shop::kAvatarBuy);
-                shop->Avatars.emplace_back(&e);
-                break;
-            }
-            case core::ItemKind::Stol: {
-                Node& e = sh.create_child(item.id);
-                buy_at(e, lobby::Shop::kStolBuy);
-                shop->Stols.emplace_back(&e);
-                break;
-            }
-            case core::ItemKind::Ramka: break;
-            }
-        }
+        ASSERT_TRUE(menu->Inventory->active_in_hierarchy());
+        ASSERT_TRUE(menu->Shop->active_in_hierarchy());
     }
 
     void apply(std::string_view avatars, std::string_view kolods, std::string_view stols, std::string_view ramki,
@@ -134,36 +69,41 @@ protected:
     }
 
     static Node* buy_of(const platform::Ref<Node>& entry, std::size_t child) { return entry->child(child); }
-
-    lobby::Inventory* inventory = nullptr;
-    lobby::Shop* shop = nullptr;
 };
 
 TEST_F(Cosmetics, OwnedItemsAreShownInRowsOfTheirKind)
 {
-    inventory->spaec = 500;
-    inventory->spaec2 = 300;
-    inventory->spaecSTx = 685.4f;
-    inventory->spaecSTy = 300;
     apply("1:2:3:4:5:6:7", "def", "1:2:3:4:5", "");
+    // The spacings are the scene's layout; the rows are the rule.
+    const float across = inventory->spaec, down = inventory->spaec2;
     std::vector<platform::Vec2> avatars = places(inventory->AwalbleAvatrs);
     ASSERT_EQ(avatars.size(), 7u);
     const float x0 = -450.95f, y0 = 977.19f;
-    const platform::Vec2 want[7] = {{x0, y0},       {x0 + 500, y0},       {x0 + 1000, y0},    {x0, y0 - 300},
-                                    {x0 + 500, y0 - 300}, {x0 + 1000, y0 - 300}, {x0, y0 - 600}};
+    const platform::Vec2 want[7] = {{x0, y0},
+                                    {x0 + across, y0},
+                                    {x0 + 2 * across, y0},
+                                    {x0, y0 - down},
+                                    {x0 + across, y0 - down},
+                                    {x0 + 2 * across, y0 - down},
+                                    {x0, y0 - 2 * down}};
     for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_NEAR(avatars[i].x, want[i].x, 0.01) << "avatar " << i << ": rows of 3, 3 and 1";
         EXPECT_NEAR(avatars[i].y, want[i].y, 0.01) << "avatar " << i;
     }
 
     // No frame owned: the divider stands 25 under the frames' heading, the tables 300 under it.
-    float not2 = -40 - 60 - 25;
+    const Node& heading = *inventory->NOT1;
+    float not2 = heading.local_position().y - heading.size().y - 25;
     EXPECT_FLOAT_EQ(inventory->NOT2->local_position().y, not2);
     std::vector<platform::Vec2> stols = places(inventory->AwalbleStols);
     ASSERT_EQ(stols.size(), 5u);
     const float sx = -342.7f, sy = not2 - 300;
-    const platform::Vec2 want_stols[5] = {{sx, sy}, {sx + 685.4f, sy}, {sx, sy - 300}, {sx + 685.4f, sy - 300},
-                                          {sx, sy - 600}};
+    const float table_across = inventory->spaecSTx, table_down = inventory->spaecSTy;
+    const platform::Vec2 want_stols[5] = {{sx, sy},
+                                          {sx + table_across, sy},
+                                          {sx, sy - table_down},
+                                          {sx + table_across, sy - table_down},
+                                          {sx, sy - 2 * table_down}};
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_NEAR(stols[i].x, want_stols[i].x, 0.01) << "table " << i << ": rows of 2, 2 and 1";
         EXPECT_NEAR(stols[i].y, want_stols[i].y, 0.01) << "table " << i;
@@ -174,11 +114,10 @@ TEST_F(Cosmetics, OwnedItemsAreShownInRowsOfTheirKind)
 
 TEST_F(Cosmetics, TheDividerFollowsTheLastOwnedFrame)
 {
-    inventory->spaec23 = 280;
     apply("1", "def", "1", "1:2:3:4");
     std::vector<platform::Vec2> frames = places(inventory->AwalbleRamki);
     ASSERT_EQ(frames.size(), 4u);
-    EXPECT_FLOAT_EQ(frames[3].y, -212.8f - 280) << "the fourth frame opens the second row";
+    EXPECT_FLOAT_EQ(frames[3].y, -212.8f - inventory->spaec23) << "the fourth frame opens the second row";
     EXPECT_FLOAT_EQ(inventory->NOT2->local_position().y, frames[3].y - 450);
     EXPECT_FLOAT_EQ(inventory->AwalbleStols[0]->local_position().y, frames[3].y - 450 - 300);
 }
@@ -240,14 +179,8 @@ TEST_F(Cosmetics, ChoicesAreRequestsThatChangeNothingLocally)
 
 TEST_F(Cosmetics, PagesAndTabsFollowTheChosenPage)
 {
-    for (std::size_t k = 0; k < 3; ++k) {
-        Node& tab = menu->Inventory->create_child("Tab" + std::to_string(k));
-        tab.add_image().sprite = "tab";
-        inventory->Buttons[k] = &tab;
-    }
-    inventory->AnimsP = &menu->Inventory->create_child("AnimsP");
-    inventory->AvatarsP = &menu->Inventory->create_child("AvatarsP");
-    inventory->acsseesP = &menu->Inventory->create_child("acsseesP");
+    ASSERT_TRUE(inventory->AnimsP->active_self()) << "the panel opens on its first page";
+    EXPECT_EQ(inventory->Buttons[0]->image()->sprite, "tab_current");
     inventory->OtherPAge(2);
     engine.step(0.02);
     EXPECT_FALSE(inventory->AnimsP->active_self());
@@ -259,13 +192,19 @@ TEST_F(Cosmetics, PagesAndTabsFollowTheChosenPage)
 
 TEST_F(Cosmetics, TheShopMarksWhatIsBoughtAndLeavesTheStartingAvatarsAlone)
 {
-    apply(":3:7:", "def:ay", "1:2", "1");
     auto caption = [](Node* buy) { return buy->child(0)->text()->text; };
+    // The starting avatars are every player's: the scene shows them bought, whatever a profile lists.
+    std::vector<std::string> captions_before;
+    for (const auto& entry : shop->Avatars)
+        captions_before.push_back(caption(buy_of(entry, lobby::Shop::kAvatarBuy)));
+    apply(":3:7:", "def:ay", "1:2", "1");
     for (std::size_t i = 0; i < shop->Avatars.size(); ++i) {
         Node* buy = buy_of(shop->Avatars[i], lobby::Shop::kAvatarBuy);
         std::string id = lobby::Shop::avatar_identifier(shop->Avatars[i]->name(), i);
         if (id == "1" || id == "12") {
-            EXPECT_EQ(caption(buy), "КУПИТЬ") << "entry " << id << " is left untouched";
+            EXPECT_EQ(caption(buy), captions_before[i]) << "entry " << id << " is left untouched";
+            EXPECT_EQ(caption(buy), "КУПЛЕНО") << "entry " << id;
+            EXPECT_FALSE(buy->button()->interactable) << "entry " << id;
             continue;
         }
         bool bought = id == "3" || id == "7";

@@ -15,29 +15,12 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        Node& panel = *menu->Friend_Panel;
-        Node& item = engine.create_prefab("FriendItem");
-        item.set_size({800, 120});
-        item.add_component<lobby::FreidDelete>();
-        item.create_child("Accent");
-        text_child(item, "Number");
-        text_child(item, "Name");
-        item.create_child("Delete").add_button();
-        text_child(item.create_child("Level"), "Value");
-        friends_list->item_template = &item;
-        friends_list->Content = &panel.create_child("Content");
-        friends_list->PanelSerch = &panel.create_child("PanelSerch");
-        friends_list->PanelSerch->set_active(false);
-        Node& input = panel.create_child("Saame");
-        input.add_text_input();
-        friends_list->Saame = &input;
-        friends_list->SercBut = &panel.create_child("SercBut");
-        friends_list->SercBut->add_button();
-        friends_list->addTo = &panel.create_child("addTo");
-        friends_list->addTo->add_button().interactable = false;
-        friends_list->InfoAb = &text_child(panel, "InfoAb", lobby::FriendsList::kIntro);
-        panel.set_active(true);
+        if (HasFatalFailure())
+            return;
+        // As the main menu's button opens it: the strip moves to the panels' page.
+        menu->OpenFriendList(1);
         engine.step(0.02);
+        ASSERT_TRUE(menu->Friend_Panel->active_in_hierarchy());
     }
 
     static std::vector<core::Friend> people(std::initializer_list<std::pair<const char*, int>> list)
@@ -147,10 +130,7 @@ TEST_F(Friends, AdminCannotBeRemovedInAnyLetterCase)
 TEST_F(Friends, TheListStaysWithinItsScrollLimits)
 {
     Node& content = *friends_list->Content;
-    auto& limits = content.add_component<lobby::FriendScroll>();
-    limits._ins = &content;
-    limits.FriendPanel = friends_list;
-    limits.speed = 0.5f;
+    ASSERT_NE(content.get_component<lobby::FriendScroll>(), nullptr) << "the scene holds the list within its limits";
     receive_friends(people({{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}, {"f", 1}, {"g", 1}}));
     float last = friends_list->list.back()->local_position().y;  // 964 - 6 × 220
     content.set_local_position({0, -50, 0});

@@ -142,6 +142,7 @@ TEST_F(Browser, RuleButtonsSetTheirFlagAndMarker)
         {1, true, false, false, 1, 0},  {0, false, false, false, 0, 1}, {3, false, true, false, 3, 2},
         {2, false, false, false, 2, 3}, {4, false, false, true, 4, 5},  {5, false, false, false, 5, 4},
     };
+    rooms->OpenSet();  // the rule buttons are on the filter panel
     for (const auto& c : cases) {
         rooms->RejimiTog[static_cast<std::size_t>(c.num)]->click();  // the buttons are wired when the browser wakes
         EXPECT_EQ(rooms->perevoda, c.perevoda) << c.num;

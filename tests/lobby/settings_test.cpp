@@ -42,38 +42,11 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        auto headless = std::make_unique<platform::HeadlessGraphics>();
-        graphics = headless.get();
-        engine.set_graphics(std::move(headless));
-        Node& panel = *menu->Settings;
-        settings = &panel.add_component<lobby::Setttings>();
-        for (auto [name, field] : {std::pair{"resolutions", &lobby::Setttings::resolutions},
-                                   std::pair{"qualityPreset", &lobby::Setttings::qualityPreset},
-                                   std::pair{"antiAliasing", &lobby::Setttings::antiAliasing},
-                                   std::pair{"shadowQuality", &lobby::Setttings::shadowQuality},
-                                   std::pair{"shadowRes", &lobby::Setttings::shadowRes},
-                                   std::pair{"textureRes", &lobby::Setttings::textureRes},
-                                   std::pair{"anisotropic", &lobby::Setttings::anisotropic}}) {
-            Node& list = panel.create_child(name);
-            list.add_dropdown();
-            settings->*field = &list;
-        }
-        for (auto [name, field] : {std::pair{"vSyncToggle", &lobby::Setttings::vSyncToggle},
-                                   std::pair{"fullscreenToggle", &lobby::Setttings::fullscreenToggle},
-                                   std::pair{"SoundToggle", &lobby::Setttings::soundToggle},
-                                   std::pair{"SortHandToggle", &lobby::Setttings::sortHandToggle}}) {
-            Node& t = panel.create_child(name);
-            t.add_toggle();
-            settings->*field = &t;
-        }
-        for (auto [name, field] : {std::pair{"applyButton", &lobby::Setttings::applyButton},
-                                   std::pair{"revertButton", &lobby::Setttings::revertButton}}) {
-            Node& b = panel.create_child(name);
-            b.add_button();
-            settings->*field = &b;
-        }
-        settings->Textt = &panel.create_child("Textt");
-        settings->PlText = &text_child(*settings->Textt, "PlText");
+        if (HasFatalFailure())
+            return;
+        graphics = &static_cast<platform::HeadlessGraphics&>(engine.graphics());
+        settings = menu->Settings->get_component<lobby::Setttings>();
+        ASSERT_NE(settings, nullptr);
     }
 
     // The panel is created when it is first shown.
