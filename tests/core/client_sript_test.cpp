@@ -26,18 +26,9 @@ using platform::PeerId;
 
 using durak::test_support::ScriptedEndpoint;
 
-namespace {
+using test_support::command_text;
 
-// The text of a command payload: one wire string and nothing after it.
-std::string command_text(const std::vector<std::uint8_t>& payload)
-{
-    if (payload.size() < 4)
-        return "<short>";
-    std::uint32_t n = payload[0] | payload[1] << 8 | payload[2] << 16 | static_cast<std::uint32_t>(payload[3]) << 24;
-    if (payload.size() != 4 + n)
-        return "<bad length>";
-    return std::string(payload.begin() + 4, payload.end());
-}
+namespace {
 
 template <typename Kind>
 std::vector<std::uint8_t> payload_of(const Kind& record)

@@ -37,16 +37,7 @@ namespace durak::lobby_test {
 
 using platform::Node;
 
-// The text of a command payload: one wire string.
-inline std::string command_text(const std::vector<std::uint8_t>& payload)
-{
-    if (payload.size() < 4)
-        return "<short>";
-    std::uint32_t n = payload[0] | payload[1] << 8 | payload[2] << 16 | static_cast<std::uint32_t>(payload[3]) << 24;
-    if (payload.size() != 4 + n)
-        return "<not a command>";
-    return std::string(payload.begin() + 4, payload.end());
-}
+using test_support::command_text;
 
 // The component of type T on the descendant of `root` with that name, shown or hidden (engine.find
 // sees only what is shown); nullptr when either is missing.

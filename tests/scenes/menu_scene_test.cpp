@@ -37,14 +37,9 @@ using platform::Node;
 using scenes_test::reachable;
 using scenes_test::tap;
 
-namespace {
+using test_support::command_text;
 
-std::string command_text(const std::vector<std::uint8_t>& payload)
-{
-    if (payload.size() < 4)
-        return "<short>";
-    return std::string(payload.begin() + 4, payload.end());
-}
+namespace {
 
 class MenuScene : public ::testing::Test {
 protected:

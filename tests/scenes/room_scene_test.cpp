@@ -34,12 +34,9 @@ using scenes_test::reachable;
 using scenes_test::tap;
 using table::RoomPlay;
 
-namespace {
+using test_support::command_text;
 
-std::string command_text(const std::vector<std::uint8_t>& payload)
-{
-    return payload.size() < 4 ? "<short>" : std::string(payload.begin() + 4, payload.end());
-}
+namespace {
 
 class RoomScene : public ::testing::Test {
 protected:

@@ -57,7 +57,7 @@ protected:
     {
         std::vector<std::string> out;
         for (auto& payload : endpoints.at(0)->sent)
-            out.emplace_back(payload.begin() + 4, payload.end());
+            out.push_back(test_support::command_text(payload));
         return out;
     }
 
