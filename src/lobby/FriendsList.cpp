@@ -19,8 +19,7 @@ namespace {
 
 core::ClientSript* connection(platform::Engine& engine)
 {
-    Node* node = engine.find("Client");
-    return node ? node->get_component<core::ClientSript>() : nullptr;
+    return engine.find_component<core::ClientSript>("Client");
 }
 
 } // namespace

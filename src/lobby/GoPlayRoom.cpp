@@ -51,18 +51,16 @@ void GoPlayRoom::GoPlay()
     auto& session = core::GameManager::of(engine());
     client->GoPlayRoom(code);
     // The room's seats, deck and rules become the quick game's next choice.
-    if (Node* list = engine().find("SrollRooms"))
-        if (auto* browser = list->get_component<ListOfRooms>())
-            for (const core::modelroom& line : browser->rooms)
-                if (line.code == *room)
-                    if (auto choice = choice_of(line))
-                        remember_quick_choice(engine(), *choice);
+    if (auto* browser = engine().find_component<ListOfRooms>("SrollRooms"))
+        for (const core::modelroom& line : browser->rooms)
+            if (line.code == *room)
+                if (auto choice = choice_of(line))
+                    remember_quick_choice(engine(), *choice);
     Node* stake = node().child(room_item::kStake);
     if (auto value = stake && stake->text() ? core::parse_decimal(stake->text()->text) : std::nullopt)
         session.MineHowInRoom = *value;
     session.room = *room;
-    Node* menu = engine().find("Main Camera");
-    if (auto* script = menu ? menu->get_component<MainScript>() : nullptr)
+    if (auto* script = engine().find_component<MainScript>("Main Camera"))
         session.Monets = script->Monets;
 }
 

@@ -172,8 +172,7 @@ void Inventory::update(float)
 
 void Inventory::choose(std::string_view kind, std::string_view name)
 {
-    Node* client_node = engine().find("Client");
-    auto* client = client_node ? client_node->get_component<core::ClientSript>() : nullptr;
+    auto* client = engine().find_component<core::ClientSript>("Client");
     if (!client) {
         platform::log("inventory: no game connection; the choice is not sent");
         return;

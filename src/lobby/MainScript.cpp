@@ -56,8 +56,7 @@ std::string last_picture_named(const std::vector<platform::Ref<Node>>& entries, 
 
 core::ClientSript* MainScript::client() const
 {
-    Node* node = engine().find("Client");
-    return node ? node->get_component<core::ClientSript>() : nullptr;
+    return engine().find_component<core::ClientSript>("Client");
 }
 
 bool MainScript::signed_in() const { return startup::GPSManager::of(engine()).isAuth(); }
@@ -314,8 +313,7 @@ void MainScript::ApllyInvite()
     }
     auto& session = GameManager::of(engine());
     connection->GoPlayRoom(code);
-    Node* browser = engine().find("SrollRooms");
-    if (auto* rooms = browser ? browser->get_component<ListOfRooms>() : nullptr)
+    if (auto* rooms = engine().find_component<ListOfRooms>("SrollRooms"))
         if (const core::modelroom* line = rooms->find_in_allrooms(*room))
             if (auto stake = room_stake(*line))
                 session.MineHowInRoom = *stake;
@@ -348,8 +346,7 @@ void MainScript::on_video_finished(std::string_view, platform::VideoResult resul
         return;
     auto* connection = client();
     if (reklam == 0) {
-        Node* save = engine().find("Save");
-        if (auto* storage = save ? save->get_component<startup::Savee>() : nullptr)
+        if (auto* storage = engine().find_component<startup::Savee>("Save"))
             storage->SaveTime();
         else
             log("main menu: no \"Save\"; the time of the premium video is not stored");
@@ -475,8 +472,7 @@ void MainScript::QuickGame()
     auto* store = engine().find_service<platform::KeyValueStore>();
     platform::MemoryKeyValueStore none;
     const core::RoomChoice wanted = load_quick_choice(store ? *store : none);
-    Node* browser = engine().find("SrollRooms");
-    const auto* rooms = browser ? browser->get_component<ListOfRooms>() : nullptr;
+    const auto* rooms = engine().find_component<ListOfRooms>("SrollRooms");
     const core::modelroom* pick = nullptr;
     if (const auto code = rooms ? pick_quick_room(rooms->rooms, wanted, Monets) : std::nullopt)
         for (const core::modelroom& room : rooms->rooms)

@@ -112,8 +112,7 @@ void ScrollMainMenu::CloseInfo()
 {
     if (Node* hint = InfoPanel.get())
         hint->set_active(false);
-    Node* save = engine().find("Save");
-    if (auto* storage = save ? save->get_component<startup::Savee>() : nullptr)
+    if (auto* storage = engine().find_component<startup::Savee>("Save"))
         storage->SaveInfoPanel();
     else
         platform::log("main menu: no \"Save\"; the hint will show again next time");
@@ -141,8 +140,7 @@ void ScrollMainMenu::SetType(int who)
         set_available(Buttypes[2 * k], !on);
     } else if (who == 21) {
         if (platform::Slider* stake = slider_of(CostPlayers[0])) {
-            Node* menu = engine().find("Main Camera");
-            auto* script = menu ? menu->get_component<MainScript>() : nullptr;
+            auto* script = engine().find_component<MainScript>("Main Camera");
             int position = affordable_position(stake->value(), script ? script->Monets : 0);
             if (position == 0)
                 stake->set_value_without_notify(0);
