@@ -126,6 +126,32 @@ void ListOfRooms::AsynsRooms()
         previous = &item;
     }
     LastPref = previous;
+    fit_content(*list);
+}
+
+void ListOfRooms::fit_content(Node& list)
+{
+    // A scroll view measures its content by the content's own rectangle: it spans from the view's
+    // top down to below the last item, so that every listed room can be scrolled to. The origin the
+    // items are laid from stays where it is (the pivot moves instead). At rest that origin is the
+    // view's own (the list eases back to 0), so the view's rectangle gives the content's top.
+    const Node* view = list.parent();
+    const float top = view ? view->rect_max().y : kFirstItemY;
+    float bottom = view ? view->rect_min().y : 0;
+    if (const Node* last = LastPref.get())
+        bottom = std::min(bottom, last->local_position().y + last->rect_min().y - space);
+    const float height = top - bottom;
+    if (height <= 0)
+        return;
+    // The items hang from the content's anchor point, which moves with its rectangle: they are put
+    // back where they were laid.
+    std::vector<platform::Vec3> laid;
+    for (std::size_t i = 0; i < list.child_count(); ++i)
+        laid.push_back(list.child(i)->local_position());
+    list.set_size({list.size().x, height});
+    list.set_pivot({list.pivot().x, -bottom / height});
+    for (std::size_t i = 0; i < list.child_count(); ++i)
+        list.child(i)->set_local_position(laid[i]);
 }
 
 void ListOfRooms::SynsRooms()

@@ -98,6 +98,7 @@ public:
 
 private:
     void fill_item(platform::Node& item, const core::modelroom& room) const;
+    void fit_content(platform::Node& list);  // the content's rectangle spans the listed rooms
 };
 
 } // namespace durak::lobby

@@ -23,6 +23,7 @@
 #include "lobby_taps.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
+#include "platform/widgets.h"
 #include "platform/key_value_store.h"
 #include "platform/latency_probe.h"
 #include "scenes/menu_panels.h"
@@ -347,6 +348,38 @@ TEST_F(MenuScene, TheRoomListFollowsEveryListTheServerSends)
     }
     EXPECT_EQ(creators, (std::vector<std::string>{"anna", "boris"}));
     EXPECT_FALSE(none.active_self());
+}
+
+// A dozen rooms: more than the view holds. The wheel over the list brings the last one into view
+// and back; no limit pulls the list away from its end.
+TEST_F(MenuScene, TheWheelScrollsTheRoomListToItsLastRoom)
+{
+    profile(1000);
+    tap(engine, *menu->Play);
+    engine.advance(1.0, 0.02);
+    core::roomlist list;
+    for (int i = 0; i < 12; ++i)
+        list.arrrooms.push_back("Комната:p" + std::to_string(i) + ":0:0:0:2:1:" + std::to_string(20 + i) + ":36:100");
+    receive(list);
+    engine.advance(1.0, 0.02);
+    Node& view = *engine.find("RoomsView");
+    Node& items = *rooms->Content;
+    ASSERT_EQ(items.child_count(), 12u);
+    auto body = [&](std::size_t i) -> Node& { return *items.child(i)->child(lobby::room_item::kBody); };
+    EXPECT_TRUE(reachable(engine, body(0)));
+    EXPECT_FALSE(reachable(engine, body(11))) << "below the view at first";
+
+    const platform::Vec2 over = engine.camera().world_to_screen(view.local_to_world({0, view.size().y / 2}));
+    auto wheel = [&](float notches) {
+        for (int i = 0; i < 60; ++i)
+            platform::Widgets::of(engine).wheel(engine, over, notches);
+        engine.advance(3.0, 0.02);  // the list's own limits have their say
+    };
+    wheel(-1);
+    EXPECT_TRUE(reachable(engine, body(11))) << "the last room can be reached";
+    EXPECT_FALSE(reachable(engine, body(0)));
+    wheel(1);
+    EXPECT_TRUE(reachable(engine, body(0))) << "and the first again";
 }
 
 TEST_F(MenuScene, EveryPageButTheFirstHasAWayBack)
