@@ -379,35 +379,27 @@ void RoomPlay::loop_stock_and_trump()
         }
     };
     auto letter = [this](std::size_t i) { return i < kozrstr.size() ? kozrstr.substr(i, 1) : std::string(); };
+    // The server's rules switch to the trump card's suit by the same rule. `kozrstr` holds one
+    // letter in the ordinary game, and the second trump's letter first with two trumps; the
+    // ordinary game's suit holds even when the stock was empty from the deal on.
+    const bool second_in_force = core::second_trump_in_force(Jylik, kolvoInKoloda);
+    mast = letter(Jylik && !second_in_force ? 1 : 0);
     Node* pile = rybaxa.get();
     if (!Jylik) {
         view::show(pile, kolvoInKoloda >= 1);
-        // The ordinary game has one trump suit for the whole game; it holds even when the stock was
-        // empty from the deal on.
-        mast = letter(0);
         if (kolvoInKoloda < 0) {
             view::show(KozurInGame1.get(), false);
             suit_icon();
         }
         return;
     }
-    if (kolvoInKoloda >= 2) {
-        view::show(pile, true);
-        view::show(KozurInGame1.get(), true);
-        mast = letter(0);
-    } else if (kolvoInKoloda == 1) {
-        view::show(pile, false);
-        view::show(KozurInGame1.get(), true);
-        mast = letter(0);
-    } else if (kolvoInKoloda == 0) {
-        view::show(pile, false);
-        view::show(KozurInGame1.get(), false);
+    view::show(KozurInGame1.get(), second_in_force);
+    if (kolvoInKoloda >= 0)
+        view::show(pile, kolvoInKoloda >= 2);
+    if (kolvoInKoloda == 0) {
         view::show(KozurInGame2.get(), true);
-        mast = letter(1);
-    } else {
-        view::show(KozurInGame1.get(), false);
+    } else if (kolvoInKoloda < 0) {
         view::show(KozurInGame2.get(), false);
-        mast = letter(1);
         suit_icon();
     }
 }
