@@ -126,6 +126,15 @@ std::optional<CoveredEntry> parse_covered_entry(std::string_view entry)
     return CoveredEntry{pair[0], *index};
 }
 
+std::vector<int> cover_indices(std::string_view text)
+{
+    std::vector<int> indices;
+    for (std::string_view entry : covered_entries(text))
+        if (auto pair = parse_covered_entry(entry))
+            indices.push_back(pair->cover_index);
+    return indices;
+}
+
 // --- Rule flags -----------------------------------------------------------------------------------
 
 std::string rule_flags_text(const RuleFlags& flags, std::string_view separator)

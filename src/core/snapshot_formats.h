@@ -81,8 +81,11 @@ struct CoveredEntry {
 std::string covered_text(const std::vector<TablePair>& table, DeckSize deck);
 // The entries of a `bito` text that may name a pair: none for an empty text or a single character.
 std::vector<std::string_view> covered_entries(std::string_view text);
-// One entry as name and index; nothing unless it is exactly a name, '!' and a whole number.
+// One entry as name and index; nothing unless it is a name (taken as it stands), '!' and a whole
+// number.
 std::optional<CoveredEntry> parse_covered_entry(std::string_view entry);
+// The covering cards' indices of a `bito` text in order; entries that are no pair are left out.
+std::vector<int> cover_indices(std::string_view text);
 
 // --- Rule flags -----------------------------------------------------------------------------------
 

@@ -194,6 +194,10 @@ TEST(TableTexts, CoveredEntriesAndTheirRefusals)
     };
     for (const EntryCase& c : entries)
         EXPECT_EQ(parse_covered_entry(c.entry), c.pair) << "'" << c.entry << "'";
+
+    // The covering cards alone, as the move log reads them; entries that are no pair drop out.
+    EXPECT_EQ(cover_indices("9h!13:x:7p!0:8b!y"), (std::vector<int>{13, 0}));
+    EXPECT_TRUE(cover_indices("").empty());
 }
 
 // --- Rule flags -----------------------------------------------------------------------------------
