@@ -40,7 +40,7 @@ SnapshotTexts render_snapshot(const GameRules& game, int viewer)
     out.Table_Win = game.finishers();
     if (game.game_over()) {
         out.GameOver = true;
-        out.InfoAboutWinner = "GAMEOVER!";
+        out.InfoAboutWinner = std::string(core::kGameOverText);
         if (game.draw()) {
             out.Who_Win = -2;
         } else if (!game.finishers().empty()) {

@@ -173,4 +173,24 @@ Result<RuleFlags> parse_rule_flag_digits(std::string_view text)
     return flags;
 }
 
+// --- The end of a game ----------------------------------------------------------------------------
+
+bool is_game_over_text(std::string_view text) { return text.find(kGameOverText) != std::string_view::npos; }
+
+std::string broken_off_notice(std::string_view text, int seat)
+{
+    return std::string(text) + ":yes:" + std::to_string(seat);
+}
+
+EndNotice read_end_notice(std::string_view text)
+{
+    auto parts = split_fields(text, ':');
+    EndNotice notice;
+    notice.text = parts[0];
+    notice.as_is = parts.size() > 1 && parts[1] == "yes";
+    if (parts.size() > 2)
+        notice.seat = parse_decimal(parts[2]);
+    return notice;
+}
+
 } // namespace durak::core

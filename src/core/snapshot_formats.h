@@ -1,7 +1,7 @@
 #pragma once
 // The texts inside a `Tables` snapshot, as the game server writes them and the table reads them:
 // the hands (`playerKarts`), the attacking cards (`carts_onStol`), the covered pairs (`bito`) and
-// the rule flags (`Type`). This is the one definition of those formats: the server's snapshot and
+// the rule flags (`Type`) and the notice of a game's end (`InfoAboutWinner`). This is the one definition of those formats: the server's snapshot and
 // room code write with it and the table's synchronisation reads with it.
 //
 // Writers give exactly the bytes the server sends. Readers stay as forgiving as the table always
@@ -116,5 +116,27 @@ struct RuleFlagsReading {
     bool complete = true;
 };
 RuleFlagsReading read_rule_flags(std::string_view text);
+
+// --- The end of a game ----------------------------------------------------------------------------
+
+// `InfoAboutWinner` of a game that ended normally; the table takes any text that holds it so.
+inline constexpr std::string_view kGameOverText = "GAMEOVER!";
+// Whether an `InfoAboutWinner` text tells a normal end.
+bool is_game_over_text(std::string_view text);
+
+// `InfoAboutWinner` of a broken-off game: the text, "yes" (show the text as it stands) and the
+// seat that lost its stake, -1 for none ("…:yes:2"). The text must hold no ':'.
+std::string broken_off_notice(std::string_view text, int seat);
+
+// A broken-off game's notice as the table reads it: the first part, whether the second is "yes",
+// and the third as a seat when it is a whole number.
+struct EndNotice {
+    std::string_view text;
+    bool as_is = false;
+    std::optional<int> seat;
+
+    friend bool operator==(const EndNotice&, const EndNotice&) = default;
+};
+EndNotice read_end_notice(std::string_view text);
 
 } // namespace durak::core

@@ -141,13 +141,12 @@ void RoomPlay::loop_waiting_room()
 
 void RoomPlay::loop_broken_game()
 {
-    if (stopeshka || !table.SomeWrong || table.InfoAboutWinner.find("GAMEOVER!") != std::string::npos)
+    if (stopeshka || !table.SomeWrong || core::is_game_over_text(table.InfoAboutWinner))
         return;
-    auto parts = core::split_fields(table.InfoAboutWinner, ':');
-    std::string_view flag = parts.size() > 1 ? parts[1] : std::string_view();
-    auto seat = parts.size() > 2 ? core::parse_decimal(parts[2]) : std::nullopt;
-    if (flag == "yes") {
-        view::set_text(SomeWrongText.get(), parts[0]);
+    const core::EndNotice notice = core::read_end_notice(table.InfoAboutWinner);
+    const std::optional<int> seat = notice.seat;
+    if (notice.as_is) {
+        view::set_text(SomeWrongText.get(), notice.text);
         view::show(KolvoPlayersText.get(), false);
         view::show(CloseRoom.get(), false);
     } else {

@@ -267,5 +267,42 @@ TEST(RuleFlagsText, ZeroIsOffAndAnythingElseIsOnAndOnlyTheTableForgivesMissingPa
     }
 }
 
+// --- The end of a game ----------------------------------------------------------------------------
+
+TEST(EndNotice, ABrokenOffGameReadsBackAsWrittenAndANormalEndIsToldApart)
+{
+    struct Case {
+        std::string_view text;
+        int seat;
+    };
+    const Case written[] = {{"Игрок покинул игру", 4}, {"Сервер остановлен", -1}, {"", 0}};
+    for (const Case& c : written) {
+        std::string notice = broken_off_notice(c.text, c.seat);
+        SCOPED_TRACE(notice);
+        EXPECT_FALSE(is_game_over_text(notice));
+        EXPECT_EQ(read_end_notice(notice), (EndNotice{c.text, true, c.seat}));
+    }
+    EXPECT_EQ(broken_off_notice("x", 2), "x:yes:2");
+
+    struct ReadCase {
+        const char* text;
+        EndNotice notice;
+    };
+    const ReadCase read[] = {
+        {"", {"", false, std::nullopt}},
+        {"x", {"x", false, std::nullopt}},
+        {"x:no:2", {"x", false, 2}},
+        {"x:yes", {"x", true, std::nullopt}},
+        {"x:yes:z", {"x", true, std::nullopt}},
+        {"x:YES:1", {"x", false, 1}},
+    };
+    for (const ReadCase& c : read)
+        EXPECT_EQ(read_end_notice(c.text), c.notice) << "'" << c.text << "'";
+
+    for (std::string_view over : {kGameOverText, std::string_view("Игра окончена GAMEOVER!:yes:1")})
+        EXPECT_TRUE(is_game_over_text(over)) << over;
+    EXPECT_FALSE(is_game_over_text("GAMEOVER"));
+}
+
 } // namespace
 } // namespace durak::core
