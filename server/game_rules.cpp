@@ -38,26 +38,6 @@ bool refuse(std::string* why, Words words)
 
 } // namespace
 
-// --- Table configuration --------------------------------------------------------------------------
-
-Result<RuleFlags> parse_rule_flags(std::string_view type_text)
-{
-    std::vector<std::string_view> parts;
-    std::size_t begin = 0;
-    while (true) {
-        std::size_t end = type_text.find(':', begin);
-        parts.push_back(type_text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        begin = end + 1;
-    }
-    if (parts.size() != 3) {
-        return Error{"rule flags '" + std::string(type_text) + "': three parts joined by ':' expected"};
-    }
-    return RuleFlags{parts[0] != "0", parts[1] != "0", parts[2] != "0"};
-}
-
 // --- Setting up -----------------------------------------------------------------------------------
 
 GameRules::GameRules(const TableConfig& config)
@@ -214,9 +194,8 @@ int GameRules::unbeaten_count() const
 
 Suit GameRules::trump_suit() const
 {
-    // The client switches its trump display to the bottom card once only that card is left, so
-    // the second trump's suit rules exactly while the stock holds two cards or more.
-    if (m_second_trump && m_stock.size() >= 2) {
+    // The same rule tells the table which trump card to show, so both sides switch at one card.
+    if (core::second_trump_in_force(m_second_trump.has_value(), static_cast<int>(m_stock.size()) - 1)) {
         return card_suit(*m_second_trump);
     }
     return card_suit(m_trump);

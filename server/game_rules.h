@@ -32,6 +32,7 @@
 // - The refill after a bout: the bout's first attacker draws first (also when a transfer made
 //   another seat the attacker), then the others round the table from it, the defender last.
 
+#include "core/snapshot_formats.h"
 #include "platform/result.h"
 #include "server/cards.h"
 
@@ -50,17 +51,9 @@ inline constexpr int kMaxSeats = 6;
 inline constexpr int kHandSize = 6;
 inline constexpr int kMaxAttackCards = 6;
 
-// The three rule flags of `Tables.Type`, in their order on the wire.
-struct RuleFlags {
-    bool transfer = false;        // `Perevodnoi`: the defender may pass the attack on
-    bool throw_in_by_all = false; // `AllPodkit`: every player may throw in
-    bool two_trumps = false;      // `Jylik`: the two-trump variant
-
-    friend bool operator==(const RuleFlags&, const RuleFlags&) = default;
-};
-
-// The flags of a `Type` text: exactly three parts joined by ':', each "0" (off) or anything else (on).
-platform::Result<RuleFlags> parse_rule_flags(std::string_view type_text);
+// The three rule flags of `Tables.Type` and their reading: the game's vocabulary.
+using core::parse_rule_flags;
+using core::RuleFlags;
 
 struct TableConfig {
     int seats = 2; // 2 to 6
@@ -110,12 +103,7 @@ struct MoveOutcome {
 };
 
 // One attacking card on the table and the card covering it, if any.
-struct TablePair {
-    Card attack{};
-    std::optional<Card> cover;
-
-    friend bool operator==(const TablePair&, const TablePair&) = default;
-};
+using core::TablePair;
 
 // --- A laid-out position --------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "server/room.h"
 
+#include "core/snapshot_formats.h"
 #include "core/text_fields.h"
 #include "core/unicode_text.h"
 
@@ -9,25 +10,16 @@ namespace durak::server {
 
 namespace {
 
-std::optional<bool> flag(std::string_view text)
+core::RuleFlags flags_of(const RoomRules& rules)
 {
-    if (text == "0")
-        return false;
-    if (text == "1")
-        return true;
-    return std::nullopt;
-}
-
-char digit(bool on)
-{
-    return on ? '1' : '0';
+    return core::RuleFlags{rules.transfer, rules.throw_in_all, rules.two_trumps};
 }
 
 } // namespace
 
 std::string RoomRules::type_text() const
 {
-    return {digit(transfer), ':', digit(throw_in_all), ':', digit(two_trumps)};
+    return core::rule_flags_text(flags_of(*this));
 }
 
 std::string_view refusal_reason(RoomRefusal refusal)
@@ -85,22 +77,17 @@ std::variant<RoomSettings, RoomRefusal> room_settings_from(const core::modelroom
         return RoomRefusal::BadSeats;
     settings.seats = record.MaxPLayers;
 
-    const auto deck = core::parse_decimal(record.max_in_koloda);
-    if (!deck || (*deck != 24 && *deck != 36 && *deck != 52) || record.max_in_koloda != std::to_string(*deck))
+    const auto deck = core::parse_deck_size(record.max_in_koloda);
+    if (!deck)
         return RoomRefusal::BadDeck;
-    if (*deck == 24 && settings.seats > 4)
+    if (*deck == core::DeckSize::Cards24 && settings.seats > 4)
         return RoomRefusal::DeckTooSmall;
-    settings.deck = *deck;
+    settings.deck = core::deck_card_count(*deck);
 
-    const auto parts = core::split_fields(record.Type, ':');
-    if (parts.size() != 3)
+    const auto flags = core::parse_rule_flag_digits(record.Type);
+    if (!flags)
         return RoomRefusal::BadRules;
-    const auto transfer = flag(parts[0]);
-    const auto throw_in_all = flag(parts[1]);
-    const auto two_trumps = flag(parts[2]);
-    if (!transfer || !throw_in_all || !two_trumps)
-        return RoomRefusal::BadRules;
-    settings.rules = RoomRules{*transfer, *throw_in_all, *two_trumps};
+    settings.rules = RoomRules{flags->transfer, flags->throw_in_by_all, flags->two_trumps};
 
     const auto stake = core::parse_decimal(record.Stol);
     if (!stake || *stake < 0)
@@ -159,9 +146,8 @@ std::optional<Seat> Room::stand_up(int seat)
 
 std::string Room::long_line() const
 {
-    const RoomRules& r = m_settings.rules;
     std::string line = m_settings.name + ':' + m_creator + ':';
-    line += {digit(r.transfer), ':', digit(r.throw_in_all), ':', digit(r.two_trumps), ':'};
+    line += m_settings.rules.type_text() + ':';
     line += std::to_string(m_settings.seats) + ':' + std::to_string(seated()) + ':' + std::to_string(m_code) + ':' +
             std::to_string(m_settings.deck) + ':' + std::to_string(m_settings.stake);
     return line;
@@ -171,9 +157,8 @@ std::string Room::short_line() const
 {
     // The short form has one field for the rule flags, so they go in as three digits; its unused
     // field carries the deck size, which the form otherwise lacks.
-    const RoomRules& r = m_settings.rules;
     std::string line = m_settings.name + ':' + m_creator + ':';
-    line += {digit(r.transfer), digit(r.throw_in_all), digit(r.two_trumps), ':'};
+    line += core::rule_flags_text(flags_of(m_settings.rules), "") + ':';
     line += std::to_string(m_settings.seats) + ':' + std::to_string(seated()) + ':' + std::to_string(m_code) + ':' +
             std::to_string(m_settings.deck) + ':' + std::to_string(m_settings.stake);
     return line;

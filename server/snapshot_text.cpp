@@ -4,14 +4,6 @@ namespace durak::server {
 
 namespace {
 
-// Every card of a game belongs to its deck, which the rules guarantee; an index that would not
-// exist is written as -1 rather than trusted.
-int index_in(DeckSize deck, Card card)
-{
-    auto index = card_index(deck, card);
-    return index ? *index : -1;
-}
-
 void append_joined(std::string& text, std::string_view piece, char separator)
 {
     if (!text.empty()) {
@@ -41,14 +33,14 @@ SnapshotTexts render_snapshot(const GameRules& game, int viewer)
     out.kolvoVKolode = static_cast<int>(game.stock().size()) - 1;
     out.bito = covered_text(game.table(), deck);
     out.carts_onStol = table_text(game.table(), deck);
-    out.kozr = index_in(deck, game.trump_card());
+    out.kozr = snapshot_index(deck, game.trump_card());
     if (auto second = game.second_trump_card()) {
-        out.kozr2 = index_in(deck, *second);
+        out.kozr2 = snapshot_index(deck, *second);
     }
     out.Table_Win = game.finishers();
     if (game.game_over()) {
         out.GameOver = true;
-        out.InfoAboutWinner = "GAMEOVER!";
+        out.InfoAboutWinner = std::string(core::kGameOverText);
         if (game.draw()) {
             out.Who_Win = -2;
         } else if (!game.finishers().empty()) {
@@ -56,55 +48,6 @@ SnapshotTexts render_snapshot(const GameRules& game, int viewer)
         }
     }
     return out;
-}
-
-// --- Pieces ---------------------------------------------------------------------------------------
-
-std::string hand_text(const std::vector<Card>& cards, DeckSize deck)
-{
-    std::string text;
-    for (Card card : cards) {
-        append_joined(text, std::to_string(index_in(deck, card)), ':');
-    }
-    return text;
-}
-
-std::string hidden_hand_text(std::size_t count)
-{
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        append_joined(text, kHiddenCard, ':');
-    }
-    return text;
-}
-
-std::string table_text(const std::vector<TablePair>& table, DeckSize deck)
-{
-    std::string text;
-    for (const TablePair& pair : table) {
-        append_joined(text, std::to_string(index_in(deck, pair.attack)), ':');
-    }
-    return text;
-}
-
-std::string covered_text(const std::vector<TablePair>& table, DeckSize deck)
-{
-    std::string text;
-    for (const TablePair& pair : table) {
-        if (pair.cover) {
-            append_joined(text, card_name(pair.attack) + "!" + std::to_string(index_in(deck, *pair.cover)), ':');
-        }
-    }
-    return text;
-}
-
-std::string rule_flags_text(const RuleFlags& flags)
-{
-    std::string text;
-    text += flags.transfer ? "1" : "0";
-    text += flags.throw_in_by_all ? ":1" : ":0";
-    text += flags.two_trumps ? ":1" : ":0";
-    return text;
 }
 
 // --- Notifications --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // Hands depend on who looks: the viewer's own seat lists its card indices, every other seat only
 // as many placeholder entries as it holds cards, which is all the client reads of an opponent.
 
+#include "core/snapshot_formats.h"
 #include "server/cards.h"
 #include "server/game_rules.h"
 
@@ -20,10 +21,6 @@ namespace durak::server {
 
 // A viewer that sits at no seat (an onlooker, a log): every hand is shown as placeholders.
 inline constexpr int kNoViewer = -1;
-
-// The entry that stands for one hidden card in another seat's `playerKarts` text. It parses as an
-// integer, so a reader that checks every entry still accepts it, but it indexes no card.
-inline constexpr std::string_view kHiddenCard = "-1";
 
 // The fields of `Tables` that the rules decide, under the record's own names.
 struct SnapshotTexts {
@@ -50,16 +47,14 @@ SnapshotTexts render_snapshot(const GameRules& game, int viewer);
 
 // --- Pieces ---------------------------------------------------------------------------------------
 
-// Card indices joined by ':'; "" for no card.
-std::string hand_text(const std::vector<Card>& cards, DeckSize deck);
-// `count` placeholders joined by ':'; "" for none.
-std::string hidden_hand_text(std::size_t count);
-// The attacking cards' indices joined by ':' in the order played (`carts_onStol`).
-std::string table_text(const std::vector<TablePair>& table, DeckSize deck);
-// The covered pairs as name "!" index joined by ':' in table order (`bito`).
-std::string covered_text(const std::vector<TablePair>& table, DeckSize deck);
-// The flags as "0"/"1" joined by ':' (`Type`).
-std::string rule_flags_text(const RuleFlags& flags);
+// The inner formats of the snapshot's texts are the game's vocabulary (core/snapshot_formats.h).
+using core::covered_text;
+using core::hand_text;
+using core::hidden_hand_text;
+using core::kHiddenCard;
+using core::rule_flags_text;
+using core::snapshot_index;
+using core::table_text;
 
 // --- Notifications --------------------------------------------------------------------------------
 

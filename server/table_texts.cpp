@@ -76,11 +76,6 @@ std::string skill_take_text(int seat, std::string_view code)
     return "AnimationVzyat:" + std::to_string(seat) + ":" + std::string(code);
 }
 
-std::string broken_off_notice(std::string_view text, int seat)
-{
-    return std::string(text) + ":yes:" + std::to_string(seat);
-}
-
 // --- The snapshot ---------------------------------------------------------------------------------
 
 SnapshotTexts waiting_texts(const TableConfig& config)

@@ -53,9 +53,8 @@ std::string covered_target(Card attack);                                        
 std::string take_announced_text(int seat);                                       // "SomeTakeCarts:1"
 std::string skill_throw_text(int seat, int card_index, std::string_view code);   // "AnimKinut:1:14:ay"
 std::string skill_take_text(int seat, std::string_view code);                    // "AnimationVzyat:1:ay"
-// `InfoAboutWinner` of a broken-off game: text, "yes" (show the text as it stands) and the seat
-// that lost its stake, -1 for none ("…:yes:2").
-std::string broken_off_notice(std::string_view text, int seat);
+// `InfoAboutWinner` of a broken-off game ("…:yes:2"): the snapshot's own format.
+using core::broken_off_notice;
 
 // --- The snapshot ---------------------------------------------------------------------------------
 

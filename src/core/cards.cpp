@@ -70,6 +70,15 @@ bool beats(Card cover, Card attack, Suit trump)
     return beats_face(card_rank(cover), card_suit(cover), card_rank(attack), card_suit(attack), trump);
 }
 
+// --- Trumps --------------------------------------------------------------------------------------
+
+bool second_trump_in_force(bool two_trumps, int face_down_cards)
+{
+    // The second trump card is the last face-down card, so it is drawn once the stock is down to
+    // the trump card.
+    return two_trumps && face_down_cards >= 1;
+}
+
 // --- Decks and card indices -----------------------------------------------------------------------
 
 int deck_card_count(DeckSize deck)

@@ -1,9 +1,9 @@
 #pragma once
 // The cards of the game, as the client and the server both read them: the 52 cards in four blocks
 // of 13 by suit ("p", "h", "b", "k"), lowest rank first; the 36- and 24-card decks cut from them;
-// card indices in the active deck and card names ("2p" ... "14k"); and the beat test. This is the
-// one definition: the table's card model, the window's card pictures and the server's rules all
-// build on it.
+// card indices in the active deck and card names ("2p" ... "14k"); the beat test and which trump is
+// in force. This is the one definition: the table's card model, the window's card pictures and the
+// server's rules all build on it.
 //
 // Everything here is a pure value or function: no I/O, no clock, no engine. Parsers return the
 // reason of a refusal and log nothing; the caller that received the text logs.
@@ -65,6 +65,15 @@ constexpr bool beats_face(int cover_rank, const SuitText& cover_suit, int attack
         return cover_rank > attack_rank;
     return cover_suit == trump;
 }
+
+// --- Trumps --------------------------------------------------------------------------------------
+
+// Which of a table's two trump cards gives the suit in force. The trump card lies face up at the
+// bottom of the stock; with two trumps the second trump card lies just above it, and its suit is
+// in force while the stock still holds it, the trump card's suit after that. `face_down_cards`
+// counts the stock without the face-up trump card, as `kolvoVKolode` does (-1 once that card is
+// drawn too). Always false without two trumps.
+bool second_trump_in_force(bool two_trumps, int face_down_cards);
 
 // --- Decks and card indices -----------------------------------------------------------------------
 

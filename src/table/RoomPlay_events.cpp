@@ -452,16 +452,7 @@ namespace {
 
 std::vector<int> indices_in(std::string_view text, bool covering)
 {
-    std::vector<int> out;
-    for (std::string_view entry : core::split_fields(text, ':')) {
-        if (covering) {
-            auto pair = core::split_fields(entry, '!');
-            entry = pair.size() == 2 ? pair[1] : std::string_view{};
-        }
-        if (auto index = core::parse_decimal(entry))
-            out.push_back(*index);
-    }
-    return out;
+    return covering ? core::cover_indices(text) : core::card_indices(text);
 }
 
 bool holds(const std::vector<int>& indices, int index)

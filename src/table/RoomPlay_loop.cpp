@@ -141,13 +141,12 @@ void RoomPlay::loop_waiting_room()
 
 void RoomPlay::loop_broken_game()
 {
-    if (stopeshka || !table.SomeWrong || table.InfoAboutWinner.find("GAMEOVER!") != std::string::npos)
+    if (stopeshka || !table.SomeWrong || core::is_game_over_text(table.InfoAboutWinner))
         return;
-    auto parts = core::split_fields(table.InfoAboutWinner, ':');
-    std::string_view flag = parts.size() > 1 ? parts[1] : std::string_view();
-    auto seat = parts.size() > 2 ? core::parse_decimal(parts[2]) : std::nullopt;
-    if (flag == "yes") {
-        view::set_text(SomeWrongText.get(), parts[0]);
+    const core::EndNotice notice = core::read_end_notice(table.InfoAboutWinner);
+    const std::optional<int> seat = notice.seat;
+    if (notice.as_is) {
+        view::set_text(SomeWrongText.get(), notice.text);
         view::show(KolvoPlayersText.get(), false);
         view::show(CloseRoom.get(), false);
     } else {
@@ -381,35 +380,27 @@ void RoomPlay::loop_stock_and_trump()
         }
     };
     auto letter = [this](std::size_t i) { return i < kozrstr.size() ? kozrstr.substr(i, 1) : std::string(); };
+    // The server's rules switch to the trump card's suit by the same rule. `kozrstr` holds one
+    // letter in the ordinary game, and the second trump's letter first with two trumps; the
+    // ordinary game's suit holds even when the stock was empty from the deal on.
+    const bool second_in_force = core::second_trump_in_force(Jylik, kolvoInKoloda);
+    mast = letter(Jylik && !second_in_force ? 1 : 0);
     Node* pile = rybaxa.get();
     if (!Jylik) {
         view::show(pile, kolvoInKoloda >= 1);
-        // The ordinary game has one trump suit for the whole game; it holds even when the stock was
-        // empty from the deal on.
-        mast = letter(0);
         if (kolvoInKoloda < 0) {
             view::show(KozurInGame1.get(), false);
             suit_icon();
         }
         return;
     }
-    if (kolvoInKoloda >= 2) {
-        view::show(pile, true);
-        view::show(KozurInGame1.get(), true);
-        mast = letter(0);
-    } else if (kolvoInKoloda == 1) {
-        view::show(pile, false);
-        view::show(KozurInGame1.get(), true);
-        mast = letter(0);
-    } else if (kolvoInKoloda == 0) {
-        view::show(pile, false);
-        view::show(KozurInGame1.get(), false);
+    view::show(KozurInGame1.get(), second_in_force);
+    if (kolvoInKoloda >= 0)
+        view::show(pile, kolvoInKoloda >= 2);
+    if (kolvoInKoloda == 0) {
         view::show(KozurInGame2.get(), true);
-        mast = letter(1);
-    } else {
-        view::show(KozurInGame1.get(), false);
+    } else if (kolvoInKoloda < 0) {
         view::show(KozurInGame2.get(), false);
-        mast = letter(1);
         suit_icon();
     }
 }

@@ -64,14 +64,14 @@ void RoomPlay::SynsStol(core::Tables& at)
         m_taken_table.clear();
 
     if (at.nachalo) {
-        RuleFlags flags = parse_rule_flags(at.Type);
+        core::RuleFlags flags = core::read_rule_flags(at.Type).flags;
         for (int k = 0; k < 3; ++k) {
             view::show(types[static_cast<std::size_t>(2 * k)].get(), !flags.on(k));
             view::show(types[static_cast<std::size_t>(2 * k + 1)].get(), flags.on(k));
         }
     }
 
-    auto entries = core::split_fields(at.carts_onStol, ':');
+    auto entries = core::table_entries(at.carts_onStol);
     WhoDef = at.Who_Deffense;
     kolvoInKoloda = at.kolvoVKolode;
 
@@ -79,7 +79,7 @@ void RoomPlay::SynsStol(core::Tables& at)
     // them from the deck it plays with.
     sync_deck(at);
 
-    if (entries.size() == 1 && entries[0].empty()) {
+    if (core::is_empty_table(at.carts_onStol)) {
         clear_table_cards();
         CartsOnTable.assign(1, std::string());
     } else if (entries.size() != CartsOnTable.size() || entries.size() != live(CartsOnStol).size()) {
@@ -115,12 +115,12 @@ void RoomPlay::SynsStol(core::Tables& at)
         m_turn_full = at.timerXoda;
     m_turn_left = at.timerXoda;
 
-    RuleFlags flags = parse_rule_flags(table.Type);
-    if (!flags.complete)
+    core::RuleFlagsReading rules = core::read_rule_flags(table.Type);
+    if (!rules.complete)
         note_bad_input("rule flags", table.Type);
-    Perevodnoi = flags.Perevodnoi;
-    AllPodkit = flags.AllPodkit;
-    Jylik = flags.Jylik;
+    Perevodnoi = rules.flags.transfer;
+    AllPodkit = rules.flags.throw_in_by_all;
+    Jylik = rules.flags.two_trumps;
     core::GameManager::of(engine()).Jylik = Jylik;
 
     sync_ticking(at);
@@ -136,13 +136,13 @@ void RoomPlay::clear_table_cards()
 
 void RoomPlay::sync_deck(const core::Tables& at)
 {
-    auto size = core::parse_decimal(at.max_in_koloda);
-    if (size && *size == static_cast<int>(Koloda52.size()))
+    auto deck = core::parse_deck_size(at.max_in_koloda);
+    if (!deck || core::deck_card_count(*deck) == static_cast<int>(Koloda52.size()))
         return;
-    if (at.max_in_koloda == "36") {
+    if (*deck == core::DeckSize::Cards36) {
         Koloda52 = Koloda36;
         sprites = derive_deck(m_sprites52, 36);
-    } else if (at.max_in_koloda == "24") {
+    } else if (*deck == core::DeckSize::Cards24) {
         Koloda52 = Koloda24;
         sprites = derive_deck(m_sprites52, 24);
     }
@@ -287,9 +287,7 @@ void RoomPlay::sync_fans(const core::Tables& at)
         if (who == self)
             continue;
         std::string_view t = trim_colons(at.playerKarts[static_cast<std::size_t>(who)]);
-        // An empty hand holds no card; counted as one, the rules would attack a defender who
-        // has nothing left and the server would refuse it.
-        int c = is_empty_hand(t) ? 0 : hand_part_count(t);
+        int c = core::hand_card_count(t);
         if (razdacha || cartsOponents[static_cast<std::size_t>(who)] == c) {
             if (is_empty_hand(t))
                 SynsKartsAvatrs(0, who, c, std::string(t));
@@ -316,7 +314,7 @@ void RoomPlay::SynsTableCart()
     if (!stol)
         return;
     for (const std::string& entry : CartsOnTable) {
-        auto index = core::parse_decimal(entry);
+        auto index = core::read_card_index(entry);
         if (!index || !card_template(*index)) {
             note_bad_input("table card", entry);
             continue;
@@ -355,28 +353,27 @@ void RoomPlay::Syns_Bito(std::string what)
 {
     if (AnimKidaet)
         return;  // `bito` keeps its old value, so the next snapshot tries again
-    auto entries = core::split_fields(what, ':');
     // The cards laid for the previous text go, so that each pair shows one covering card.
     destroy_all(BitoCarts);
     if (Node* flying = KartaAnimKinut.get())
         engine().destroy(*flying);
 
-    bool used = entries.size() >= 2 || (entries.size() == 1 && entries[0].size() > 1);
-    if (used) {
+    auto entries = core::covered_entries(what);
+    if (!entries.empty()) {
         auto table_cards = live(CartsOnStol);
         for (std::string_view entry : entries) {
-            auto pair = core::split_fields(entry, '!');
-            auto index = pair.size() == 2 ? core::parse_decimal(pair[1]) : std::nullopt;
-            if (!index || !card_template(*index)) {
+            auto pair = core::parse_covered_entry(entry);
+            if (!pair || !card_template(pair->cover_index)) {
                 note_bad_input("covered pair", entry);
                 continue;
             }
-            std::string clone_name = std::string(pair[0]) + std::string(kCloneSuffix);
+            const int index = pair->cover_index;
+            std::string clone_name = std::string(pair->attack_name) + std::string(kCloneSuffix);
             auto covered = std::find_if(table_cards.begin(), table_cards.end(),
                                         [&](const Node* card) { return card->name() == clone_name; });
             if (covered == table_cards.end())
                 continue;  // that card is not on the table (any more)
-            Node& cover = copy_card(*index, **covered);
+            Node& cover = copy_card(index, **covered);
             cover.set_tag("Untagged");
             cover.set_local_position(kCoverOffset);
             cover.set_rotation(kCoverRotation);
@@ -390,7 +387,7 @@ void RoomPlay::Syns_Bito(std::string what)
             if (auto* behaviour = cover.get_component<teststipt>())
                 behaviour->DestroyScriptForBit();
             BitoCarts.emplace_back(&cover);
-            flights.laid(*index, cover);
+            flights.laid(index, cover);
         }
     }
     bito = std::move(what);

@@ -124,53 +124,6 @@ int next_defender(int attacker, int seats, int previous)
     return (attacker + 2) % seats;
 }
 
-// ---- Rule flags ----------------------------------------------------------------------------------
-
-RuleFlags parse_rule_flags(std::string_view type_text)
-{
-    auto parts = core::split_fields(type_text, ':');
-    RuleFlags flags;
-    flags.complete = parts.size() >= 3;
-    auto on = [&](std::size_t k) { return k < parts.size() && parts[k] != "0"; };
-    flags.Perevodnoi = on(0);
-    flags.AllPodkit = on(1);
-    flags.Jylik = on(2);
-    return flags;
-}
-
-// ---- Text fields ---------------------------------------------------------------------------------
-
-std::string_view trim_colons(std::string_view text)
-{
-    while (!text.empty() && text.front() == ':')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ':')
-        text.remove_suffix(1);
-    return text;
-}
-
-bool is_empty_hand(std::string_view text) { return text.empty() || text == " "; }
-
-int hand_part_count(std::string_view text)
-{
-    return static_cast<int>(core::split_fields(trim_colons(text), ':').size());
-}
-
-std::vector<int> card_indices(std::string_view text, bool* bad)
-{
-    std::vector<int> indices;
-    std::string_view trimmed = trim_colons(text);
-    if (is_empty_hand(trimmed))
-        return indices;
-    for (std::string_view piece : core::split_fields(trimmed, ':')) {
-        if (auto index = core::parse_decimal(piece))
-            indices.push_back(*index);
-        else if (bad)
-            *bad = true;
-    }
-    return indices;
-}
-
 // ---- Layouts -------------------------------------------------------------------------------------
 
 Fan fan_layout(int cards)

@@ -1,8 +1,8 @@
 #pragma once
 // The card table's vocabulary as plain values: card names and what is read from them, the three
-// decks cut from the 52-card order, the beat test, the places at which opponents sit, the rule
-// flags, the inner formats of the snapshot's text fields, and the fixed layouts of the hand and of
-// the table. Nothing here touches the engine's objects, so all of it is tested on its own.
+// decks cut from the 52-card order, the beat test, the places at which opponents sit, and the fixed
+// layouts of the hand and of the table. Nothing here touches the engine's objects, so all of it is
+// tested on its own.
 //
 // The 52-card order is four blocks of 13 by suit ("p", "h", "b", "k"), lowest rank first, ranks 2
 // to 14: position 0 is "2p" and position 51 is "14k", as the game server orders them.
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/cards.h"
+#include "core/snapshot_formats.h"
 #include "platform/math.h"
 
 namespace durak::table {
@@ -87,32 +88,13 @@ int place_order(int seat, int me, int seats);
 // the attacker's seat is not a seat of the table.
 int next_defender(int attacker, int seats, int previous);
 
-// ---- Rule flags ----------------------------------------------------------------------------------
-
-struct RuleFlags {
-    bool Perevodnoi = false;  // transfer game
-    bool AllPodkit = false;   // everybody may throw in
-    bool Jylik = false;       // two trumps
-    bool complete = true;     // the text had all three parts; missing ones read as off
-
-    // Part k of the text is on: 0 transfer, 1 throw-in by all, 2 two trumps.
-    bool on(int part) const { return part == 0 ? Perevodnoi : part == 1 ? AllPodkit : Jylik; }
-};
-
-// Three parts joined by ':', each "0" (off) or anything else (on).
-RuleFlags parse_rule_flags(std::string_view type_text);
-
 // ---- Text fields of the snapshot -----------------------------------------------------------------
 
-// The text without the ':' characters at its start and end.
-std::string_view trim_colons(std::string_view text);
-// Whether a hand text holds no card: empty, or a single space.
-bool is_empty_hand(std::string_view text);
-// The number of ':'-separated parts of a hand text once trimmed (an empty text counts as one).
-int hand_part_count(std::string_view text);
-// The card indices of a hand or table text (trimmed, split at ':'); nothing for an empty text.
-// Pieces that are not whole numbers are left out and reported in `bad` when given.
-std::vector<int> card_indices(std::string_view text, bool* bad = nullptr);
+// The snapshot's inner formats and the rule flags are the game's vocabulary, written by the server
+// with the same definitions (core/snapshot_formats.h); the table reads hands with these.
+using core::card_indices;
+using core::is_empty_hand;
+using core::trim_colons;
 
 // ---- Layouts -------------------------------------------------------------------------------------
 

@@ -133,5 +133,23 @@ TEST(BeatTest, HigherOfTheSameSuitOrAnyTrumpOnANonTrump)
     }
 }
 
+TEST(Trumps, TheSecondTrumpRulesWhileTheStockStillHoldsIt)
+{
+    // `kolvoVKolode` counts the face-down stock: 1 is the second trump card alone above the trump
+    // card, 0 the trump card alone, -1 nothing left.
+    struct Case {
+        bool two_trumps;
+        int face_down;
+        bool second;
+    };
+    const Case cases[] = {
+        {true, 23, true}, {true, 2, true}, {true, 1, true}, {true, 0, false},
+        {true, -1, false}, {false, 23, false}, {false, 1, false}, {false, -1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(second_trump_in_force(c.two_trumps, c.face_down), c.second)
+            << (c.two_trumps ? "two trumps, " : "one trump, ") << c.face_down << " face down";
+}
+
 } // namespace
 } // namespace durak::core

@@ -58,31 +58,6 @@ Move play_move(std::string_view name)
     return ::testing::AssertionSuccess();
 }
 
-// --- Rule flags -----------------------------------------------------------------------------------
-
-TEST(RuleFlagsText, ZeroIsOffAndAnythingElseIsOn)
-{
-    struct Case {
-        const char* text;
-        RuleFlags flags;
-    };
-    const Case good[] = {
-        {"0:0:0", {false, false, false}},
-        {"1:0:1", {true, false, true}},
-        {"0:1:0", {false, true, false}},
-        {"2:yes:0", {true, true, false}},
-        {"::", {true, true, true}},
-    };
-    for (const Case& c : good) {
-        auto parsed = parse_rule_flags(c.text);
-        ASSERT_TRUE(parsed.ok()) << c.text;
-        EXPECT_EQ(*parsed, c.flags) << c.text;
-    }
-    for (const char* bad : {"", "1", "0:0", "0:0:0:0"}) {
-        EXPECT_FALSE(parse_rule_flags(bad).ok()) << '"' << bad << '"';
-    }
-}
-
 // --- The deal -------------------------------------------------------------------------------------
 
 TEST(Deal, SixEachFromTheTopWithTheTrumpAtTheBottomOfTheStock)

@@ -167,31 +167,6 @@ TEST(Snapshot, TheStockCounterLeavesOutTheTrumpCard)
     EXPECT_EQ(render_snapshot(last, 0).kolvoVKolode, 0);
 }
 
-TEST(SnapshotPieces, RuleFlagsReadBackAsWritten)
-{
-    for (int bits = 0; bits < 8; ++bits) {
-        RuleFlags flags{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-        std::string text = rule_flags_text(flags);
-        EXPECT_EQ(text.size(), 5u);
-        auto parsed = parse_rule_flags(text);
-        ASSERT_TRUE(parsed.ok());
-        EXPECT_EQ(*parsed, flags) << text;
-    }
-    EXPECT_EQ(rule_flags_text({false, true, false}), "0:1:0");
-}
-
-TEST(SnapshotPieces, HandsAndTables)
-{
-    EXPECT_EQ(hand_text({}, DeckSize::Cards36), "");
-    EXPECT_EQ(hand_text(cards("2p 14k"), DeckSize::Cards52), "0:51");
-    EXPECT_EQ(hand_text(cards("9p 14k"), DeckSize::Cards24), "0:23");
-    EXPECT_EQ(hidden_hand_text(0), "");
-    EXPECT_EQ(hidden_hand_text(3), "-1:-1:-1");
-    std::vector<TablePair> table{{card("10h"), card("12h")}, {card("10b"), std::nullopt}, {card("11b"), card("6p")}};
-    EXPECT_EQ(table_text(table, DeckSize::Cards36), "13:22:23");
-    EXPECT_EQ(covered_text(table, DeckSize::Cards36), "10h!15:11b!0");
-}
-
 TEST(GiveCardsText, ListsRecipientsInDrawingOrder)
 {
     EXPECT_EQ(give_cards_text({{1, 4}, {3, 3}, {0, 1}}), "GiveCartsFor:1!4-3!3-0!1");

@@ -105,37 +105,6 @@ TEST(Seats, TheNextDefenderIsTwoAfterTheAttacker)
     EXPECT_EQ(next_defender(1, 7, 9), 9);
 }
 
-TEST(RuleFlags, ZeroIsOffAndAnythingElseOn)
-{
-    RuleFlags plain = parse_rule_flags("0:1:0");
-    EXPECT_FALSE(plain.Perevodnoi);
-    EXPECT_TRUE(plain.AllPodkit);
-    EXPECT_FALSE(plain.Jylik);
-    EXPECT_TRUE(plain.complete);
-    RuleFlags all = parse_rule_flags("yes:2:x");
-    EXPECT_TRUE(all.Perevodnoi && all.AllPodkit && all.Jylik);
-    RuleFlags short_text = parse_rule_flags("1:1");
-    EXPECT_FALSE(short_text.complete);
-    EXPECT_TRUE(short_text.Perevodnoi);
-    EXPECT_FALSE(short_text.Jylik) << "a missing part reads as off";
-}
-
-TEST(TextFields, HandsAreTrimmedOfColonsAndASpaceIsAnEmptyHand)
-{
-    EXPECT_EQ(card_indices(":3:17:"), (std::vector<int>{3, 17}));
-    EXPECT_EQ(card_indices("3:17"), (std::vector<int>{3, 17}));
-    EXPECT_TRUE(card_indices(" ").empty());
-    EXPECT_TRUE(card_indices("").empty());
-    bool bad = false;
-    EXPECT_EQ(card_indices("3:x:5", &bad), (std::vector<int>{3, 5}));
-    EXPECT_TRUE(bad);
-    EXPECT_EQ(hand_part_count(":4:5:"), 2);
-    EXPECT_EQ(hand_part_count(""), 1) << "an empty text counts as one part";
-    EXPECT_EQ(hand_part_count(" "), 1);
-    EXPECT_TRUE(is_empty_hand(" "));
-    EXPECT_FALSE(is_empty_hand("0"));
-}
-
 TEST(Layouts, FanByHandSizeAndTableByCardCount)
 {
     struct Case {

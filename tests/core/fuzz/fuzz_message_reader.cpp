@@ -1,14 +1,16 @@
 // Feeds arbitrary payloads to the message reader the way the game connection uses it: all six
 // kinds subscribed, each handler doing what its receiver would do with the record (room lines
-// parsed, the owned-cosmetics JSON read). On top of the sanitizers it checks two properties: the
-// reader's account of where it stopped is consistent with the payload, and every record it hands
-// out encodes back to bytes that decode to the same encoding.
+// parsed, the owned-cosmetics JSON read, the snapshot's inner texts read). On top of the
+// sanitizers it checks that the reader's account of where it stopped is consistent with the
+// payload, that every record it hands out encodes back to bytes that decode to the same encoding,
+// and that the snapshot's readers agree with one another.
 
 #include "core/json_records.h"
 #include "core/message_reader.h"
 #include "core/message_writer.h"
 #include "core/records.h"
 #include "core/room_lines.h"
+#include "core/snapshot_formats.h"
 #include "platform/log.h"
 
 #include <cstdint>
@@ -43,6 +45,28 @@ void check_round_trip(const Kind& record)
     check(first == second);
 }
 
+// The snapshot's inner texts read as the table reads them. Whatever they hold, the readers agree
+// with each other: a strict reading is also the forgiving one, the "0"/"1" form writes back to the
+// same bytes, and no hand yields more cards than it has entries.
+void read_inner_texts(const core::Tables& table)
+{
+    for (const std::string& hand : table.playerKarts) {
+        const auto indices = core::card_indices(hand);
+        check(indices.size() <= static_cast<std::size_t>(core::hand_card_count(hand)));
+    }
+    for (std::string_view entry : core::table_entries(table.carts_onStol))
+        (void)core::read_card_index(entry);
+    for (std::string_view entry : core::covered_entries(table.bito))
+        (void)core::parse_covered_entry(entry);
+    const core::RuleFlagsReading reading = core::read_rule_flags(table.Type);
+    if (auto strict = core::parse_rule_flags(table.Type)) {
+        check(reading.complete && *strict == reading.flags);
+    }
+    if (auto digits = core::parse_rule_flag_digits(table.Type)) {
+        check(core::rule_flags_text(*digits) == table.Type);
+    }
+}
+
 struct Harness {
     core::MessageReader game;
     core::MessageReader entry; // subscribes only info, as the start-up connection does
@@ -55,7 +79,11 @@ struct Harness {
             check_round_trip(record);
         };
         check(game.subscribe<core::info>(count).ok());
-        check(game.subscribe<core::Tables>(count).ok());
+        check(game.subscribe<core::Tables>([this](core::Tables& table, platform::PeerId) {
+            ++handled;
+            check_round_trip(table);
+            read_inner_texts(table);
+        }).ok());
         check(game.subscribe<core::modelroom>(count).ok());
         check(game.subscribe<core::Player>([this](core::Player& player, platform::PeerId) {
             ++handled;
