@@ -86,13 +86,7 @@ struct Move {
 
 enum class BoutEnd { None, Discard, Take };
 
-// One entry of a refill: the seat and the number of cards it drew.
-struct Refill {
-    int seat = 0;
-    int count = 0;
-
-    friend bool operator==(const Refill&, const Refill&) = default;
-};
+using core::Refill;
 
 struct MoveOutcome {
     BoutEnd bout_end = BoutEnd::None;

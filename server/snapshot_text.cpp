@@ -2,18 +2,6 @@
 
 namespace durak::server {
 
-namespace {
-
-void append_joined(std::string& text, std::string_view piece, char separator)
-{
-    if (!text.empty()) {
-        text.push_back(separator);
-    }
-    text.append(piece);
-}
-
-} // namespace
-
 // --- The snapshot ---------------------------------------------------------------------------------
 
 SnapshotTexts render_snapshot(const GameRules& game, int viewer)
@@ -54,13 +42,7 @@ SnapshotTexts render_snapshot(const GameRules& game, int viewer)
 
 std::string give_cards_text(const std::vector<Refill>& refill)
 {
-    std::string list;
-    for (const Refill& entry : refill) {
-        // A zero entry would make the client fly a card that does not exist to the wrong seat.
-        if (entry.count > 0) {
-            append_joined(list, std::to_string(entry.seat) + "!" + std::to_string(entry.count), '-');
-        }
-    }
+    std::string list = core::refill_list(refill);
     return list.empty() ? std::string() : "GiveCartsFor:" + list;
 }
 

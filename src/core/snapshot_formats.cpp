@@ -193,4 +193,27 @@ EndNotice read_end_notice(std::string_view text)
     return notice;
 }
 
+// --- The refill after a bout ----------------------------------------------------------------------
+
+std::string refill_list(const std::vector<Refill>& refill)
+{
+    std::string list;
+    for (const Refill& entry : refill)
+        if (entry.count > 0)
+            append_joined(list, std::to_string(entry.seat) + "!" + std::to_string(entry.count), '-');
+    return list;
+}
+
+std::optional<Refill> read_refill(std::string_view entry)
+{
+    auto parts = split_fields(entry, '!');
+    if (parts.size() != 2)
+        return std::nullopt;
+    auto seat = parse_decimal(parts[0]);
+    auto count = parse_decimal(parts[1]);
+    if (!seat || !count || *count < 0)
+        return std::nullopt;
+    return Refill{*seat, *count};
+}
+
 } // namespace durak::core

@@ -139,4 +139,20 @@ struct EndNotice {
 };
 EndNotice read_end_notice(std::string_view text);
 
+// --- The refill after a bout ----------------------------------------------------------------------
+
+// The cards a seat drew from the stock once a bout ended, as the hand-out notice after the snapshot
+// tells them ("GiveCartsFor:1!4-3!3", in the order they are dealt).
+struct Refill {
+    int seat = 0;
+    int count = 0;
+
+    friend bool operator==(const Refill&, const Refill&) = default;
+};
+// The notice's list: "seat!count" joined by '-'; entries of no card are left out, since the table
+// would fly a card that does not exist. "" when nobody draws.
+std::string refill_list(const std::vector<Refill>& refill);
+// One entry of that list: two decimal numbers around '!', the count not negative.
+std::optional<Refill> read_refill(std::string_view entry);
+
 } // namespace durak::core

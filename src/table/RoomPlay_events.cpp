@@ -95,13 +95,12 @@ void RoomPlay::VudachaCarts(const std::vector<std::string>& what)
     razracha = what;
     int total = 0;
     for (const auto& entry : what) {
-        auto parts = core::split_fields(entry, '!');
-        auto count = parts.size() == 2 ? core::parse_decimal(parts[1]) : std::nullopt;
-        if (!count || *count < 0) {
+        auto refill = core::read_refill(entry);
+        if (!refill) {
             note_bad_input("hand-out", entry);
             continue;
         }
-        total += *count;
+        total += refill->count;
     }
     Node* canvas = scene_object("Canvas");
     Node* stock = scene_object("Rybaxa");

@@ -55,22 +55,6 @@ Vec3 step_toward(Vec3 from, Vec3 to, float step)
     return from + way * (step / left);
 }
 
-struct HandOut {
-    int seat = 0;
-    int count = 0;
-};
-
-HandOut read_hand_out(std::string_view entry)
-{
-    auto parts = core::split_fields(entry, '!');
-    HandOut out;
-    if (parts.size() == 2) {
-        out.seat = core::parse_decimal(parts[0]).value_or(0);
-        out.count = std::max(0, core::parse_decimal(parts[1]).value_or(0));
-    }
-    return out;
-}
-
 } // namespace
 
 void RoomPlay::table_step()
@@ -410,9 +394,10 @@ void RoomPlay::loop_stock_and_trump()
 void RoomPlay::loop_hand_out()
 {
     if (razdachaCarts) {
-        std::vector<HandOut> entries;
+        // An entry that cannot be read flies no card (the hand-out counted none for it).
+        std::vector<core::Refill> entries;
         for (const auto& entry : razracha)
-            entries.push_back(read_hand_out(entry));
+            entries.push_back(core::read_refill(entry).value_or(core::Refill{}));
         auto end_hand_out = [this] {
             razdachaCarts = false;
             razdachastop = true;
@@ -420,7 +405,7 @@ void RoomPlay::loop_hand_out()
         if (whowho >= static_cast<int>(entries.size()) || pos == razKol) {
             end_hand_out();
         } else {
-            const HandOut& entry = entries[static_cast<std::size_t>(whowho)];
+            const core::Refill& entry = entries[static_cast<std::size_t>(whowho)];
             razWho = entry.seat;
             auto target = razWho == me() ? std::optional<Vec3>(Pos[0]) : opponent_target(razWho);
             int before = 0;

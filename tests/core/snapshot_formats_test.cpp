@@ -1,4 +1,5 @@
 #include "core/snapshot_formats.h"
+#include "core/text_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -306,3 +307,23 @@ TEST(EndNotice, ABrokenOffGameReadsBackAsWrittenAndANormalEndIsToldApart)
 
 } // namespace
 } // namespace durak::core
+
+namespace {
+
+TEST(RefillList, WritesTheDealtSeatsAndReadsEachEntryBack)
+{
+    using durak::core::Refill;
+    const std::vector<Refill> refill = {{1, 4}, {3, 0}, {0, 2}};
+    const std::string list = durak::core::refill_list(refill);
+    EXPECT_EQ(list, "1!4-0!2") << "a seat that draws nothing is left out";
+    std::vector<Refill> read;
+    for (std::string_view entry : durak::core::split_fields(list, '-'))
+        read.push_back(durak::core::read_refill(entry).value());
+    EXPECT_EQ(read, (std::vector<Refill>{{1, 4}, {0, 2}}));
+    EXPECT_EQ(durak::core::refill_list({}), "");
+
+    for (std::string_view bad : {"", "1", "1!", "!2", "x!2", "1!x", "1!-2", "1!2!3"})
+        EXPECT_FALSE(durak::core::read_refill(bad)) << bad;
+}
+
+} // namespace
