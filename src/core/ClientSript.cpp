@@ -10,6 +10,7 @@
 #include "core/json_records.h"
 #include "core/message_writer.h"
 #include "core/room_lines.h"
+#include "core/snapshot_formats.h"
 #include "core/stakes.h"
 #include "core/text_fields.h"
 #include "platform/endpoint_factory.h"
@@ -192,8 +193,7 @@ void ClientSript::CreateRoom(const RoomChoice& choice)
     modelroom room;
     room.NameRoom = "Комната";
     room.NameGlavnogo = session.Name;
-    room.Type = std::to_string(choice.transfer) + ":" + std::to_string(choice.throw_in_all) + ":" +
-                std::to_string(choice.two_trumps);
+    room.Type = rule_flags_text(RuleFlags{choice.transfer != 0, choice.throw_in_all != 0, choice.two_trumps != 0});
     room.GoSpeed = speedOrNot;
     room.MaxPLayers = choice.seats;
     room.Stol = std::to_string(choice.stake);

@@ -1,5 +1,6 @@
 #include "lobby/ListOfRooms.h"
 
+#include "core/snapshot_formats.h"
 #include "core/stakes.h"
 #include "core/text_fields.h"
 #include "lobby/MainScript.h"
@@ -90,9 +91,9 @@ void ListOfRooms::fill_item(Node& item, const core::modelroom& room) const
     set_text(body->child(kPlayers), std::to_string(room.kolvoPlayers) + "/" + std::to_string(room.MaxPLayers));
     set_text(body->child(kCreator), room.NameGlavnogo);
     set_text(body->child(kDeck), room.max_in_koloda);
-    auto parts = core::split_fields(room.Type, ':');
+    const core::RuleFlags rules = core::read_rule_flags(room.Type).flags;
     for (std::size_t flag = 0; flag < 3; ++flag) {
-        bool on = flag < parts.size() && parts[flag] != "0";
+        bool on = rules.on(static_cast<int>(flag));
         show(body->child(kFlagOff + flag), !on);
         show(body->child(kFlagOn + flag), on);
     }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/json_records.h"
+#include "core/snapshot_formats.h"
 #include "core/stakes.h"
 #include "core/text_fields.h"
 #include "core/unicode_text.h"
@@ -98,9 +99,8 @@ bool room_listed(const core::modelroom& room, const RoomFilter& filter, int coin
     if (!stake)
         return false;
     if (filter.sorting) {
-        auto parts = core::split_fields(room.Type, ':');
-        auto on = [&](std::size_t i) { return i < parts.size() && parts[i] != "0"; };
-        if (on(0) != filter.perevoda || on(1) != filter.podkita || on(2) != filter.kozurs)
+        const core::RuleFlags rules = core::read_rule_flags(room.Type).flags;
+        if (rules.transfer != filter.perevoda || rules.throw_in_by_all != filter.podkita || rules.two_trumps != filter.kozurs)
             return false;
         if (*stake < filter.cost)
             return false;
