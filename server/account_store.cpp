@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
+#include "core/commands.h"
 #include "core/unicode_text.h"
 
 namespace durak::server {
@@ -23,9 +24,9 @@ constexpr std::size_t kMaxNicknameLength = 16;
 
 std::optional<VideoReward> parse_video_reward(std::string_view word)
 {
-    if (word == "don")
+    if (word == core::kPremiumVideo)
         return VideoReward::Don;
-    if (word == "mon")
+    if (word == core::kCoinVideo)
         return VideoReward::Mon;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "server/game_server.h"
 
+#include "core/commands.h"
 #include "core/json_records.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
@@ -388,6 +389,10 @@ void GameServer::buy(platform::PeerId peer, const Identity& me, std::string_view
 
 void GameServer::video(platform::PeerId peer, const Identity& me, std::string_view word)
 {
+    if (word == core::kGameOfferVideo) {
+        game_offer_video(peer, me);
+        return;
+    }
     const auto reward = parse_video_reward(word);
     if (!reward) {
         refuse(peer, "no video reward \"" + log_text(word) + "\"");
@@ -412,6 +417,30 @@ void GameServer::video(platform::PeerId peer, const Identity& me, std::string_vi
     }
     if (*reward == VideoReward::Mon)
         m_coin_videos.paid(me.account, now);
+    send_profile(peer, me.account);
+}
+
+void GameServer::game_offer_video(platform::PeerId peer, const Identity& me)
+{
+    // A coin-paying video like "mon", so it counts against the same limits.
+    const CalendarTime now = m_clock.calendar_now();
+    if (auto refused = m_coin_videos.check(me.account, now)) {
+        refuse(peer, refused->reason);
+        send_profile(peer, me.account, refused->alert);
+        return;
+    }
+    const auto sum = m_game_offers.claim(me.account, m_clock.monotonic_now());
+    if (!sum) {
+        refuse(peer, "no game offer to pay (none, claimed, or run out)");
+        send_profile(peer, me.account, kAlertNoGameOffer);
+        return;
+    }
+    if (!m_store.credit(me.account, Currency::Coins, *sum)) {
+        send_profile(peer, me.account, kAlertFailed);
+        return;
+    }
+    m_coin_videos.paid(me.account, now);
+    platform::log("game server: ", who(peer), ": the game offer paid ", *sum, " coins");
     send_profile(peer, me.account);
 }
 

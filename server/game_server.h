@@ -16,6 +16,7 @@
 #include "platform/result.h"
 #include "server/account_store.h"
 #include "server/command.h"
+#include "server/game_offers.h"
 #include "server/lobby.h"
 #include "server/peer_log.h"
 #include "server/rate_limiter.h"
@@ -97,6 +98,7 @@ private:
     }
     void send_away(platform::PeerId peer, Farewell farewell) override { m_sent_away.push_back({peer, farewell}); }
     void room_changed() override { m_lobby.mark_changed(); }
+    void game_offer(AccountId account, std::int32_t sum) override { m_game_offers.offer(account, sum, m_clock.monotonic_now()); }
     // Takes away the people the tables asked to.
     void after_tables();
 
@@ -117,6 +119,7 @@ private:
     void set_access(platform::PeerId peer, const Identity& me, std::string_view kind, std::string_view item);
     void buy(platform::PeerId peer, const Identity& me, std::string_view key);
     void video(platform::PeerId peer, const Identity& me, std::string_view reward);
+    void game_offer_video(platform::PeerId peer, const Identity& me);
     void search_friend(platform::PeerId peer, const Identity& me, std::string_view text);
     void add_friend(platform::PeerId peer, const Identity& me, std::string_view name);
     void delete_friend(platform::PeerId peer, const Identity& me, std::string_view name);
@@ -149,6 +152,7 @@ private:
     std::unordered_map<AccountId, platform::PeerId> m_peer_of_account; // bound identities
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
     CoinVideoLimits m_coin_videos;
+    GameOffers m_game_offers;
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };

@@ -44,6 +44,7 @@ inline constexpr std::string_view kAlertAlreadyFriend = "Этот игрок у�
 inline constexpr std::string_view kAlertNotFriend = "Этого игрока нет в списке друзей";
 inline constexpr std::string_view kAlertAdminStays = "Этого друга удалить нельзя";
 inline constexpr std::string_view kAlertFailed = "Не получилось, попробуйте ещё раз";
+inline constexpr std::string_view kAlertNoGameOffer = "Предложение после игры уже недоступно";
 
 // --- Records --------------------------------------------------------------------------------------
 

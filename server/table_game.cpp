@@ -5,6 +5,7 @@
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "server/bot_player.h"
+#include "server/game_offers.h"
 #include "server/move_advisor.h"
 #include "server/replies.h"
 #include "server/settlement.h"
@@ -588,8 +589,11 @@ void TableSession::finish_game(Room& room)
         }
         // A refused settlement (the store logged why) leaves the stake held; the lobby returns it
         // when the seat is left.
-        if (store.settle_game(person->account, outcome))
+        const bool held = person->stake_held;
+        if (store.settle_game(person->account, outcome)) {
             person->stake_held = false;
+            m_host.game_offer(person->account, held ? game_offer_sum(outcome, stake) : 0);
+        }
 
         std::vector<std::uint8_t> payload;
         if (auto profile = store.load_profile(person->account)) {

@@ -60,6 +60,9 @@ public:
     virtual void send_away(platform::PeerId peer, Farewell farewell) = 0;
     // The room's seats or state changed: the room lists go out.
     virtual void room_changed() = 0;
+    // A person's game was settled: what the results screen may offer to pay once more (0 for
+    // nothing).
+    virtual void game_offer(AccountId account, std::int32_t sum) = 0;
 };
 
 // --- The table ------------------------------------------------------------------------------------

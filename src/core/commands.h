@@ -62,6 +62,12 @@ struct CommandForm {
     bool table;                                   // served by the room's game, not the lobby
 };
 
+// The rewards "ILookedReklama:" names: the premium video, the coin video, and the results screen's
+// offer (the last game's sum once more).
+inline constexpr std::string_view kPremiumVideo = "don";
+inline constexpr std::string_view kCoinVideo = "mon";
+inline constexpr std::string_view kGameOfferVideo = "game";
+
 // The two servers' tables; static storage.
 std::span<const CommandForm> entry_commands();
 std::span<const CommandForm> game_commands();

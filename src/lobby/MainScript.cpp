@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ClientSript.h"
+#include "core/commands.h"
 #include "core/deployment_config.h"
 #include "core/json_records.h"
 #include "core/text_fields.h"
@@ -351,9 +352,9 @@ void MainScript::on_video_finished(std::string_view, platform::VideoResult resul
         else
             log("main menu: no \"Save\"; the time of the premium video is not stored");
         if (connection)
-            connection->LookReklama("don");
+            connection->LookReklama(core::kPremiumVideo);
     } else if (connection) {
-        connection->LookReklama("mon");
+        connection->LookReklama(core::kCoinVideo);
     }
 }
 

@@ -242,6 +242,7 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
     Node& offer = button(panel, "OfferBut", {-600, -600}, {900, 200}, " ", "button_green", 56);
     results.ButText = offer.child(0);
     results.OfferButton = &offer;
+    clicks(offer).on_click.add(call_on(results, [](Winer& w) { w.Offer(); }));
     Node& home = button(panel, kHomeButton, {600, -600}, {900, 200}, "В МЕНЮ", "button", 56);
     clicks(home).on_click.add(call_on(results, [](Winer& w) { w.GoToHome(); }));
     Node& skip = button(panel, kSkipButton, {1100, 850}, {300, 140}, "ДАЛЕЕ", "button_grey", 44);

@@ -193,7 +193,9 @@ void RoomPlay::loop_game_over()
             screen->FuckOff(first, static_cast<int>(mine - finishers.begin()), stake, seats, true, false));
     else
         started = screen->start_routine(screen->FuckOff(first, -1, stake, seats, false, false));
-    m_results_started = started != platform::kNoRoutine;
+    // A loss opens the panel and hands on to the count-up within the first call, so its routine has
+    // ended by now: the panel shows that it opened.
+    m_results_started = started != platform::kNoRoutine || (screen->panel && screen->panel->active_self());
 }
 
 // ---- 6. Skill buttons -----------------------------------------------------------------------------------

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/commands.h"
 #include "core/prizes.h"
+#include "core/text_fields.h"
 #include "core/deployment_config.h"
 #include "startup/LoadingScreen.h"
+#include "platform/log.h"
 #include "platform/view.h"
 
 namespace durak::table {
@@ -70,6 +74,57 @@ void Winer::start()
     const auto* config = engine().find_service<core::DeploymentConfig>();
     core::DeploymentConfig defaults;
     video->initialise(config ? config->ads_game_id : defaults.ads_game_id, false);
+    video->add_listener(life_token(), {nullptr, [this](std::string_view placement, platform::VideoResult result) {
+                                           on_video_finished(placement, result);
+                                       }});
+}
+
+// ---- The offer --------------------------------------------------------------------------------------------------
+
+bool Winer::offer_available() const
+{
+    const auto* video = engine().find_service<platform::RewardedVideo>();
+    return m_offer_sum > 0 && !m_offer_claimed && !m_offer_showing && video && video->is_ready(placement);
+}
+
+void Winer::Offer()
+{
+    if (!offer_available()) {
+        platform::log("results: the offer is not available now");
+        return;
+    }
+    m_offer_showing = true;
+    engine().find_service<platform::RewardedVideo>()->show(placement);
+}
+
+void Winer::on_video_finished(std::string_view shown, platform::VideoResult result)
+{
+    if (!m_offer_showing || shown != placement)
+        return;
+    m_offer_showing = false;
+    if (result != platform::VideoResult::Watched)
+        return;
+    auto* connection = engine().find_component<core::ClientSript>("Client");
+    if (!connection) {
+        platform::log("results: the video was watched but there is no game connection to claim the offer");
+        return;
+    }
+    connection->LookReklama(core::kGameOfferVideo);
+    m_offer_claimed = true;
+}
+
+void Winer::update_offer()
+{
+    if (Node* button = OfferButton.get(); button && button->active_self())
+        if (platform::Button* press = button->button(); press && press->interactable != offer_available())
+            press->interactable = offer_available();
+    // The server pays the offer with a fresh profile: the coin line follows it.
+    if (m_offer_claimed && m_coins_shown >= 0 && coins_after > m_coins_shown) {
+        m_coins_shown = coins_after;
+        core::GameManager::of(engine()).Monets = coins_after;
+        set_text(Monets, std::to_string(coins_after));
+        play(Audio, MonetkaTake, 0.5f);
+    }
 }
 
 // ---- Opening --------------------------------------------------------------------------------------------------
@@ -94,8 +149,13 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
         set_text(WhatWrong, large ? "ВЫ НЕ ЗАНЯЛИ НЕ ОДНО ИЗ ПРИЗОВЫХ МЕСТ!" : "ВЫ ПРОИГРАЛИ");
         set_text(ButText, "ВЕРНУТЬ СТАВКУ");
     }
-    // A draw has nothing to offer, and its button would stand there without a caption.
-    view::show(OfferButton.get(), !nichya);
+    // A draw has nothing to offer, and its button would stand there without a caption; nor has a
+    // free table. The settled profile may still find the sum to be nothing.
+    m_offer_claimed = false;
+    m_offer_showing = false;
+    m_coins_shown = -1;
+    m_offer_sum = nichya ? 0 : core::parse_decimal(how).value_or(0);
+    view::show(OfferButton.get(), m_offer_sum > 0);
     m_win = win;
     m_opened_at = engine().time();
     if (!nichya)
@@ -149,6 +209,7 @@ void Winer::Winner(platform::Ref<Node> who)
 
 void Winer::update(float dt)
 {
+    update_offer();
     if (!over)
         return;
     Node* piece = ff < kCoins ? prefbs[static_cast<std::size_t>(ff)].get() : nullptr;
@@ -220,6 +281,7 @@ platform::Routine Winer::Denga()
         session.Monets = to;
         set_text(Monets, std::to_string(to));
     }
+    m_coins_shown = to;
 
     int target = session.NowPoints + points;
     auto show_points = [&] {
@@ -273,6 +335,10 @@ void Winer::set_outcome_line(bool win, const std::string& stake)
         if (paid != 0)
             win = paid > 0;
         figure = std::to_string(paid >= 0 ? paid : -paid);
+        // What the server would pay once more is what it paid, or took.
+        m_offer_sum = paid >= 0 ? paid : -paid;
+        if (m_offer_sum == 0)
+            view::show(OfferButton.get(), false);
     }
     set_text(WhatLose, (win ? "ВЫ ЗАРАБОТАЛИ " : "ВЫ ПОТЕРЯЛИ ") + figure + " МОНЕТ");
 }

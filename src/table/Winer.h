@@ -50,6 +50,7 @@ public:
     platform::Ref<platform::Node> LVL;                    // level-up badge: burst, level text
     platform::Ref<platform::Node> ButtonStop;             // the skip button
     platform::Ref<platform::Node> OfferButton;            // the button ButText captions; none on a draw
+    std::string placement = "rewardedVideo";              // the offer's video
 
     // ---- State ---------------------------------------------------------------------------------------
     bool over = false;              // the coin shower is running
@@ -84,6 +85,12 @@ public:
     void StopCorotines();                                 // ends the display at once
     void GoToHome();                                      // to the main menu through the loader
     void ShowResulwt(platform::VideoResult result);       // into the table scene through the loader
+    // The offer button: a rewarded video, after which the server pays the game's sum once more
+    // (the winnings after a win, the stake after a loss). Offered while there is a sum to pay and
+    // a video to show, once a game.
+    void Offer();
+    bool offer_available() const;
+    bool offer_claimed() const { return m_offer_claimed; }
 
     // ---- Component -----------------------------------------------------------------------------------
     void start() override;                                // initialises the advertising service
@@ -92,6 +99,12 @@ public:
 private:
     void play(platform::Ref<platform::AudioSource>& source, const std::string& clip, float volume);
     void set_outcome_line(bool win, const std::string& stake);
+    void on_video_finished(std::string_view placement, platform::VideoResult result);
+    void update_offer();
+    int m_offer_sum = 0;           // what the offer would pay as the table sees it; 0 offers nothing
+    bool m_offer_showing = false;  // its video is playing
+    bool m_offer_claimed = false;  // watched and asked for
+    int m_coins_shown = -1;        // the balance the coin line ended on
     double m_opened_at = 0;
     bool m_win = false;
     void set_text(platform::Ref<platform::Node>& node, const std::string& text);

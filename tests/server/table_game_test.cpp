@@ -117,6 +117,17 @@ TEST_P(WholeGameTest, PlaysToGameOverAndSettlesInTheDatabase)
                                             notices_starting(client, "TakeRoomRespon:OK").size() == 2; }));
         EXPECT_EQ(client.last_player()->Monets, coins);
         EXPECT_EQ(client.has_notice("Achivment:5"), won);
+
+        // The results' offer after a video: a winner's winnings once more, a loser's stake back, a
+        // shared draw nothing; once.
+        const int offered = won ? std::max(0, prizes[place] - 100) : shares_draw ? 0 : 100;
+        const std::string name = names[static_cast<std::size_t>(seat)];
+        command(client, "ILookedReklama:" + name + ":game");
+        EXPECT_EQ(client.last_player()->Monets, coins + offered) << "seat " << seat;
+        EXPECT_EQ(client.last_player()->Alert.empty(), offered > 0) << "seat " << seat;
+        command(client, "ILookedReklama:" + name + ":game");
+        EXPECT_EQ(stored_profile(name).Monets, coins + offered) << "seat " << seat << ": paid once";
+        EXPECT_FALSE(client.last_player()->Alert.empty());
     }
     EXPECT_EQ(server().game().lobby().find_room(m_code)->state(), RoomState::Waiting);
 }

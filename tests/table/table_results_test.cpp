@@ -232,3 +232,101 @@ TEST_F(Results, SkippingEndsTheDisplayAtOnce)
     engine.advance(0.2, 1.0 / 60);
     EXPECT_EQ(engine.scene_index(), 1);
 }
+
+// The offer: shown while the game has a sum to pay once more, pressed into a rewarded video, and
+// after the video the server is asked for it; its fresh profile lands on the coin line.
+TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
+{
+    auto video = std::make_shared<platform::HeadlessRewardedVideo>(engine);
+    platform::install_rewarded_video(engine, video);
+    struct Case {
+        const char* what;
+        int seats, stake;
+        std::vector<int> finishers;  // Who_Win -2 for a draw when empty
+        int after;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a loss", 2, 100, {1}, 900, true},
+        {"a win", 2, 100, {0}, 1100, true},
+        {"a place that only returns the stake", 6, 100, {1, 2, 0}, 1000, false},
+        {"a free table", 2, 0, {1}, 1000, false},
+        {"a draw", 2, 100, {}, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session().last_profile = core::Player{};
+        session().last_profile->Monets = 1000;
+        session().MineHowInRoom = c.stake;
+        session().ToNextLvl = 5000;
+        fresh_room();
+        video->make_ready(winer->placement);
+        core::Tables t = running_table(c.seats);
+        sync(t);
+        t.GameOver = true;
+        t.Table_Win = c.finishers;
+        if (c.finishers.empty()) {
+            t.Table_Win = {0, 1};
+            t.Who_Win = -2;
+        }
+        sync(t);
+        core::Player settled;
+        settled.Monets = c.after;
+        room->ApllyOtvet(settled);
+        engine.advance(1.0, 1.0 / 60);
+        ASSERT_TRUE(winer->panel->active_self());
+        EXPECT_EQ(winer->OfferButton->active_self(), c.offered);
+        if (!c.offered)
+            continue;
+        EXPECT_TRUE(winer->OfferButton->button()->interactable) << "a video is ready";
+        forget_sent();
+        winer->Offer();
+        engine.step(1.0 / 60);
+        engine.step(1.0 / 60);
+        EXPECT_EQ(sent(), (std::vector<std::string>{"ILookedReklama:vasya:game"}));
+        EXPECT_TRUE(winer->offer_claimed());
+        engine.step(1.0 / 60);
+        EXPECT_FALSE(winer->OfferButton->button()->interactable) << "once a game";
+        winer->Offer();
+        engine.step(1.0 / 60);
+        EXPECT_EQ(sent().size(), 1u);
+
+        // The server's answer, the sum paid, lands on the coin line whenever it comes.
+        const int paid = c.after + std::abs(c.after - 1000);
+        core::Player bonus;
+        bonus.Monets = paid;
+        room->ApllyOtvet(bonus);
+        const auto seen = run_to_end(winer->Monets);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(seen.back().starts_with(std::to_string(paid))) << seen.back();
+        EXPECT_EQ(session().Monets, paid);
+    }
+}
+
+TEST_F(Results, AVideoSkippedOrWithoutAConnectionAsksForNothing)
+{
+    auto video = std::make_shared<platform::HeadlessRewardedVideo>(engine);
+    platform::install_rewarded_video(engine, video);
+    fresh_room();
+    video->make_ready(winer->placement);
+    open(2, -1, false, false);
+    engine.step(1.0 / 60);
+    ASSERT_TRUE(winer->offer_available());
+    video->result_on_show = platform::VideoResult::Skipped;
+    forget_sent();
+    winer->Offer();
+    engine.advance(0.1, 1.0 / 60);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(winer->offer_claimed());
+    video->make_ready(winer->placement);
+    engine.step(1.0 / 60);
+    EXPECT_TRUE(winer->offer_available()) << "the offer stays for another video";
+
+    // Watched, but with no game connection to ask: nothing is claimed, and the offer stays.
+    video->result_on_show = platform::VideoResult::Watched;
+    engine.destroy(*engine.find("Client"));
+    engine.step(1.0 / 60);
+    winer->Offer();
+    engine.advance(0.1, 1.0 / 60);
+    EXPECT_FALSE(winer->offer_claimed());
+}
