@@ -129,7 +129,7 @@ public:
             return m_tour->finished();
         if (m_games_wanted == 0)
             return m_lobby.menu_reached_at().has_value();
-        return m_table.stats().games >= m_games_wanted;
+        return m_table.stats().games >= m_games_wanted && !m_table.busy_with_offer();
     }
     bool failed() const { return m_lobby.stage() == LobbyStage::Failed || (m_tour && m_tour->failed()); }
     std::string failure() const { return m_tour && m_tour->failed() ? m_tour->failure() : m_lobby.failure(); }
@@ -150,6 +150,7 @@ private:
         lobby.create_seats = options.create_seats;
         lobby.deck = options.deck;
         lobby.rules = options.rules;
+        lobby.stake_position = options.stake_position;
         lobby.accept_invite = options.accept_invite;
         lobby.quick = options.quick;
         return lobby;
@@ -158,6 +159,7 @@ private:
     {
         TablePilotOptions table;
         table.skill = options.skill;
+        table.offer = options.offer;
         table.invite = options.invite;
         return table;
     }

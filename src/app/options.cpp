@@ -58,6 +58,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.lobby_tour = true;
         } else if (arg == "--skill") {
             options.skill = true;
+        } else if (arg == "--offer") {
+            options.offer = true;
         } else if (arg == "--accept-invite") {
             options.accept_invite = true;
         } else if (arg == "--invite") {
@@ -110,6 +112,11 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             if (!n)
                 return Error{n.error()};
             options.create_seats = *n;
+        } else if (arg == "--stake") {
+            auto n = number(0, 13);
+            if (!n)
+                return Error{n.error()};
+            options.stake_position = *n;
         } else if (arg == "--time-scale") {
             auto text = value("a factor");
             if (!text)
@@ -156,13 +163,16 @@ std::string usage()
            "  --games N           games the pilot plays (0: stop once the menu shows)\n"
            "  --create SEATS      the pilot creates a room of 2 to 6 seats ...\n"
            "  --deck 24|36|52     ... with this deck ...\n"
-           "  --rules A:B:C       ... and these rules (transfer, throw-in by all, two trumps)\n"
+           "  --rules A:B:C       ... and these rules (transfer, throw-in by all, two trumps) ...\n"
+           "  --stake P           ... and the stake slider at position P, 0 (free) to 13\n"
            "  --join-any          the pilot joins any open room instead\n"
            "  --quick             the pilot starts its games with the quick game button\n"
            "  --lobby-tour        the pilot tours the menu instead: buys and chooses a deck\n"
            "                      cosmetic, chooses an avatar, adds --friend NICK, sets preset 4\n"
            "  --time-scale X      headless: run the client's clock X times faster\n"
            "  --skill             the pilot makes one skill throw a game (needs a deck with animations)\n"
+           "  --offer             the pilot takes the results' offer (a video, then the game's sum\n"
+           "                      once more) whenever there is one\n"
            "  --invite NICK       the pilot invites the friend NICK while its table waits\n"
            "  --accept-invite     the pilot waits in the menu for an invitation and joins that table\n"
            "  --drop-after S      the pilot's process ends without a word S seconds into its\n"

@@ -26,10 +26,12 @@ struct Options {
     bool quick = false;                  // the pilot starts its games with "БЫСТРАЯ ИГРА"
     std::string deck = "36";
     std::string rules = "0:0:0";         // transfer : throw-in by all : two trumps
+    int stake_position = 0;              // of a created room: the stake slider's position, 0 to 13
     bool lobby_tour = false;             // the pilot tours the menu's panels instead of playing
     std::string friend_name;             // with lobby_tour: the player looked up and added
     double time_scale = 1;               // headless only: the client's clock runs this much faster
     bool skill = false;                  // the pilot makes a skill throw in every game it can
+    bool offer = false;                  // the pilot takes the results' offer whenever there is one
     std::string invite;                  // the pilot invites this friend while its table waits
     bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
     int drop_after = 0;                  // the pilot's process vanishes this many seconds into its

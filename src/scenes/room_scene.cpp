@@ -239,7 +239,7 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
     level.add_component<platform::Animator>();
     badge.set_active(false);
     results.LVL = &badge;
-    Node& offer = button(panel, "OfferBut", {-600, -600}, {900, 200}, " ", "button_green", 56);
+    Node& offer = button(panel, kOfferButton, {-600, -600}, {900, 200}, " ", "button_green", 56);
     results.ButText = offer.child(0);
     results.OfferButton = &offer;
     clicks(offer).on_click.add(call_on(results, [](Winer& w) { w.Offer(); }));

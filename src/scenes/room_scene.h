@@ -27,6 +27,7 @@ inline constexpr const char* kDoneButton = "ButBit";        // RoomPlay.BitoRed
 inline constexpr const char* kLeaveButton = "CloseRoom";    // RoomPlay.LiveRoom
 inline constexpr const char* kSkipButton = "ButtonStop";    // Winer.StopCorotines
 inline constexpr const char* kHomeButton = "HomeBut";       // Winer.GoToHome
+inline constexpr const char* kOfferButton = "OfferBut";     // Winer.Offer
 inline constexpr const char* kPlaceName[5] = {"Place0", "Place1", "Place2", "Place3", "Place4"};
 
 } // namespace durak::scenes

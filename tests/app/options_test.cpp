@@ -11,7 +11,7 @@ TEST(Options, AWholePilotRun)
 {
     auto options = parse_options({"--headless", "--autoplay", "--name", "pilot1", "--game", "127.0.0.1:9000",
                                   "--entry", "127.0.0.1:9001", "--games", "3", "--create", "4", "--deck", "24",
-                                  "--rules", "1:0:1", "--time-scale", "8", "--data", "/tmp/p1"});
+                                  "--rules", "1:0:1", "--stake", "3", "--offer", "--time-scale", "8", "--data", "/tmp/p1"});
     ASSERT_TRUE(options) << options.error();
     EXPECT_TRUE(options->headless);
     EXPECT_TRUE(options->autoplay);
@@ -22,6 +22,8 @@ TEST(Options, AWholePilotRun)
     EXPECT_EQ(options->create_seats, 4);
     EXPECT_EQ(options->deck, "24");
     EXPECT_EQ(options->rules, "1:0:1");
+    EXPECT_EQ(options->stake_position, 3);
+    EXPECT_TRUE(options->offer);
     EXPECT_DOUBLE_EQ(options->time_scale, 8);
     EXPECT_EQ(options->data_dir, "/tmp/p1");
     EXPECT_FALSE(options->skill);
@@ -50,6 +52,7 @@ TEST(Options, BadValuesAreRefusedByName)
         {{"--games", "x"}, "--games takes"},
         {{"--create", "7"}, "--create takes"},
         {{"--deck", "30"}, "--deck takes"},
+        {{"--stake", "14"}, "--stake takes"},
         {{"--rules", "1:0"}, "--rules takes"},
         {{"--rules", "1:2:0"}, "--rules takes"},
         {{"--time-scale", "0"}, "--time-scale takes"},

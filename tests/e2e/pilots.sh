@@ -3,7 +3,9 @@
 # every scene, as fingers would. Usage: pilots.sh DURAK_SERVER DURAK SCENARIO
 #   two-pilots   two fresh pilots register, meet at a 2-seat table through the create and join
 #                paths, play three games in a row; a second run finds their stored nicknames
-#   bots         one pilot creates a 4-seat table and plays a game against the server's bots
+#   bots         one pilot creates a 4-seat table with a stake and plays a game against the
+#                server's bots, then takes the results' offer (a video, the game's sum once more)
+#                if the game has one: what the pilot took is what the server paid
 #   lobby-tour   on a server that starts accounts with 30 000 coins, a pilot tours the menu: it buys
 #                and chooses "ay" (the database shows it owned and chosen) and adds a second pilot
 #                as a friend, who then appears in its list
@@ -86,8 +88,13 @@ two-pilots)
     expect "$again" "registered=no"
     ;;
 bots)
-    summary=$(pilot vera --create 4 --games 1); echo "vera: $summary"
+    summary=$(pilot vera --create 4 --games 1 --stake 1 --offer); echo "vera: $summary"
     expect "$summary" "games=1"
+    paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+    expect "$summary" "offers=$paid"
+    # A 4-seat table offers something after every game but a draw or the place that returns the
+    # stake only; a refusal would show as an offer taken but not paid.
+    if grep -q 'no game offer to pay' "$work/server.log"; then echo "the server refused the offer"; exit 1; fi
     ;;
 lobby-tour)
     first=$(pilot bob --lobby-tour); echo "bob: $first"

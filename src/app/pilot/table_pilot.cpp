@@ -95,7 +95,7 @@ std::string TablePilot::summary() const
            " lost=" + std::to_string(m_stats.lost) + " draw=" + std::to_string(m_stats.draw) +
            " broken=" + std::to_string(m_stats.broken) + " moves=" + std::to_string(m_stats.moves) +
            " refused=" + std::to_string(m_stats.refused) + " skill=" + std::to_string(m_stats.skill) +
-           " invited=" + std::to_string(m_stats.invited);
+           " invited=" + std::to_string(m_stats.invited) + " offers=" + std::to_string(m_stats.offers);
 }
 
 platform::Vec2 TablePilot::screen(Vec2 world) const { return m_engine.camera().world_to_screen(world); }
@@ -122,6 +122,8 @@ void TablePilot::tick()
     if (m_engine.time() < m_next_action || waiting(*room))
         return;
     if (room->GameOverStop || room->stopeshka) {
+        if (take_offer(*room))
+            return;
         if (m_options.skip_results && tap_named(scenes::kSkipButton))
             m_next_action = m_engine.time() + m_options.think_seconds;
         return;
@@ -466,6 +468,57 @@ bool TablePilot::invite_friend(RoomPlay& room)
 
 // A few moves into its first game the pilot opens the move log, holds still while it shows (so a
 // picture sees it and no drag passes under it), and closes it again.
+namespace {
+
+constexpr double kOfferLook = 3;   // results without an offer by then offer none
+constexpr double kVideoWait = 8;   // a video plays a few seconds over the results
+
+} // namespace
+
+// While the results show: the offer pressed once a game, then its video waited for; a video that
+// ended without a claim is left at that.
+bool TablePilot::take_offer(RoomPlay&)
+{
+    if (!m_options.offer)
+        return false;
+    const table::Winer* results = m_engine.find_component<table::Winer>("GameOver");
+    if (!results)
+        return false;
+    const double now = m_engine.time();
+    if (m_offer_game != m_stats.games) {
+        m_offer_game = m_stats.games;
+        m_offer_seen_at = now;
+        m_offer_pressed_at = 0;
+        m_offer_done = false;
+    }
+    if (m_offer_done)
+        return false;
+    if (m_offer_pressed_at == 0) {
+        if (results->offer_available() && tap_named(scenes::kOfferButton)) {
+            m_offer_pressed_at = now;
+            return true;
+        }
+        m_offer_done = now - m_offer_seen_at > kOfferLook;
+        return !m_offer_done;
+    }
+    if (results->offer_claimed()) {
+        ++m_stats.offers;
+        m_offer_done = true;
+        return false;
+    }
+    m_offer_done = now - m_offer_pressed_at > kVideoWait;
+    return !m_offer_done;
+}
+
+bool TablePilot::busy_with_offer() const
+{
+    if (!m_options.offer || m_stats.games == 0)
+        return false;
+    if (m_offer_game != m_stats.games)
+        return at_table();  // its results have not been looked at yet
+    return !m_offer_done && m_engine.time() - m_offer_seen_at < kOfferLook + kVideoWait + 1;
+}
+
 bool TablePilot::look_at_log(RoomPlay& room)
 {
     constexpr double kLookSeconds = 1.5;

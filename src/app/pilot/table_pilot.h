@@ -49,6 +49,7 @@ struct TablePilotStats {
     int refused = 0;   // cards that came back: refused by the table's rules, or left unanswered
     int skill = 0;     // skill throws sent (through the skill button or the skill panel)
     int invited = 0;   // invitations sent
+    int offers = 0;    // results' offers taken: a video watched and the sum asked for
 };
 
 struct TablePilotOptions {
@@ -56,6 +57,7 @@ struct TablePilotOptions {
     double answer_seconds = 3.5;   // a sent card whose hand does not change this long was refused
     bool skip_results = false;     // tap the results screen's skip button instead of waiting
     bool skill = false;            // make one skill throw a game
+    bool offer = false;            // take the results' offer whenever there is one
     std::string invite;            // invite this friend while the table waits; empty: nobody
 };
 
@@ -75,7 +77,9 @@ public:
     // ---- What happened -----------------------------------------------------------------------------
     const TablePilotStats& stats() const { return m_stats; }
     bool at_table() const { return static_cast<bool>(m_room); }
-    // "games=N won=W lost=L draw=D broken=B moves=M refused=R skill=S invited=I", for the program's
+    // With the offer option: the last game's results may still bring an offer to take.
+    bool busy_with_offer() const;
+    // "games=N won=W lost=L draw=D broken=B moves=M refused=R skill=S invited=I offers=O", for the program's
     // summary line.
     std::string summary() const;
     // The move log is open mid-game for a picture (once a run, in its first game); true once.
@@ -110,6 +114,7 @@ private:
     bool skill_from_strip(table::RoomPlay& room);
     bool invite_friend(table::RoomPlay& room);
     bool look_at_log(table::RoomPlay& room);
+    bool take_offer(table::RoomPlay& room);
 
     void start_gesture(table::RoomPlay& room, platform::Node& card, Kind kind, platform::Node& target);
     void continue_gesture(table::RoomPlay& room);
@@ -144,6 +149,12 @@ private:
     LogLook m_log_look = LogLook::Due;      // the move log's one look a run
     double m_log_close_at = 0;
     bool m_picture = false;
+    // The results' offer, for game number m_offer_game: when its results were first seen, when the
+    // offer was pressed (0: not yet), and whether the pilot is done with it.
+    int m_offer_game = -1;
+    double m_offer_seen_at = 0;
+    double m_offer_pressed_at = 0;
+    bool m_offer_done = false;
 };
 
 } // namespace durak::app
