@@ -138,6 +138,13 @@ void RoomPlay::run_sort() { start_routine(SortCarts()); }
 
 Node* RoomPlay::scene_object(std::string_view name) const { return engine().find(name); }
 
+Node* RoomPlay::hand_node() const
+{
+    // Found while the hand area is hidden too: a hand laid out under a special throw's scene.
+    Node* took_me = MineStol ? MineStol->find_descendant("TookMe") : scene_object("TookMe");
+    return took_me ? took_me->parent() : nullptr;
+}
+
 Node& RoomPlay::copy_card(int index, Node& parent) { return engine().instantiate(*card_template(index), &parent); }
 
 Node& RoomPlay::copy_back(Node& parent) { return engine().instantiate(*rybaxa, &parent); }

@@ -268,9 +268,25 @@ public:
     std::vector<int> hand_order(std::vector<int> indices) const;
 
 private:
+    // While a special throw's or take's scene plays, the hand is hidden and a snapshot that
+    // changes it lays it out hidden; the scene's end shows it. Held in the routine's frame, so a
+    // routine cut short lets go too.
+    class HandHold {
+    public:
+        explicit HandHold(RoomPlay& room) : m_room(&room) { ++room.m_hand_holds; }
+        HandHold(const HandHold&) = delete;
+        HandHold& operator=(const HandHold&) = delete;
+        ~HandHold() { --m_room->m_hand_holds; }
+
+    private:
+        RoomPlay* m_room;
+    };
+    int m_hand_holds = 0;
+
     // Shared helpers (RoomPlay.cpp).
     void run_sort();
     Node* scene_object(std::string_view name) const;
+    Node* hand_node() const;                  // the parent of "TookMe", whose cards are the hand
     Node& copy_card(int index, Node& parent);
     Node& copy_back(Node& parent);
     Node* place_of(int seat) const;

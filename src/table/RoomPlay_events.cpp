@@ -191,6 +191,7 @@ platform::Routine RoomPlay::PicachuAnimationsTake(int who, std::string anim)
     } while (!everybody_else_done());
 
     InHand.reset();
+    HandHold hold(*this);
     view::show(MineStol.get(), false);
     if (AnimationScript* shows = animations()) {
         if (anim == "pk") {
@@ -241,6 +242,7 @@ platform::Routine RoomPlay::AnimationKinut(int who, int kart, std::string anim)
         PreDelete = InHand;
         InHand.reset();
     }
+    HandHold hold(*this);
     view::show(MineStol.get(), false);
     ffas = std::to_string(kart);
     animwhokinul = who;

@@ -300,8 +300,7 @@ void RoomPlay::PokazKolod()
 {
     destroy_all(lareka);
     Node* canvas = scene_object("Canvas");
-    Node* took_me = scene_object("TookMe");
-    Node* hand = took_me ? took_me->parent() : nullptr;
+    Node* hand = hand_node();
     if (!canvas || !hand)
         return;
     std::vector<int> indices = card_indices(MineKoloda);

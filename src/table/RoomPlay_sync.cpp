@@ -398,7 +398,7 @@ void RoomPlay::Syns_Bito(std::string what)
 void RoomPlay::SynsInHand(std::string)
 {
     Node* area = MineStol.get();
-    if (area && !area->active_self())
+    if (area && !area->active_self() && m_hand_holds == 0)
         area->set_active(true);
 
     bool bad = false;
@@ -412,9 +412,7 @@ void RoomPlay::SynsInHand(std::string)
         note_bad_input("hand", MineKoloda);
 
     destroy_all(mineKoloda);
-    Node* took_me = scene_object("TookMe");
-    Node* hand = took_me ? took_me->parent() : nullptr;
-    if (hand) {
+    if (Node* hand = hand_node()) {
         for (int index : hand_order(std::move(indices))) {
             Node& card = copy_card(index, *hand);
             card.set_tag("Cart");

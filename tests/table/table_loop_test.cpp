@@ -331,7 +331,13 @@ TEST_F(Loop, ASpecialThrowSendsTheCardOnLandingFromTheThrowersClientOnly)
 
     forget_sent();
     room->start_routine(room->AnimationKinut(1, 6, "ay"));
-    engine.advance(5, 0.02);
+    engine.advance(0.5, 0.02);
+    t.playerKarts[0] = "0:1:2";
+    sync(t);
+    EXPECT_FALSE(room->MineStol->active_self()) << "a snapshot does not bring the hand back mid-throw";
+    engine.advance(4.5, 0.02);
+    EXPECT_TRUE(room->MineStol->active_self()) << "the throw's end does";
+    EXPECT_EQ(RoomPlay::live(room->mineKoloda).size(), 3u);
     EXPECT_TRUE(sent().empty()) << "another player's throw is sent by that player";
 
     room->start_routine(room->AnimationKinut(0, 7, "zz"));
