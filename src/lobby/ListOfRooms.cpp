@@ -259,6 +259,9 @@ void ListOfRooms::Primenit()
     }
     SORTING = true;
     show(PanelWithRejims.get(), false);
+    // The list follows the filters the player applied now; waiting for the server's next room
+    // list (sent when some room changes) left it as it was.
+    AsynsRooms();
 }
 
 void ListOfRooms::OFFSORT()
@@ -270,6 +273,7 @@ void ListOfRooms::OFFSORT()
         set_text(caption, on_now ? kSortingOff : kSortingOn);
     }
     SORTING = !on_now;
+    AsynsRooms();
 }
 
 } // namespace durak::lobby

@@ -78,8 +78,8 @@ public:
     void SetCost();               // the stake slider moved
     void SetPlayers();            // the seats slider moved
     void SetRejim(int num);       // rule button num (0 to 5)
-    void Primenit();              // apply: filters on
-    void OFFSORT();               // toggles the filters
+    void Primenit();              // apply: filters on, the list rebuilt with them
+    void OFFSORT();               // toggles the filters, the list rebuilt
     void Scrrooll(bool scrol);    // drag start and end
 
     // ---- Reading ---------------------------------------------------------------------------------

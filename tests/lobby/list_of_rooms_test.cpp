@@ -155,7 +155,7 @@ TEST_F(Browser, RuleButtonsSetTheirFlagAndMarker)
     EXPECT_FALSE(rooms->kozurs);
 }
 
-TEST_F(Browser, FiltersApplyFromTheNextRoomList)
+TEST_F(Browser, FiltersApplyWhenAppliedOrToggledAndToEveryRoomList)
 {
     coins(1000);
     receive_roomlist({line("plain", "0,0,0", 2, 0, 1, "0"), line("transfer", "1,0,0", 2, 0, 2, "0")});
@@ -169,7 +169,9 @@ TEST_F(Browser, FiltersApplyFromTheNextRoomList)
     EXPECT_TRUE(rooms->OFON->button()->interactable);
     EXPECT_EQ(rooms->FUCKOFF->text()->text, "ВЫКЛЮЧИТЬ");
     EXPECT_EQ(rooms->FUCKOFF->color(), (platform::Color{1, 0.25f, 0.15f, 1}));
-    EXPECT_EQ(items().size(), 2u) << "nothing is rebuilt until the next room list";
+    engine.step(0.02);
+    ASSERT_EQ(items().size(), 1u) << "applied at once, not at the next room list";
+    EXPECT_EQ(items()[0]->name(), "2");
 
     receive_roomlist({line("plain", "0,0,0", 2, 0, 1, "0"), line("transfer", "1,0,0", 2, 0, 2, "0")});
     ASSERT_EQ(items().size(), 1u);
@@ -179,8 +181,12 @@ TEST_F(Browser, FiltersApplyFromTheNextRoomList)
     EXPECT_FALSE(rooms->SORTING);
     EXPECT_EQ(rooms->FUCKOFF->text()->text, "ВКЛЮЧИТЬ");
     EXPECT_EQ(rooms->FUCKOFF->color(), (platform::Color{0.14f, 1, 0.17f, 1}));
+    engine.step(0.02);
+    EXPECT_EQ(items().size(), 2u) << "the filters off at once";
     rooms->OFFSORT();
     EXPECT_TRUE(rooms->SORTING);
+    engine.step(0.02);
+    EXPECT_EQ(items().size(), 1u);
 }
 
 TEST_F(Browser, AllRoomsRefreshTheListedItems)
