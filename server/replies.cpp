@@ -75,12 +75,6 @@ bool holds_notification_pattern(std::string_view nickname)
                        [&](std::string_view pattern) { return name.find(lower(pattern)) != std::string::npos; });
 }
 
-std::string invitation_alert(int code, int stake, std::string_view inviter)
-{
-    return std::to_string(code) + ":Вас пригласили в комнату со ставкой " + std::to_string(stake) + " игроком " +
-           std::string(inviter);
-}
-
 std::vector<std::string> achievement_notices(std::string_view recorded, bool won, int seats)
 {
     std::vector<std::string> notices;

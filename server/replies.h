@@ -3,6 +3,7 @@
 // built from an account's profile, the friends list as JSON, the invitation alert, the
 // achievement notices, and the Russian texts of the refusals a player is shown.
 
+#include "core/alerts.h"
 #include "core/records.h"
 #include "platform/result.h"
 #include "server/account_store.h"
@@ -66,9 +67,8 @@ bool holds_notification_pattern(std::string_view nickname);
 
 // --- Texts built from values ----------------------------------------------------------------------
 
-// The alert set on an invited friend: the room code as its first ':'-separated field, then a
-// sentence holding "Вас пригласили", the stake and the inviter.
-std::string invitation_alert(int code, int stake, std::string_view inviter);
+// The alert set on an invited friend: core/alerts.h.
+using core::invitation_alert;
 
 // The notices to send a player after a game: "Achivment:5" for a won game while achievement 5 is
 // not recorded, "Achivment:7" for a won game at a 6-seat table while 7 is not. `recorded` is the

@@ -301,7 +301,7 @@ void MainScript::ApllyInvite()
     AlertPanel("CLOSE");
 
     std::string code(core::split_fields(text, ':').front());
-    auto room = core::parse_decimal(code);
+    auto room = core::invitation_room(text);
     if (!room) {
         // Sending a code that is not a number would only put garbage on the wire and in the session.
         log("invitation refused: its room code \"", code, "\" is not a number");

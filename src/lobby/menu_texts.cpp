@@ -64,11 +64,6 @@ OwnedItems owned_items_of(const core::Player& profile)
     return {owned_items(bot->Kolods), owned_items(bot->Avatars), owned_items(bot->Stols), owned_items(bot->Ramki)};
 }
 
-bool is_invitation(std::string_view alert)
-{
-    return core::lower_case(alert).find("вас пригласили") != std::string::npos;
-}
-
 bool is_no_frame(std::string_view ramka) { return ramka == "-1" || ramka.empty() || ramka == " "; }
 
 int affordable_position(float value, int coins)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/alerts.h"
 #include "core/records.h"
 
 namespace durak::lobby {
@@ -37,8 +38,8 @@ struct OwnedItems {
 };
 OwnedItems owned_items_of(const core::Player& profile);
 
-// An alert is an invitation when it holds "вас пригласили" in any letter case.
-bool is_invitation(std::string_view alert);
+// Invitations among the alerts: core/alerts.h.
+using core::is_invitation;
 
 // The frame identifiers that mean "no frame": "-1", "" and " ".
 bool is_no_frame(std::string_view ramka);

@@ -41,15 +41,6 @@ TEST(ProfileFields, ListEntriesTrimTheSeparatorsAtBothEnds)
         EXPECT_EQ(list_entries(c.list), c.entries) << c.list;
 }
 
-TEST(ProfileFields, AnInvitationIsRecognisedInAnyLetterCase)
-{
-    EXPECT_TRUE(is_invitation("1234:Вас пригласили за стол"));
-    EXPECT_TRUE(is_invitation("ВАС ПРИГЛАСИЛИ"));
-    EXPECT_TRUE(is_invitation("вАс пРиГлАсИлИ!"));
-    EXPECT_FALSE(is_invitation("Вас пригласил друг"));
-    EXPECT_FALSE(is_invitation("Добро пожаловать"));
-}
-
 TEST(ProfileFields, NoFrameValues)
 {
     for (const char* none : {"-1", "", " "})

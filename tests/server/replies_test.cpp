@@ -31,15 +31,6 @@ TEST(FriendListJson, ReadsBackThroughTheClientsParser)
     EXPECT_EQ(*empty, R"({"FriendList":[]})");
 }
 
-TEST(InvitationAlert, StartsWithTheRoomCodeAndReadsAsAnInvitation)
-{
-    const std::string alert = invitation_alert(1234, 500, "bob");
-    EXPECT_EQ(core::split_fields(alert, ':').front(), "1234");
-    EXPECT_NE(alert.find("Вас пригласили"), std::string::npos);
-    EXPECT_NE(alert.find("500"), std::string::npos);
-    EXPECT_NE(alert.find("bob"), std::string::npos);
-}
-
 TEST(AchievementNotices, OfferWhatIsNotRecordedYet)
 {
     const struct {
