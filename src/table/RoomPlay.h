@@ -282,11 +282,13 @@ private:
         RoomPlay* m_room;
     };
     int m_hand_holds = 0;
+    std::string m_add_friend_caption;        // the players' panel's add button, as the scene made it
 
     // Shared helpers (RoomPlay.cpp).
     void run_sort();
     Node* scene_object(std::string_view name) const;
     Node* hand_node() const;                  // the parent of "TookMe", whose cards are the hand
+    void mark_friend(Node& panel);            // the players' panel's add button, for a friend already
     Node& copy_card(int index, Node& parent);
     Node& copy_back(Node& parent);
     Node* place_of(int seat) const;

@@ -6,6 +6,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/alerts.h"
 #include "core/text_fields.h"
 #include "platform/gestures.h"
 #include "platform/log.h"
@@ -367,6 +368,19 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     const int self = me();
     if (!ListPlayersOStol.empty() && self >= 0 && self < static_cast<int>(ListPlayersOStol.size()))
         ListPlayersOStol[static_cast<std::size_t>(self)].Friends = sv.Friends;
+    // The players' panel follows a friend just added.
+    if (Node* panel = PanelAbout.get(); panel && panel->active_self())
+        mark_friend(*panel);
+    // What the server refused here (a friend it cannot add, a video too soon) shows on the table's
+    // plate at once, and is cleared so that the menu does not bring it up again later; an
+    // invitation waits for the menu.
+    if (core::character_count(sv.Alert) >= 2 && !core::is_invitation(sv.Alert)) {
+        show_refusal(sv.Alert);
+        if (auto& kept = session.last_profile)
+            kept->Alert.clear();
+        if (auto* client = connection())
+            client->start_routine(client->ClearAlert());
+    }
 }
 
 // ---- Players' panel -----------------------------------------------------------------------------------------
@@ -407,19 +421,27 @@ void RoomPlay::AboutPeople(std::string names)
         view::set_text(level->child(0), std::to_string(person.Llv));
     view::set_text(panel->child(3), person.Name);
 
-    const int self = me();
-    if (self >= 0 && self < static_cast<int>(ListPlayersOStol.size())) {
-        std::string_view friends = trim_colons(ListPlayersOStol[static_cast<std::size_t>(self)].Friends);
-        for (std::string_view entry : core::split_fields(friends, ':'))
-            if (core::lower_case(entry) == person.Name) {
-                if (Node* add = panel->child(2)) {
-                    add->add_button().interactable = false;
-                    view::set_text(add->child(0), "Уже в друзьях");
-                }
-                break;
-            }
-    }
+    mark_friend(*panel);
     panel->set_active(true);
+}
+
+void RoomPlay::mark_friend(Node& panel)
+{
+    Node* add = panel.child(2);
+    const int self = me();
+    if (!add || self < 0 || self >= static_cast<int>(ListPlayersOStol.size()))
+        return;
+    // The button's own caption, kept before it is first replaced: a panel opened for a friend, then
+    // for somebody else, offers to add that other person again.
+    if (m_add_friend_caption.empty())
+        m_add_friend_caption = view::text_of(add->child(0));
+    const std::string name = view::text_of(panel.child(3));
+    bool already = false;
+    std::string_view friends = trim_colons(ListPlayersOStol[static_cast<std::size_t>(self)].Friends);
+    for (std::string_view entry : core::split_fields(friends, ':'))
+        already = already || core::lower_case(entry) == name;
+    add->add_button().interactable = !already;
+    view::set_text(add->child(0), already ? std::string("Уже в друзьях") : m_add_friend_caption);
 }
 
 void RoomPlay::CloseInfo() { view::show(PanelAbout.get(), false); }

@@ -4,6 +4,7 @@
 
 #include "table_fixture.h"
 
+#include "core/alerts.h"
 #include "platform/log.h"
 
 using namespace durak;
@@ -189,7 +190,7 @@ TEST_F(Events, TakeRoomResponseWithoutResultsReloadsTheTableAfterThreeSeconds)
 
 TEST_F(Events, TheOwnProfileSetsTheAnimationCoinsAndFriends)
 {
-    start(2);
+    start(3);
     core::Player me;
     me.Name = "vasya";
     me.Koloda = "pk";
@@ -211,8 +212,42 @@ TEST_F(Events, TheOwnProfileSetsTheAnimationCoinsAndFriends)
     EXPECT_EQ(add->child(0)->text()->text, "Уже в друзьях");
     room->AddToFriend();
     EXPECT_EQ(sent(), (std::vector<std::string>{"AddToFriend:p1:vasya"}));
+
+    // Somebody who is not a friend yet can be added, though a friend's panel came first; once the
+    // server has added them, the open panel says so.
+    room->AboutPeople(room->Posleds[2]->name());
+    EXPECT_EQ(room->PanelAbout->child(3)->text()->text, "p2");
+    EXPECT_TRUE(add->button()->interactable);
+    EXPECT_NE(add->child(0)->text()->text, "Уже в друзьях");
+    me.Friends = ":P1:anna:p2:";
+    payload.clear();
+    ASSERT_TRUE(core::append_record(payload, me).ok());
+    client->receive(payload);
+    EXPECT_FALSE(add->button()->interactable);
+    EXPECT_EQ(add->child(0)->text()->text, "Уже в друзьях");
     room->CloseInfo();
     EXPECT_FALSE(room->PanelAbout->active_self());
+
+    // A refusal the server answers with shows on the table's plate, and is cleared for the menu; an
+    // invitation is left for the menu.
+    forget_sent();
+    me.Alert = "Такого игрока нет";
+    payload.clear();
+    ASSERT_TRUE(core::append_record(payload, me).ok());
+    client->receive(payload);
+    engine.step(0.02);
+    EXPECT_TRUE(room->refusal_text->active_self());
+    EXPECT_EQ(room->refusal_text->child(0)->text()->text, "Такого игрока нет");
+    EXPECT_TRUE(session().last_profile->Alert.empty());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"ClearAlert:vasya"}));
+    forget_sent();
+    me.Alert = core::invitation_alert(5, 100, "anna");
+    payload.clear();
+    ASSERT_TRUE(core::append_record(payload, me).ok());
+    client->receive(payload);
+    engine.step(0.02);
+    EXPECT_EQ(session().last_profile->Alert, me.Alert);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(Events, LeavingIsRefusedWhileAGameRuns)
