@@ -444,6 +444,8 @@ void build_room_scene(platform::Engine& engine)
     room.Tolkach = &pusher;
     make_special_scenes(engine, room, all);
     make_table_panels(engine, room, all);
+    // Why a move or a request was refused reads over any panel of the table.
+    refusal.set_as_last_sibling();
 
     // ---- Sprite sets ---------------------------------------------------------------------------------------------
     for (const char* back : kBacks)
