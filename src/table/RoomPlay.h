@@ -270,16 +270,20 @@ public:
 private:
     // While a special throw's or take's scene plays, the hand is hidden and a snapshot that
     // changes it lays it out hidden; the scene's end shows it. Held in the routine's frame, so a
-    // routine cut short lets go too.
+    // routine cut short lets go too (weakly held: a frame may be collected after its owner).
     class HandHold {
     public:
         explicit HandHold(RoomPlay& room) : m_room(&room) { ++room.m_hand_holds; }
         HandHold(const HandHold&) = delete;
         HandHold& operator=(const HandHold&) = delete;
-        ~HandHold() { --m_room->m_hand_holds; }
+        ~HandHold()
+        {
+            if (RoomPlay* room = m_room.get())
+                --room->m_hand_holds;
+        }
 
     private:
-        RoomPlay* m_room;
+        Ref<RoomPlay> m_room;
     };
     int m_hand_holds = 0;
     std::string m_add_friend_caption;        // the players' panel's add button, as the scene made it
