@@ -21,6 +21,14 @@ Window::Window() = default;
 
 Window::~Window() { close(); }
 
+WindowSize fit_window(int width, int height, int usable_width, int usable_height)
+{
+    if (usable_width <= 0 || usable_height <= 0 || width <= 0 || height <= 0)
+        return {width, height};
+    const double fit = std::min({1.0, double(usable_width) / width, double(usable_height) / height});
+    return {std::max(320, static_cast<int>(width * fit)), std::max(180, static_cast<int>(height * fit))};
+}
+
 bool hardware_graphics_present()
 {
     if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"); forced && std::string_view(forced) == "1")
@@ -53,6 +61,13 @@ platform::Status Window::open(Engine& engine, const WindowOptions& options)
         // Touches come as finger events; the mouse events SDL would make from them are ignored
         // below, and no touch is made from the mouse.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // A window larger than the screen would open with its edges (the buttons at the sides)
+        // off it: it shrinks to fit, keeping its shape.
+        if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const WindowSize size = fit_window(m_options.width, m_options.height, usable.w, usable.h);
+            m_options.width = size.width;
+            m_options.height = size.height;
+        }
         m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     m_options.width, m_options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {

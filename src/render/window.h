@@ -46,6 +46,16 @@ struct WindowOptions {
     bool install_devices = true;       // give the engine SdlAudio and SdlGraphics
 };
 
+// The size a window of `width` × `height` opens at on a screen whose usable area is `usable_width`
+// × `usable_height`: as asked where it fits, else shrunk to fit keeping its shape (never below
+// 320 × 180); an unknown area (0) changes nothing.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+WindowSize fit_window(int width, int height, int usable_width, int usable_height);
+
 // Whether the machine has a hardware graphics driver (a DRM render node, or NVIDIA's device) that
 // SDL's accelerated renderer can use; false where only a software OpenGL would serve it, and where
 // LIBGL_ALWAYS_SOFTWARE asks for software. SDL_RENDER_DRIVER, when set, is SDL's to honour.

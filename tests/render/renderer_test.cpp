@@ -423,3 +423,26 @@ TEST_F(Redrawn, AnInvalidatedTargetIsDrawnWhole)
 
 } // namespace
 } // namespace durak::render
+
+namespace durak::render {
+namespace {
+
+TEST(WindowSize, AWindowLargerThanTheScreenShrinksToItKeepingItsShape)
+{
+    const struct {
+        int usable_w, usable_h;
+        WindowSize expected;
+    } cases[] = {
+        {1920, 1080, {1280, 720}},  // fits: as asked
+        {1280, 720, {1280, 720}},   // exactly
+        {1024, 768, {1024, 576}},   // too wide
+        {1366, 600, {1066, 600}},   // too tall
+        {200, 100, {320, 180}},     // never below the window's minimum
+        {0, 0, {1280, 720}},        // the screen unknown
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fit_window(1280, 720, c.usable_w, c.usable_h), c.expected) << c.usable_w << "x" << c.usable_h;
+}
+
+} // namespace
+} // namespace durak::render
