@@ -67,8 +67,17 @@ while ! { grep -q "measuring" "$work/load_a.log" && grep -q "measuring" "$work/l
   sleep 0.2
 done
 before=$(commits); started=$(date +%s.%N)
-wait "$load_a" "$load_b"
+status=0
+wait "$load_a" || status=1
+wait "$load_b" || status=1
 after=$(commits); ended=$(date +%s.%N)
+if [ "$status" -ne 0 ]; then
+  # A tool that gave up says why on its standard error; the servers' last lines show their side.
+  for side in a b; do echo "-- load tool $side:"; tail -n 5 "$work/load_$side.log"; done
+  echo "-- servers:"; tail -n 10 "$work/servers.log"
+  echo "shards: a load tool failed; no figures"
+  exit 1
+fi
 echo "shard A: $(cat "$work/load_a")"
 echo "shard B: $(cat "$work/load_b")"
 echo "postgresql: commits_per_s=$(awk -v a="$after" -v b="$before" -v s="$started" -v e="$ended" 'BEGIN { printf "%.0f", (a - b) / (e - s) }')"

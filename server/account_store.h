@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,12 @@ struct GameSettlement {
     bool won = false;
 };
 
+// One seat's outcome of a finished table, for settling the whole table at once.
+struct SeatSettlement {
+    AccountId account = 0;
+    GameSettlement settlement;
+};
+
 // --- Nicknames ------------------------------------------------------------------------------------
 
 // 3 to 16 code points, each a letter of any script, a decimal digit, '_' or '-'.
@@ -121,6 +128,10 @@ public:
     // The account of a nickname in any letter case; nothing when there is none.
     virtual platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) = 0;
     virtual platform::Result<PlayerProfile> load_profile(AccountId account) = 0;
+    // The profiles of several accounts (the players of one table), each answer what `load_profile`
+    // would answer for that account, in the same order. A store may read them with one statement;
+    // by default they are read one by one.
+    virtual std::vector<platform::Result<PlayerProfile>> load_profiles(std::span<const AccountId> accounts);
     virtual platform::Result<std::vector<FriendSummary>> load_friends(AccountId account) = 0;
 
     // Cosmetics
@@ -157,6 +168,11 @@ public:
     // Consumes the held stake, applies the coins, adds the points with level-ups and counts a win.
     // Returns the number of levels gained.
     virtual platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) = 0;
+    // Settles every seat of one finished table: each answer is what `settle_game` would answer for
+    // that seat, in the same order, and a seat refused changes nothing for the others. A store may
+    // do it in one transaction (one commit for the table instead of one per player, which a shared
+    // database pays for in round trips and syncs); by default the seats are settled one by one.
+    virtual std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats);
     // Gives back every stake this server held; the game server calls it at start, when none of its
     // games survived. Stakes that other servers on the same database hold stay held. Returns the
     // number of accounts refunded.

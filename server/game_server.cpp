@@ -278,6 +278,7 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
 
 void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std::string_view name)
 {
+    std::optional<PlayerProfile> signed_in;
     if (connection.identity) {
         if (nickname_key(name) != connection.identity->key) {
             refuse(peer, "\"MyNameInfo\" names \"" + log_text(name) + "\" on a connection bound to another player");
@@ -303,11 +304,14 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
         connection.identity = Identity{**account, *nickname_key(profile->Name), profile->Name};
         m_peer_of_account[**account] = peer;
         platform::log("game server: ", who(peer), " signed in");
+        // What the store holds now, so the reply need not read it again.
+        signed_in = std::move(*profile);
     }
 
     const AccountId account = connection.identity->account;
     std::vector<std::uint8_t> payload;
-    if (!append_profile(payload, account, std::nullopt))
+    if (signed_in ? !core::append_record(payload, player_record(*signed_in))
+                  : !append_profile(payload, account, std::nullopt))
         return;
     append_room_lists(payload);
     append_friends(payload, account);

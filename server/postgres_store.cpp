@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace durak::server {
@@ -179,11 +181,19 @@ constexpr Prepared kStatements[] = {
     {"return_stake",
      "UPDATE accounts SET coins = LEAST(coins + held_stake, 2147483647), held_stake = 0, held_by = ''"
      " WHERE id = $1 AND held_stake > 0 AND held_by = $2"},
-    // A stake another server holds for the same account stays held.
+    // The rows of a table's players, locked in one order, so that two servers settling tables
+    // that share a player cannot deadlock.
+    {"lock_progress",
+     "SELECT id, coins, level, points, points_to_next, wins FROM accounts WHERE id = ANY($1::bigint[])"
+     " ORDER BY id FOR UPDATE"},
+    // A table's players in one statement, one array element each. A stake another server holds
+    // for the same account stays held.
     {"update_progress",
-     "UPDATE accounts SET coins = $2, level = $3, points = $4, points_to_next = $5, wins = $6,"
-     " held_stake = CASE WHEN held_by = $7 THEN 0 ELSE held_stake END,"
-     " held_by = CASE WHEN held_by = $7 THEN '' ELSE held_by END WHERE id = $1"},
+     "UPDATE accounts AS a SET coins = v.coins, level = v.level, points = v.points, points_to_next = v.next,"
+     " wins = v.wins, held_stake = CASE WHEN a.held_by = $7 THEN 0 ELSE a.held_stake END,"
+     " held_by = CASE WHEN a.held_by = $7 THEN '' ELSE a.held_by END"
+     " FROM unnest($1::bigint[], $2::bigint[], $3::bigint[], $4::bigint[], $5::bigint[], $6::bigint[])"
+     " AS v (id, coins, level, points, next, wins) WHERE a.id = v.id"},
     {"select_friends",
      "SELECT a.id, a.name FROM friends AS f JOIN accounts AS a ON a.id = f.friend_id"
      " WHERE f.account_id = $1 ORDER BY f.seq"},
@@ -197,9 +207,10 @@ constexpr Prepared kStatements[] = {
      "UPDATE accounts SET coins = LEAST(coins + held_stake, 2147483647), held_stake = 0, held_by = ''"
      " WHERE held_stake > 0 AND held_by = $1"},
     {"announce", "SELECT pg_notify('durak_accounts', $1)"},
-    // A whole profile in one statement (one snapshot, one round trip): the row, then the owned
-    // items as "kind item" lines, the friends' names and the achievements, each in its order.
-    {"select_profile",
+    // Whole profiles in one statement (one snapshot, one round trip), one row per account found:
+    // the row, then the owned items as "kind item" lines, the friends' names and the
+    // achievements, each in its order, and last the id.
+    {"select_profiles",
      "SELECT name_key, name, coins, premium_coins, level, points, points_to_next, wins, koloda, avatar, ramka,"
      " stol, alert, last_premium_video, held_stake, held_by,"
      " (SELECT coalesce(string_agg(o.kind || ' ' || o.item, E'\\n' ORDER BY o.seq), '')"
@@ -207,8 +218,8 @@ constexpr Prepared kStatements[] = {
      " (SELECT coalesce(string_agg(b.name, ':' ORDER BY f.seq), '')"
      "  FROM friends AS f JOIN accounts AS b ON b.id = f.friend_id WHERE f.account_id = a.id),"
      " (SELECT coalesce(string_agg(CASE WHEN h.step = 0 THEN h.number::text ELSE h.number || '-' || h.step END,"
-     "  ':' ORDER BY h.number, h.step), '') FROM achievements AS h WHERE h.account_id = a.id)"
-     " FROM accounts AS a WHERE a.id = $1"},
+     "  ':' ORDER BY h.number, h.step), '') FROM achievements AS h WHERE h.account_id = a.id),"
+     " a.id FROM accounts AS a WHERE a.id = ANY($1::bigint[])"},
     // The friends list with each friend's own friends; one row with a null name when there are
     // none, no row when there is no such account.
     {"select_friend_list",
@@ -229,6 +240,17 @@ const char* choice_statement(ItemKind kind)
     case ItemKind::Stol: return "update_stol";
     }
     return "update_koloda";
+}
+
+std::string join_numbers(const std::vector<AccountId>& numbers, std::string_view separator)
+{
+    std::string out;
+    for (const AccountId n : numbers) {
+        if (!out.empty())
+            out += separator;
+        out += std::to_string(n);
+    }
+    return out;
 }
 
 bool valid_server_name(std::string_view name)
@@ -365,27 +387,27 @@ Result<T> PostgresStore::Impl::transaction(Access access, std::string_view opera
     }
 }
 
-// The columns of `lock_account`, `select_account` and the start of `select_profile`.
-AccountRow read_account(const Rows& r)
+// The columns of `lock_account`, `select_account` and the start of `select_profiles`.
+AccountRow read_account(const Rows& r, int row = 0)
 {
     AccountRow out;
-    out.name_key = r.text(0, 0);
-    out.name = r.text(0, 1);
-    out.coins = r.integer(0, 2);
-    out.premium_coins = r.integer(0, 3);
-    out.level = r.integer(0, 4);
-    out.points = r.integer(0, 5);
-    out.points_to_next = r.integer(0, 6);
-    out.wins = r.integer(0, 7);
-    out.koloda = r.text(0, 8);
-    out.avatar = r.text(0, 9);
-    out.ramka = r.text(0, 10);
-    out.stol = r.text(0, 11);
-    out.alert = r.text(0, 12);
-    if (!r.is_null(0, 13))
-        out.last_premium_video = r.integer(0, 13);
-    out.held_stake = r.integer(0, 14);
-    out.held_by = r.text(0, 15);
+    out.name_key = r.text(row, 0);
+    out.name = r.text(row, 1);
+    out.coins = r.integer(row, 2);
+    out.premium_coins = r.integer(row, 3);
+    out.level = r.integer(row, 4);
+    out.points = r.integer(row, 5);
+    out.points_to_next = r.integer(row, 6);
+    out.wins = r.integer(row, 7);
+    out.koloda = r.text(row, 8);
+    out.avatar = r.text(row, 9);
+    out.ramka = r.text(row, 10);
+    out.stol = r.text(row, 11);
+    out.alert = r.text(row, 12);
+    if (!r.is_null(row, 13))
+        out.last_premium_video = r.integer(row, 13);
+    out.held_stake = r.integer(row, 14);
+    out.held_by = r.text(row, 15);
     return out;
 }
 
@@ -658,29 +680,66 @@ Result<std::optional<AccountId>> PostgresStore::find_account(std::string_view ni
                                                          [&] { return m_impl->find_by_key(*key); });
 }
 
+// The profile in one row of `select_profiles`.
+PlayerProfile read_profile(const Rows& rows, int row)
+{
+    std::array<std::vector<std::string>, 4> owned;
+    const std::string items = rows.text(row, 16);
+    for (std::size_t at = 0; at < items.size();) {
+        const std::size_t end = std::min(items.find('\n', at), items.size());
+        const std::string_view line(items.data() + at, end - at);
+        const std::size_t space = line.find(' ');
+        if (space != std::string_view::npos)
+            if (const auto kind = parse_item_kind(line.substr(0, space)))
+                owned[static_cast<int>(*kind)].emplace_back(line.substr(space + 1));
+        at = end + 1;
+    }
+    return make_profile(read_account(rows, row), owned, rows.text(row, 17), rows.text(row, 18));
+}
+
 Result<PlayerProfile> PostgresStore::load_profile(AccountId account)
 {
     Impl& s = *m_impl;
     using Profile = PlayerProfile;
     return s.transaction<Profile>(Access::Read, "load profile", account_subject(account), [&]() -> Result<Profile> {
-        auto rows = s.run("select_profile", {account});
+        auto rows = s.run("select_profiles", {"{" + std::to_string(account) + "}"});
         if (!rows)
             return Error{rows.error()};
         if (rows->empty())
             return Error{"no such account"};
-        std::array<std::vector<std::string>, 4> owned;
-        const std::string items = rows->text(0, 16);
-        for (std::size_t at = 0; at < items.size();) {
-            const std::size_t end = std::min(items.find('\n', at), items.size());
-            const std::string_view line(items.data() + at, end - at);
-            const std::size_t space = line.find(' ');
-            if (space != std::string_view::npos)
-                if (const auto kind = parse_item_kind(line.substr(0, space)))
-                    owned[static_cast<int>(*kind)].emplace_back(line.substr(space + 1));
-            at = end + 1;
-        }
-        return make_profile(read_account(*rows), owned, rows->text(0, 17), rows->text(0, 18));
+        return read_profile(*rows, 0);
     });
+}
+
+// One statement for all of them: one snapshot and one round trip however many players sit there.
+std::vector<Result<PlayerProfile>> PostgresStore::load_profiles(std::span<const AccountId> accounts)
+{
+    Impl& s = *m_impl;
+    std::vector<Result<PlayerProfile>> out(accounts.size(), Error{"no such account"});
+    if (accounts.empty())
+        return out;
+    const std::vector<AccountId> ids(accounts.begin(), accounts.end());
+    const std::string subject =
+        ids.size() == 1 ? account_subject(ids.front()) : "accounts " + join_numbers(ids, ", ");
+    auto loaded = s.transaction<Ok>(Access::Read, "load profiles", subject, [&]() -> Status {
+        auto rows = s.run("select_profiles", {"{" + join_numbers(ids, ",") + "}"});
+        if (!rows)
+            return Error{rows.error()};
+        for (int row = 0; row < rows->count(); ++row) {
+            const AccountId id = rows->integer(row, 19);
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (ids[i] == id)
+                    out[i] = read_profile(*rows, row);
+        }
+        return Ok{};
+    });
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (!loaded)
+            out[i] = Error{loaded.error()}; // logged once, by the transaction
+        else if (!out[i])
+            platform::log("account store: load profile for ", account_subject(ids[i]), " refused: ", out[i].error());
+    }
+    return out;
 }
 
 Result<std::vector<FriendSummary>> PostgresStore::load_friends(AccountId account)
@@ -931,24 +990,91 @@ Status PostgresStore::return_stake(AccountId account)
 
 Result<std::int32_t> PostgresStore::settle_game(AccountId account, const GameSettlement& settlement)
 {
+    const SeatSettlement seat{account, settlement};
+    return std::move(settle_table(std::span(&seat, 1)).front());
+}
+
+// One transaction for the whole table: the rows locked by one statement, every seat's progress
+// written by another, one commit (one sync) for all of them.
+std::vector<Result<std::int32_t>> PostgresStore::settle_table(std::span<const SeatSettlement> seats)
+{
     Impl& s = *m_impl;
-    return s.transaction<std::int32_t>(Access::Write, "settle", account_subject(account), [&]() -> Result<std::int32_t> {
-        if (settlement.points < 0)
-            return Error{"points of " + std::to_string(settlement.points) + " are negative"};
-        auto row = s.load_row(account, Impl::RowLock::ForUpdate);
-        if (!row)
-            return Error{row.error()};
-        if (settlement.coins_delta < -row->coins || settlement.coins_delta > kMaxBalance - row->coins)
-            return Error{"coins change of " + std::to_string(settlement.coins_delta) +
-                         " leaves the balance out of range"};
-        const auto [points, threshold, gained] = add_points(row->points, row->points_to_next, settlement.points);
-        auto stored = s.run("update_progress", {account, row->coins + settlement.coins_delta, row->level + gained,
-                                                points, threshold, row->wins + (settlement.won ? 1 : 0),
-                                                s.server_name});
-        if (!stored)
+    std::vector<Result<std::int32_t>> out;
+    if (seats.empty())
+        return out;
+    std::vector<AccountId> ids;
+    for (const SeatSettlement& seat : seats)
+        if (std::find(ids.begin(), ids.end(), seat.account) == ids.end())
+            ids.push_back(seat.account);
+    const std::string subject =
+        ids.size() == 1 ? account_subject(ids.front()) : "accounts " + join_numbers(ids, ", ");
+    bool refused_all = false;
+    auto settled = s.transaction<Ok>(Access::Write, "settle", subject, [&]() -> Status {
+        out.assign(seats.size(), Error{"not settled"});
+        refused_all = false;
+        auto locked = s.run("lock_progress", {"{" + join_numbers(ids, ",") + "}"});
+        if (!locked)
+            return Error{locked.error()};
+        // The rows as this transaction leaves them, in the order of `ids`.
+        std::vector<std::optional<AccountRow>> rows(ids.size());
+        for (int i = 0; i < locked->count(); ++i) {
+            const auto at = std::find(ids.begin(), ids.end(), locked->integer(i, 0)) - ids.begin();
+            AccountRow& row = rows[static_cast<std::size_t>(at)].emplace();
+            row.coins = locked->integer(i, 1);
+            row.level = locked->integer(i, 2);
+            row.points = locked->integer(i, 3);
+            row.points_to_next = locked->integer(i, 4);
+            row.wins = locked->integer(i, 5);
+        }
+        std::vector<bool> changed(ids.size(), false);
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            const auto at = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), seats[i].account) - ids.begin());
+            if (!rows[at]) {
+                out[i] = Error{"no such account"};
+                continue;
+            }
+            AccountRow row = *rows[at];
+            out[i] = apply_settlement(row, seats[i].settlement);
+            if (out[i]) {
+                rows[at] = std::move(row);
+                changed[at] = true;
+            }
+        }
+        std::array<std::vector<AccountId>, 6> columns; // id, coins, level, points, next, wins
+        for (std::size_t at = 0; at < ids.size(); ++at) {
+            if (!changed[at])
+                continue;
+            const AccountRow& row = *rows[at];
+            const AccountId values[] = {ids[at], row.coins, row.level, row.points, row.points_to_next, row.wins};
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                columns[c].push_back(values[c]);
+        }
+        if (columns[0].empty()) {
+            // Nothing to write: rolled back rather than committed, so a refusal costs no sync.
+            refused_all = true;
+            return Error{out.front().error()};
+        }
+        const auto array = [](const std::vector<AccountId>& values) { return "{" + join_numbers(values, ",") + "}"; };
+        if (auto stored = s.run("update_progress", {array(columns[0]), array(columns[1]), array(columns[2]),
+                                                    array(columns[3]), array(columns[4]), array(columns[5]),
+                                                    s.server_name});
+            !stored)
             return Error{stored.error()};
-        return gained;
+        return Ok{};
     });
+    if (!settled && !refused_all) {
+        // The transaction failed as a whole (and said so once): no seat was settled.
+        for (auto& result : out)
+            result = Error{settled.error()};
+        return out;
+    }
+    // The transaction logged the first seat's refusal when it was the only one; each other seat
+    // refused gets its own line.
+    for (std::size_t i = 0; i < seats.size(); ++i)
+        if (!out[i] && (settled || i > 0))
+            platform::log("account store: settle for ", account_subject(seats[i].account), " refused: ",
+                          out[i].error());
+    return out;
 }
 
 Result<std::int32_t> PostgresStore::refund_held_stakes()

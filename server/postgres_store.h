@@ -36,6 +36,7 @@ public:
     platform::Status set_display_name(AccountId account, std::string_view display) override;
     platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) override;
     platform::Result<PlayerProfile> load_profile(AccountId account) override;
+    std::vector<platform::Result<PlayerProfile>> load_profiles(std::span<const AccountId> accounts) override;
     platform::Result<std::vector<FriendSummary>> load_friends(AccountId account) override;
     platform::Status choose_item(AccountId account, ItemKind kind, std::string_view id) override;
     platform::Status buy_item(AccountId account, ItemKind kind, std::string_view id) override;
@@ -48,6 +49,7 @@ public:
     platform::Status take_stake(AccountId account, std::int32_t amount) override;
     platform::Status return_stake(AccountId account) override;
     platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) override;
+    std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats) override;
     platform::Result<std::int32_t> refund_held_stakes() override;
     std::vector<AccountId> take_remote_changes() override;
     std::optional<std::int32_t> next_room_code() override;

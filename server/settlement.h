@@ -2,7 +2,7 @@
 // What a game is worth, by the table the client's results screen counts with (core/prizes.h): the
 // prize by table size and place, the stake a loser leaves behind, the stakes returned to a draw's
 // last finishers, the experience by table size; and what a game broken off costs (the leaver's stake, nobody else's). Pure functions: the
-// table hands the outcomes to the account store (`AccountStore::settle_game`), which consumes the
+// table hands the outcomes to the account store (`AccountStore::settle_table`), which consumes the
 // held stake, pays `coins_delta`, adds the points with level-ups and counts the win.
 
 #include "core/prizes.h"

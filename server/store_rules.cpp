@@ -95,6 +95,21 @@ LevelProgress add_points(std::int64_t points, std::int64_t threshold, std::int64
     return out;
 }
 
+platform::Result<std::int32_t> apply_settlement(AccountRow& row, const GameSettlement& settlement)
+{
+    if (settlement.points < 0)
+        return Error{"points of " + std::to_string(settlement.points) + " are negative"};
+    if (settlement.coins_delta < -row.coins || settlement.coins_delta > kMaxBalance - row.coins)
+        return Error{"coins change of " + std::to_string(settlement.coins_delta) + " leaves the balance out of range"};
+    const LevelProgress progress = add_points(row.points, row.points_to_next, settlement.points);
+    row.coins += settlement.coins_delta;
+    row.level += progress.gained;
+    row.points = progress.points;
+    row.points_to_next = progress.threshold;
+    row.wins += settlement.won ? 1 : 0;
+    return progress.gained;
+}
+
 platform::Result<std::string> check_registration(std::string_view nickname, std::string_view avatar,
                                                  std::optional<std::string_view> display)
 {

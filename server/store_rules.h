@@ -67,6 +67,11 @@ struct LevelProgress {
 };
 LevelProgress add_points(std::int64_t points, std::int64_t threshold, std::int64_t earned);
 
+// A finished game applied to the account's row as read under its lock: the coins, the points with
+// every level-up and the win. Refused, leaving the row as it was, when the points are negative or
+// the coins would leave their range. Gives the levels gained.
+platform::Result<std::int32_t> apply_settlement(AccountRow& row, const GameSettlement& settlement);
+
 // The checks of a registration that need no database; the nickname's key when they pass.
 platform::Result<std::string> check_registration(std::string_view nickname, std::string_view avatar,
                                                  std::optional<std::string_view> display);

@@ -578,6 +578,9 @@ void TableSession::finish_game(Room& room)
     const int seats = game.seats();
     const int stake = room.settings().stake;
     const auto outcomes = finished_game(seats, stake, game.finishers(), game.drawn_seats());
+    // The whole table is settled in one call, which a shared database does in one transaction.
+    std::vector<int> settled_seats;
+    std::vector<SeatSettlement> settlements;
     for (int seat = 0; seat < seats; ++seat) {
         Seat* person = room.seat_at(seat);
         if (!person || person->bot)
@@ -587,16 +590,28 @@ void TableSession::finish_game(Room& room)
             platform::log("table ", room.code(), ": no stake was held for seat ", seat, "; no coins are paid to it");
             outcome.coins_delta = 0;
         }
+        settled_seats.push_back(seat);
+        settlements.push_back({person->account, outcome});
+    }
+    const auto results = store.settle_table(settlements);
+    std::vector<AccountId> accounts;
+    for (const SeatSettlement& settlement : settlements)
+        accounts.push_back(settlement.account);
+    const auto profiles = store.load_profiles(accounts);
+    for (std::size_t i = 0; i < settled_seats.size(); ++i) {
+        const int seat = settled_seats[i];
+        Seat* person = room.seat_at(seat);
+        const GameSettlement& outcome = settlements[i].settlement;
         // A refused settlement (the store logged why) leaves the stake held; the lobby returns it
         // when the seat is left.
         const bool held = person->stake_held;
-        if (store.settle_game(person->account, outcome)) {
+        if (results[i]) {
             person->stake_held = false;
             m_host.game_offer(person->account, held ? game_offer_sum(outcome, stake) : 0);
         }
 
         std::vector<std::uint8_t> payload;
-        if (auto profile = store.load_profile(person->account)) {
+        if (const auto& profile = profiles[i]) {
             (void)core::append_record(payload, player_record(*profile));
             for (const std::string& notice : achievement_notices(profile->Dostijeniy, outcome.won, seats))
                 (void)append_notice(payload, notice);
@@ -725,7 +740,25 @@ void TableSession::publish(const Room& room, const std::vector<Notice>& notices,
     }
 }
 
-std::string TableSession::people_text(Room& room)
+std::vector<std::optional<PlayerProfile>> TableSession::seat_profiles(Room& room)
+{
+    // One read for the whole table: a shared database answers it in one round trip.
+    std::vector<AccountId> accounts;
+    for (int seat = 0; seat < room.settings().seats; ++seat)
+        if (const Seat* person = room.seat_at(seat); person && !person->bot)
+            accounts.push_back(person->account);
+    auto loaded = m_host.table_store().load_profiles(accounts);
+    std::vector<std::optional<PlayerProfile>> out(static_cast<std::size_t>(room.settings().seats));
+    std::size_t next = 0;
+    for (int seat = 0; seat < room.settings().seats; ++seat)
+        if (const Seat* person = room.seat_at(seat); person && !person->bot) {
+            if (auto& profile = loaded[next++])
+                out[at(seat)] = std::move(*profile);
+        }
+    return out;
+}
+
+std::string TableSession::people_text(Room& room, const std::vector<std::optional<PlayerProfile>>& profiles)
 {
     std::vector<std::optional<FriendSummary>> people;
     for (int seat = 0; seat < room.settings().seats; ++seat) {
@@ -737,7 +770,7 @@ std::string TableSession::people_text(Room& room)
         } else {
             FriendSummary summary;
             summary.Name = person->name;
-            if (auto profile = m_host.table_store().load_profile(person->account)) {
+            if (const auto& profile = profiles[at(seat)]) {
                 summary.Llv = profile->Llv;
                 summary.VIP = profile->VIP;
                 summary.Avatar = profile->Avatar;
@@ -756,7 +789,8 @@ std::string TableSession::people_text(Room& room)
     return std::string(kPeoplePrefix) + *json;
 }
 
-std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const std::string& people)
+std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const std::string& people,
+                                                     const std::optional<PlayerProfile>& profile)
 {
     std::vector<std::uint8_t> payload;
     (void)core::append_record(payload, snapshot(room, seat));
@@ -765,7 +799,7 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
     // Each player sees the table in the card backs and the table design they chose.
     std::string koloda = "def";
     std::string stol = "1";
-    if (auto profile = m_host.table_store().load_profile(room.seat_at(seat)->account)) {
+    if (profile) {
         koloda = profile->Koloda;
         stol = profile->StolSprite;
     }
@@ -777,15 +811,17 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
 
 void TableSession::send_view(Room& room, int seat)
 {
-    m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people_text(room)));
+    const auto profiles = seat_profiles(room);
+    m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people_text(room, profiles), profiles[at(seat)]));
 }
 
 void TableSession::send_views(Room& room)
 {
-    const std::string people = people_text(room);
+    const auto profiles = seat_profiles(room);
+    const std::string people = people_text(room, profiles);
     for (int seat = 0; seat < static_cast<int>(m_seats.size()); ++seat)
         if (listening(room, seat))
-            m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people));
+            m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people, profiles[at(seat)]));
 }
 
 bool TableSession::owns_animation(const Seat& person, std::string_view code)

@@ -141,8 +141,12 @@ private:
     void publish(const Room& room, const std::vector<Notice>& notices, int except_snapshot = -1);
     void send_views(Room& room);
     void send_view(Room& room, int seat);
-    std::vector<std::uint8_t> view_payload(Room& room, int seat, const std::string& people);
-    std::string people_text(Room& room);
+    // The profiles of the people seated, indexed by seat; nothing for an empty seat, a bot or a
+    // profile the store could not read.
+    std::vector<std::optional<PlayerProfile>> seat_profiles(Room& room);
+    std::vector<std::uint8_t> view_payload(Room& room, int seat, const std::string& people,
+                                           const std::optional<PlayerProfile>& profile);
+    std::string people_text(Room& room, const std::vector<std::optional<PlayerProfile>>& profiles);
     bool listening(const Room& room, int seat) const;
     bool owns_animation(const Seat& person, std::string_view code);
 

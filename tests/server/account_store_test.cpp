@@ -533,6 +533,72 @@ TEST_P(AccountStoreTest, StakesAreHeldUntilTheGameIsSettledOrReturned)
     expect_same(profile(store, loser), before);
 }
 
+TEST_P(AccountStoreTest, ATableIsSettledSeatBySeat)
+{
+    AccountStore& store = open();
+    const AccountId winner = register_ok(store, "winner");
+    const AccountId loser = register_ok(store, "loser");
+    const AccountId broke = register_ok(store, "broke");
+    ASSERT_TRUE(store.take_stake(winner, 400));
+    ASSERT_TRUE(store.take_stake(loser, 400));
+    const PlayerProfile broke_before = profile(store, broke);
+
+    // A seat refused (an unknown account, a balance out of range) leaves the others settled.
+    const SeatSettlement table[] = {
+        {winner, {800, 120, true}}, {42, {100, 5, false}}, {loser, {0, 5, false}}, {broke, {-5'000, 0, false}}};
+    const auto results = store.settle_table(table);
+    ASSERT_EQ(results.size(), std::size(table));
+    ASSERT_TRUE(results[0]) << results[0].error();
+    EXPECT_EQ(*results[0], 1);
+    EXPECT_FALSE(results[1]);
+    ASSERT_TRUE(results[2]) << results[2].error();
+    EXPECT_EQ(*results[2], 0);
+    EXPECT_FALSE(results[3]);
+
+    const PlayerProfile w = profile(store, winner);
+    EXPECT_EQ(w.Monets, 1'400);
+    EXPECT_EQ(w.Llv, 2);
+    EXPECT_EQ(w.NowPoints, 20);
+    EXPECT_EQ(w.Pobed, 1);
+    const PlayerProfile l = profile(store, loser);
+    EXPECT_EQ(l.Monets, 600);
+    EXPECT_EQ(l.NowPoints, 5);
+    EXPECT_EQ(l.Pobed, 0);
+    expect_same(profile(store, broke), broke_before);
+    EXPECT_FALSE(store.return_stake(winner)); // the stakes went with the game
+    EXPECT_FALSE(store.return_stake(loser));
+
+    // Every seat refused changes nothing; no seats, no answers.
+    const SeatSettlement refused[] = {{winner, {0, -1, true}}, {broke, {-5'000, 0, false}}};
+    const auto none = store.settle_table(refused);
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_FALSE(none[0]);
+    EXPECT_FALSE(none[1]);
+    expect_same(profile(store, winner), w);
+    EXPECT_TRUE(store.settle_table({}).empty());
+}
+
+TEST_P(AccountStoreTest, ATablesProfilesComeInTheOrderAsked)
+{
+    AccountStore& store = open();
+    const AccountId first = register_ok(store, "first");
+    const AccountId second = register_ok(store, "second");
+    ASSERT_TRUE(store.credit(second, Currency::Coins, 30'250));
+    ASSERT_TRUE(store.record_achievement(second, 3, 2));
+    ASSERT_TRUE(store.buy_item(second, ItemKind::Stol, "2"));
+
+    const AccountId asked[] = {second, 42, first, second};
+    const auto loaded = store.load_profiles(asked);
+    ASSERT_EQ(loaded.size(), std::size(asked));
+    EXPECT_FALSE(loaded[1]);
+    for (const std::size_t i : {0u, 2u, 3u}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(loaded[i]) << loaded[i].error();
+        expect_same(*loaded[i], profile(store, asked[i]));
+    }
+    EXPECT_TRUE(store.load_profiles({}).empty());
+}
+
 // --- Persistence ----------------------------------------------------------------------------------
 
 // Changes that touch every table, so a reopened store shows whether any of them was lost.

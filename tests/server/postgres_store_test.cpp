@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <memory>
@@ -42,6 +43,18 @@ protected:
         return store ? std::move(*store) : nullptr;
     }
 
+    // Servers "shard-0", "shard-1", … on the test's database; empty when one cannot open.
+    std::vector<std::unique_ptr<PostgresStore>> servers(int count)
+    {
+        std::vector<std::unique_ptr<PostgresStore>> out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back(server("shard-" + std::to_string(i)));
+            if (!out.back())
+                return {};
+        }
+        return out;
+    }
+
     long long held_stake(AccountId account) const
     {
         return m_cluster->query_integer(m_database, "SELECT held_stake FROM accounts WHERE id = " + std::to_string(account));
@@ -65,10 +78,8 @@ TEST_F(PostgresStoreTest, ServersActingOnOneAccountAtOnceCannotOverspendIt)
 {
     constexpr int kServers = 6;
     constexpr int kRounds = 40;
-    std::vector<std::unique_ptr<PostgresStore>> servers;
-    for (int i = 0; i < kServers; ++i)
-        servers.push_back(server("shard-" + std::to_string(i)));
-    ASSERT_TRUE(servers.back());
+    const auto servers = this->servers(kServers);
+    ASSERT_FALSE(servers.empty());
     const auto account = servers[0]->register_account("spender", "1");
     ASSERT_TRUE(account);
 
@@ -113,6 +124,46 @@ TEST_F(PostgresStoreTest, ServersActingOnOneAccountAtOnceCannotOverspendIt)
         t.join();
     EXPECT_EQ(purchases.load(), 2);
     EXPECT_EQ(coins(*servers[0], *account), 2'000);
+}
+
+TEST_F(PostgresStoreTest, ServersSettlingTablesThatShareAccountsLoseNoUpdate)
+{
+    constexpr int kServers = 3;
+    constexpr int kRounds = 30;
+    const auto servers = this->servers(kServers);
+    ASSERT_FALSE(servers.empty());
+    std::vector<AccountId> players;
+    for (const char* name : {"anna", "boris", "vera", "gleb"}) {
+        const auto id = servers[0]->register_account(name, "1");
+        ASSERT_TRUE(id);
+        players.push_back(*id);
+    }
+
+    // Every server settles all four at once, each in its own order, so that their row locks
+    // would cross if taken in the order asked.
+    std::barrier round(kServers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kServers; ++i) {
+        threads.emplace_back([&, i] {
+            std::vector<SeatSettlement> table;
+            for (std::size_t k = 0; k < players.size(); ++k)
+                table.push_back({players[(k + static_cast<std::size_t>(i)) % players.size()], {1, 1, true}});
+            if (i % 2 == 1)
+                std::reverse(table.begin(), table.end());
+            for (int r = 0; r < kRounds; ++r) {
+                round.arrive_and_wait();
+                for (const auto& result : servers[static_cast<std::size_t>(i)]->settle_table(table))
+                    EXPECT_TRUE(result) << result.error();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const auto& loaded : servers[0]->load_profiles(players)) {
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(loaded->Monets, 1'000 + kServers * kRounds);
+        EXPECT_EQ(loaded->Pobed, kServers * kRounds);
+    }
 }
 
 TEST_F(PostgresStoreTest, OneNicknameRegisteredOnTwoServersAtOnceMakesOneAccount)
