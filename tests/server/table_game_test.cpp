@@ -72,7 +72,8 @@ TEST_P(WholeGameTest, PlaysToGameOverAndSettlesInTheDatabase)
     ASSERT_TRUE(pump_until([&] {
         return std::all_of(seated.begin(), seated.end(), [](ProtocolClient* c) { return last_snapshot(*c)->GameOver; });
     }));
-    const core::Tables& end = *last_snapshot(*seated[0]);
+    // A copy: the records that arrive later (the answers to the offers below) may move the client's.
+    const core::Tables end = *last_snapshot(*seated[0]);
     for (ProtocolClient* client : seated) {
         EXPECT_EQ(last_snapshot(*client)->Table_Win, end.Table_Win);
         EXPECT_EQ(last_snapshot(*client)->Who_Win, end.Who_Win);
