@@ -11,6 +11,8 @@ std::string invitation_alert(int code, int stake, std::string_view inviter)
            std::string(inviter);
 }
 
+bool alert_to_show(std::string_view alert) { return character_count(alert) >= 2; }
+
 bool is_invitation(std::string_view alert)
 {
     return lower_case(alert).find("вас пригласили") != std::string::npos;

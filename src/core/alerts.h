@@ -12,6 +12,10 @@ namespace durak::core {
 
 std::string invitation_alert(int code, int stake, std::string_view inviter);
 
+// Whether an alert says anything: one of fewer than two characters (the server's "" or " ") shows
+// nothing.
+bool alert_to_show(std::string_view alert);
+
 // An alert is an invitation when it holds "вас пригласили" in any letter case.
 bool is_invitation(std::string_view alert);
 

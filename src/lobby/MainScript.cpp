@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ClientSript.h"
+#include "core/alerts.h"
 #include "core/commands.h"
 #include "core/deployment_config.h"
 #include "core/json_records.h"
@@ -234,7 +235,7 @@ void MainScript::ApllyOtvet(core::Player& sv)
 
     session.anim = sv.Koloda;
 
-    if (core::character_count(sv.Alert) >= 2)
+    if (core::alert_to_show(sv.Alert))
         show_alert(sv.Alert);
 
     if (Node* panel = Inventory.get())

@@ -374,7 +374,7 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     // What the server refused here (a friend it cannot add, a video too soon) shows on the table's
     // plate at once, and is cleared so that the menu does not bring it up again later; an
     // invitation waits for the menu.
-    if (core::character_count(sv.Alert) >= 2 && !core::is_invitation(sv.Alert)) {
+    if (core::alert_to_show(sv.Alert) && !core::is_invitation(sv.Alert)) {
         show_refusal(sv.Alert);
         if (auto& kept = session.last_profile)
             kept->Alert.clear();

@@ -116,7 +116,7 @@ void Winer::on_video_finished(std::string_view shown, platform::VideoResult resu
 void Winer::update_offer()
 {
     if (Node* button = OfferButton.get(); button && button->active_self())
-        if (platform::Button* press = button->button(); press && press->interactable != offer_available())
+        if (platform::Button* press = button->button())
             press->interactable = offer_available();
     // The server pays the offer with a fresh profile: the coin line follows it.
     if (m_offer_claimed && m_coins_shown >= 0 && coins_after > m_coins_shown) {

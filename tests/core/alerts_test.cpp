@@ -34,5 +34,13 @@ TEST(Alerts, AnInvitationReadsBackItsRoomAndIsRecognisedInAnyLetterCase)
     }
 }
 
+TEST(Alerts, AnAlertOfFewerThanTwoCharactersSaysNothing)
+{
+    for (const char* silent : {"", " ", "я"})
+        EXPECT_FALSE(alert_to_show(silent)) << silent;
+    for (const char* said : {"ok", "Такого игрока нет"})
+        EXPECT_TRUE(alert_to_show(said)) << said;
+}
+
 } // namespace
 } // namespace durak::core

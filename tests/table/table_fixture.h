@@ -33,8 +33,6 @@ using platform::Node;
 using platform::Vec2;
 using platform::Vec3;
 
-inline constexpr float kUnitsPerWorld = scenes::kRoomUnitsPerWorld;
-
 using test_support::command_text;
 
 // A snapshot of a running game at a full table of `seats`: the local seat attacks seat 1.

@@ -122,7 +122,7 @@ void TablePilot::tick()
     if (m_engine.time() < m_next_action || waiting(*room))
         return;
     if (room->GameOverStop || room->stopeshka) {
-        if (take_offer(*room))
+        if (take_offer())
             return;
         if (m_options.skip_results && tap_named(scenes::kSkipButton))
             m_next_action = m_engine.time() + m_options.think_seconds;
@@ -477,7 +477,7 @@ constexpr double kVideoWait = 8;   // a video plays a few seconds over the resul
 
 // While the results show: the offer pressed once a game, then its video waited for; a video that
 // ended without a claim is left at that.
-bool TablePilot::take_offer(RoomPlay&)
+bool TablePilot::take_offer()
 {
     if (!m_options.offer)
         return false;

@@ -114,7 +114,7 @@ private:
     bool skill_from_strip(table::RoomPlay& room);
     bool invite_friend(table::RoomPlay& room);
     bool look_at_log(table::RoomPlay& room);
-    bool take_offer(table::RoomPlay& room);
+    bool take_offer();
 
     void start_gesture(table::RoomPlay& room, platform::Node& card, Kind kind, platform::Node& target);
     void continue_gesture(table::RoomPlay& room);
