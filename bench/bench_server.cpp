@@ -20,10 +20,10 @@
 #include "core/message_writer.h"
 #include "core/records.h"
 #include "platform/endpoint.h"
-#include "server/command.h"
-#include "server/room.h"
-#include "server/server_app.h"
-#include "server/sqlite_store.h"
+#include "server/net/command.h"
+#include "server/game/room.h"
+#include "server/app/server_app.h"
+#include "server/store/sqlite_store.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "core/records.h"
 #include "core/text_fields.h"
 #include "platform/endpoint.h"
-#include "server/cards.h"
-#include "server/server_settings.h"
+#include "server/game/cards.h"
+#include "server/app/server_settings.h"
 
 #include <algorithm>
 #include <atomic>

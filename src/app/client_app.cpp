@@ -25,7 +25,7 @@
 #include "platform/widgets.h"
 #include "render/window.h"
 #include "scenes/scenes.h"
-#include "server/server_app.h"
+#include "server/app/server_app.h"
 #include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
 #include "table/AnimationScript.h"

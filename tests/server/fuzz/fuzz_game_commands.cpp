@@ -19,10 +19,10 @@
 #include "core/text_fields.h"
 #include "platform/endpoint.h"
 #include "platform/log.h"
-#include "server/sqlite_store.h"
-#include "server/command.h"
-#include "server/game_server.h"
-#include "server/server_clock.h"
+#include "server/store/sqlite_store.h"
+#include "server/net/command.h"
+#include "server/lobby/game_server.h"
+#include "server/app/server_clock.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,34 @@
+#pragma once
+// What a game is worth, by the table the client's results screen counts with (core/prizes.h): the
+// prize by table size and place, the stake a loser leaves behind, the stakes returned to a draw's
+// last finishers, the experience by table size; and what a game broken off costs (the leaver's stake, nobody else's). Pure functions: the
+// table hands the outcomes to the account store (`AccountStore::settle_table`), which consumes the
+// held stake, pays `coins_delta`, adds the points with level-ups and counts the win.
+
+#include "core/prizes.h"
+#include "server/store/account_store.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace durak::server {
+
+// --- The tables (core/prizes.h) ------------------------------------------------------------------
+
+using core::place_prize;
+using core::table_points;
+
+// --- Outcomes -------------------------------------------------------------------------------------
+
+// One per seat, in seat order, of a game that ended normally. Finishers (`Table_Win`) are paid
+// their place's prize and count a win; the seat left holding cards pays its stake. On a draw the
+// seats that ran out together at the last bout (`drawn`, the last finishers) get their stakes back
+// and count no win, while the finishers before them keep their places and prizes. Everybody gets
+// the table's points.
+std::vector<GameSettlement> finished_game(int seats, int stake, const std::vector<int>& finishers,
+                                          const std::vector<int>& drawn);
+
+// The seat that broke a game off by leaving: the stake is consumed, nothing is paid.
+GameSettlement left_game();
+
+} // namespace durak::server

@@ -1,0 +1,69 @@
+#pragma once
+// The entry server: the short-lived connection a client opens at start-up to register a nickname
+// ("Register:") and to check that the nickname is not playing already ("ChechSesion:"). It answers
+// each with one `info` record. A wrong connection key never gets this far: the transport rejects it
+// in its handshake. docs/server-protocol.md describes every command.
+//
+// Who owns what: the entry server owns its endpoint; the account store and the clock it is given
+// must outlive it. One thread: poll it from the thread that started it.
+
+#include "platform/endpoint.h"
+#include "platform/result.h"
+#include "server/store/account_store.h"
+#include "server/net/peer_log.h"
+#include "server/net/rate_limiter.h"
+#include "server/app/server_clock.h"
+#include "server/app/server_settings.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+namespace durak::server {
+
+class EntryServer final : private platform::EndpointListener {
+public:
+    // Whether a nickname (any letter case) holds a live game connection.
+    using SessionQuery = std::function<bool(std::string_view nickname)>;
+
+    EntryServer(AccountStore& store, SessionQuery live_session, Clock& clock, std::size_t max_commands_per_second,
+                TransportSettings transport = {});
+    ~EntryServer() override;
+    EntryServer(const EntryServer&) = delete;
+    EntryServer& operator=(const EntryServer&) = delete;
+
+    // Lifecycle
+    platform::Status start(const ListenAddress& address); // listens; the key is kept by the endpoint
+    void stop();                                          // closes every connection
+    std::uint16_t local_port() const;                     // the bound port; 0 when stopped
+
+    // Serves what has arrived, waiting up to `timeout` for something to arrive first.
+    void poll_wait(std::chrono::milliseconds timeout);
+
+private:
+    struct Connection {
+        explicit Connection(std::size_t per_second) : rate(per_second) {}
+        RateLimiter rate;
+    };
+
+    void on_peer_connected(platform::PeerId peer) override;
+    void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason reason) override;
+    void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override;
+
+    void serve(platform::PeerId peer, std::string_view text);
+    void reply(platform::PeerId peer, std::string_view text);
+    std::string who(platform::PeerId peer) const; // "peer 3 (127.0.0.1:50123)" for log lines
+
+    AccountStore& m_store;
+    SessionQuery m_live_session;
+    Clock& m_clock;
+    std::size_t m_per_second;
+    TransportSettings m_transport;
+    std::unique_ptr<platform::Endpoint> m_endpoint;
+    std::unordered_map<platform::PeerId, Connection> m_connections;
+    PeerLog m_peer_log{"entry server: "};
+};
+
+} // namespace durak::server

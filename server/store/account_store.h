@@ -1,0 +1,210 @@
+#pragma once
+// The accounts behind one interface: nickname, balances, level and points, wins, owned and chosen
+// cosmetics, friends, the pending alert, achievements, the held stake and the time of the last
+// premium-coin video. The lobby, the table and the entry server call it. Two stores implement it:
+// SQLite (`server/store/sqlite_store.h`, the embedded default, one server per file) and PostgreSQL
+// (`server/store/postgres_store.h`, several game servers sharing one economy). `open_account_store`
+// picks one from the `store` setting; docs/server-storage.md describes both schemas.
+//
+// Durability: every operation that changes something is one transaction, committed (and synced to
+// disk) before the call returns, so a reply sent after a successful call never reflects a change
+// that a killed server could lose. A refused operation changes nothing, logs one line saying why
+// and returns the reason; callers need not log it again.
+//
+// Threads: a store is used from one thread at a time. Another thread or process opens its own store
+// on the same database; the database's own locking keeps them consistent, and no change of coins or
+// held stakes can overspend when two of them act on one account at once.
+
+#include "platform/result.h"
+#include "server/store/catalogue.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace durak::server {
+
+// --- Values ---------------------------------------------------------------------------------------
+
+using AccountId = std::int64_t;
+
+// The server's own clock, passed in by the caller so that tests step it exactly.
+using StoreTime = std::chrono::sys_seconds;
+
+// The two rewards of a watched video: "don" (premium coins, once per interval) and "mon" (coins).
+enum class VideoReward { Don, Mon };
+std::optional<VideoReward> parse_video_reward(std::string_view word);
+
+// Values the server is configured with; open refuses negative amounts, a level below 1 and a
+// threshold below 1.
+struct StoreSettings {
+    std::int32_t start_coins = 1'000;            // a new account's balances, level and threshold
+    std::int32_t start_premium_coins = 0;
+    std::int32_t start_level = 1;
+    std::int32_t start_points_to_next = 100;
+    std::int32_t don_video_premium_coins = 2;    // paid for a "don" video
+    std::int32_t mon_video_coins = 200;          // paid for a "mon" video
+    std::chrono::seconds don_video_interval = std::chrono::hours(2);
+};
+
+// Everything the `Player` record carries, under the record's own field names.
+struct PlayerProfile {
+    std::string Name;               // display form of the nickname
+    std::string Friends;            // friends' display names joined by ':', in the order added
+    std::int32_t Monets = 0;
+    std::int32_t DonMonets = 0;
+    std::int32_t Llv = 0;
+    std::int32_t To_Next_Llv = 0;
+    std::int32_t NowPoints = 0;
+    std::string WhatBot;            // `WhatBotToJson` text: owned identifiers per kind
+    std::string Dostijeniy;         // recorded achievements: "number" or "number-step", joined by ':'
+    bool VIP = false;
+    std::string VWhenIWhen_Bot_VIP;
+    std::string Alert;
+    std::string Avatar;
+    std::string Ramka;
+    std::string Koloda;
+    std::string StolSprite;
+    std::int32_t Pobed = 0;
+};
+
+// One entry of a friends list, under the `Friend` record's field names.
+struct FriendSummary {
+    std::string Name;
+    std::int32_t Llv = 0;
+    bool VIP = false;
+    std::string Avatar;
+    std::string Ramka;
+    std::string Koloda;
+    std::string Friends;            // that friend's own friends, as in `PlayerProfile::Friends`
+};
+
+// The outcome of one finished game for one player. The held stake is consumed; coins_delta is then
+// applied to the balance (the winnings, the stake included; negative only for a penalty).
+struct GameSettlement {
+    std::int64_t coins_delta = 0;
+    std::int32_t points = 0;        // experience points earned, 0 or more
+    bool won = false;
+};
+
+// One seat's outcome of a finished table, for settling the whole table at once.
+struct SeatSettlement {
+    AccountId account = 0;
+    GameSettlement settlement;
+};
+
+// --- Nicknames ------------------------------------------------------------------------------------
+
+// 3 to 16 code points, each a letter of any script, a decimal digit, '_' or '-'.
+platform::Status validate_nickname(std::string_view nickname);
+// The form that uniqueness and look-ups compare: the full lower-case form. Nothing for invalid
+// UTF-8.
+std::optional<std::string> nickname_key(std::string_view nickname);
+
+// --- The store ------------------------------------------------------------------------------------
+
+class AccountStore {
+public:
+    virtual ~AccountStore() = default; // closes the database; nothing is pending, so there is no shutdown step
+
+    // The database file the server uses when it is given a data directory and no file.
+    static std::filesystem::path default_path(const std::filesystem::path& data_directory);
+
+    // Accounts
+    // Creates an account for a nickname as the entry server received it (lower-cased by the client),
+    // with a starting avatar ("1" or "12"). The display form, when known, is the nickname as typed
+    // and must lower-case to the same key. Refused when invalid or taken in any letter case.
+    virtual platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
+                                                         std::optional<std::string_view> display = std::nullopt) = 0;
+    // Replaces the display form (`Player.Name`) with the nickname as the player typed it; refused
+    // unless it is a valid nickname with the same key as the account's.
+    virtual platform::Status set_display_name(AccountId account, std::string_view display) = 0;
+    // The account of a nickname in any letter case; nothing when there is none.
+    virtual platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) = 0;
+    virtual platform::Result<PlayerProfile> load_profile(AccountId account) = 0;
+    // The profiles of several accounts (the players of one table), each answer what `load_profile`
+    // would answer for that account, in the same order. A store may read them with one statement;
+    // by default they are read one by one.
+    virtual std::vector<platform::Result<PlayerProfile>> load_profiles(std::span<const AccountId> accounts);
+    virtual platform::Result<std::vector<FriendSummary>> load_friends(AccountId account) = 0;
+
+    // Cosmetics
+    // Makes an owned item the chosen one of its kind.
+    virtual platform::Status choose_item(AccountId account, ItemKind kind, std::string_view id) = 0;
+    // Pays the catalogue price from the item's currency and adds the item; refused when unknown,
+    // already owned or unaffordable.
+    virtual platform::Status buy_item(AccountId account, ItemKind kind, std::string_view id) = 0;
+
+    // Balances
+    virtual platform::Status credit(AccountId account, Currency currency, std::int32_t amount) = 0; // amount > 0
+    // Pays a watched video's reward; "don" is refused until the interval has passed since the last.
+    virtual platform::Status claim_video_reward(AccountId account, VideoReward reward, StoreTime now) = 0;
+
+    // Friends: both sides change together.
+    virtual platform::Status add_friend(AccountId account, std::string_view friend_nickname) = 0;
+    // Refused for a friend named "admin" in any letter case.
+    virtual platform::Status remove_friend(AccountId account, std::string_view friend_nickname) = 0;
+
+    // Alert: one pending notice per account; setting replaces it.
+    virtual platform::Status set_alert(AccountId account, std::string_view text) = 0;
+    platform::Status clear_alert(AccountId account) { return set_alert(account, ""); }
+
+    // Achievements: number 1 to 7; step 1 to 4 for achievements 2 and 3, 0 for the others.
+    // True when newly recorded, false when it was recorded before.
+    virtual platform::Result<bool> record_achievement(AccountId account, std::int32_t number, std::int32_t step) = 0;
+
+    // Games
+    // Moves a stake from the balance into the account's held stake; one stake at a time, and only
+    // while the balance covers it, however many servers ask at once.
+    virtual platform::Status take_stake(AccountId account, std::int32_t amount) = 0;
+    // Gives the held stake back (a game that did not take place).
+    virtual platform::Status return_stake(AccountId account) = 0;
+    // Consumes the held stake, applies the coins, adds the points with level-ups and counts a win.
+    // Returns the number of levels gained.
+    virtual platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) = 0;
+    // Settles every seat of one finished table: each answer is what `settle_game` would answer for
+    // that seat, in the same order, and a seat refused changes nothing for the others. A store may
+    // do it in one transaction (one commit for the table instead of one per player, which a shared
+    // database pays for in round trips and syncs); by default the seats are settled one by one.
+    virtual std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats);
+    // Gives back every stake this server held; the game server calls it at start, when none of its
+    // games survived. Stakes that other servers on the same database hold stay held. Returns the
+    // number of accounts refunded.
+    virtual platform::Result<std::int32_t> refund_held_stakes() = 0;
+
+    // Other servers
+    // Accounts whose friends or alert another server on the same database changed since the last
+    // call, so that a player connected here hears of it; never blocks. Empty for a store that only
+    // this server uses.
+    virtual std::vector<AccountId> take_remote_changes() { return {}; }
+    // A room code that no other server on the same database hands out, so that an invitation
+    // from another server's room can never seat its guest at a room of this one; nothing when the
+    // lobby's own count serves (one server per database).
+    virtual std::optional<std::int32_t> next_room_code() { return std::nullopt; }
+
+protected:
+    AccountStore() = default;
+    AccountStore(const AccountStore&) = default;
+    AccountStore& operator=(const AccountStore&) = default;
+};
+
+// --- Choosing one -----------------------------------------------------------------------------------
+
+// Where the accounts live: a PostgreSQL connection URI ("postgresql://…" or "postgres://…"), else
+// the path of a SQLite file (empty: `default_file`). `server_name` names this server among the
+// servers sharing one PostgreSQL database (the stakes it holds are its own); SQLite ignores it.
+// A PostgreSQL URI that carries a password is refused: the password comes from PGPASSWORD or a
+// password file (PGPASSFILE, ~/.pgpass), never from the settings or the command line.
+bool is_postgres_uri(std::string_view store);
+platform::Result<std::unique_ptr<AccountStore>> open_account_store(std::string_view store,
+                                                                   const std::filesystem::path& default_file,
+                                                                   const StoreSettings& settings,
+                                                                   std::string_view server_name);
+
+} // namespace durak::server

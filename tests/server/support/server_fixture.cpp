@@ -1,0 +1,130 @@
+#include "server/support/server_fixture.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace durak::server::testing {
+
+namespace {
+
+constexpr std::string_view kProbe = "SerchFriend:~"; // never a nickname, so always "SerchFriend:no"
+
+} // namespace
+
+core::modelroom room_request(std::string creator, std::string stake, int seats)
+{
+    core::modelroom room;
+    room.NameGlavnogo = std::move(creator);
+    room.Type = "0:0:0";
+    room.MaxPLayers = seats;
+    room.Stol = std::move(stake);
+    room.max_in_koloda = "36";
+    return room;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "durak-server-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        ADD_FAILURE() << "cannot create a temporary directory from " << pattern;
+    m_path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+ServerFixture::ServerFixture()
+{
+    settings.game = ListenAddress{"127.0.0.1", 0, std::string(kGameKey)};
+    settings.entry = ListenAddress{"127.0.0.1", 0, std::string(kEntryKey)};
+    settings.database = m_dir.path() / "accounts.sqlite3";
+}
+
+ServerFixture::~ServerFixture()
+{
+    m_clients.clear();
+    m_app.reset();
+}
+
+void ServerFixture::start_server()
+{
+    auto app = ServerApp::open(settings, clock);
+    ASSERT_TRUE(app) << app.error();
+    m_app = std::move(*app);
+}
+
+void ServerFixture::restart_server()
+{
+    m_clients.clear();
+    m_app.reset();
+    start_server();
+}
+
+ProtocolClient& ServerFixture::connect_game(std::string_view key)
+{
+    auto& client = *m_clients.emplace_back(std::make_unique<ProtocolClient>());
+    client.connect(m_app->game_port(), key);
+    EXPECT_TRUE(pump_until([&] { return client.connected() || client.disconnected(); }));
+    return client;
+}
+
+ProtocolClient& ServerFixture::connect_entry(std::string_view key)
+{
+    auto& client = *m_clients.emplace_back(std::make_unique<ProtocolClient>());
+    client.connect(m_app->entry_port(), key);
+    EXPECT_TRUE(pump_until([&] { return client.connected() || client.disconnected(); }));
+    return client;
+}
+
+void ServerFixture::register_player(std::string_view name, std::string_view avatar)
+{
+    ProtocolClient& entry = connect_entry();
+    ASSERT_TRUE(entry.connected());
+    entry.send_command("Register:" + std::string(name) + ":" + std::string(avatar));
+    ASSERT_TRUE(pump_until([&] { return !entry.notices().empty(); }));
+    ASSERT_EQ(entry.notices().front(), "OkIAmRegistedYou") << name;
+    entry.disconnect();
+}
+
+ProtocolClient& ServerFixture::sign_in(std::string_view name)
+{
+    ProtocolClient& client = connect_game();
+    EXPECT_TRUE(client.connected());
+    client.send_command("MyNameInfo:" + std::string(name));
+    // The answer is one payload: Player, roomlist, allrooms and the friends notice.
+    EXPECT_TRUE(pump_until([&] { return client.received().size() >= 4; })) << name;
+    return client;
+}
+
+void ServerFixture::command(ProtocolClient& client, std::string_view text, std::size_t answers)
+{
+    const std::size_t before = client.received().size();
+    client.send_command(text);
+    EXPECT_TRUE(pump_until([&] { return client.received().size() >= before + answers; })) << text;
+}
+
+void ServerFixture::settle(ProtocolClient& client)
+{
+    const std::size_t before = client.received().size();
+    client.send_command(kProbe);
+    ASSERT_TRUE(pump_until([&] { return client.take_notice("SerchFriend:no", before); }));
+}
+
+bool ServerFixture::pump_until(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (m_app)
+            m_app->run_once(std::chrono::milliseconds(0));
+        for (std::size_t i = 0; i < m_clients.size(); ++i)
+            m_clients[i]->poll(i + 1 == m_clients.size() ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0));
+    }
+    return true;
+}
+
+} // namespace durak::server::testing

@@ -1,0 +1,78 @@
+#pragma once
+// The whole server in the test's own thread, over real ENet on 127.0.0.1 with ephemeral ports, a
+// temporary database and a clock that moves only when the test says. Clients are ProtocolClients;
+// pump_until() polls the server and every client until a condition holds or a real-time deadline
+// of 10 s passes (a deadline, not a timing: the condition ends the loop).
+
+#include "server/support/protocol_client.h"
+#include "server/app/server_app.h"
+#include "server/app/server_clock.h"
+#include "server/app/server_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace durak::server::testing {
+
+inline constexpr std::string_view kGameKey = "TestGame1";
+inline constexpr std::string_view kEntryKey = "TestEntry1";
+
+// A fresh directory under the test's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A room-creation record for a table with no rule flags and 36 cards.
+core::modelroom room_request(std::string creator, std::string stake, int seats = 2);
+
+class ServerFixture : public ::testing::Test {
+protected:
+    ServerFixture();
+    ~ServerFixture() override;
+
+    // The settings the server opens with; a test may change them before start_server().
+    ServerSettings settings;
+    ManualClock clock;
+
+    void start_server();           // opens the server with `settings`
+    void restart_server();         // closes it and opens it again on the same database
+    ServerApp& server() { return *m_app; }
+    const std::filesystem::path& database() const { return settings.database; }
+
+    // Clients, owned by the fixture
+    ProtocolClient& connect_game(std::string_view key = kGameKey);
+    ProtocolClient& connect_entry(std::string_view key = kEntryKey);
+    // Registers through the entry server and expects "OkIAmRegistedYou".
+    void register_player(std::string_view name, std::string_view avatar = "1");
+    // A registered player's game connection after "MyNameInfo:" and its whole answer.
+    ProtocolClient& sign_in(std::string_view name);
+    // Sends a command and waits for `answers` more records to arrive on that client.
+    void command(ProtocolClient& client, std::string_view text, std::size_t answers = 1);
+    // Sends a harmless probe and waits for its answer: whatever the client sent before it has been
+    // served, so what did not arrive by then never will.
+    void settle(ProtocolClient& client);
+
+    // Polls the server and every client until `done` holds; false after 10 s.
+    bool pump_until(const std::function<bool()>& done);
+
+private:
+    TempDir m_dir;
+    std::unique_ptr<ServerApp> m_app;
+    std::deque<std::unique_ptr<ProtocolClient>> m_clients;
+};
+
+} // namespace durak::server::testing
