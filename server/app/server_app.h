@@ -37,7 +37,9 @@ public:
     // Where it listens: the configured addresses with the ports actually bound.
     std::uint16_t entry_port() const;
     std::uint16_t game_port() const;
-    std::string listening_line() const; // "listening entry=HOST:PORT game=HOST:PORT"
+    std::uint16_t websocket_port() const;  // 0: no WebSocket listener
+    // "listening entry=HOST:PORT game=HOST:PORT", and " websocket=HOST:PORT" with that listener
+    std::string listening_line() const;
 
     // Running
     // Serves both endpoints once: the entry server without waiting, then the game server waiting
@@ -52,9 +54,11 @@ public:
     GameServer& game() { return *m_game; }
 
 private:
-    ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock);
+    ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store,
+              std::shared_ptr<platform::WebSocketPort> websocket, Clock& clock);
 
     ServerSettings m_settings;
+    std::shared_ptr<platform::WebSocketPort> m_websocket; // both servers' paths on one port
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<GameServer> m_game;
     std::unique_ptr<EntryServer> m_entry;

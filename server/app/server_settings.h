@@ -76,6 +76,9 @@ struct ServerSettings {
     std::chrono::seconds invite_interval{15};  // between two invitations from one player
     TransportSettings transport;
     CoinVideoSettings coin_videos;
+    // Both servers over WebSocket too, on one port: the entry at /entry, the game at /game (its
+    // `key` is unused: each path takes its server's key). None: UDP only.
+    std::optional<ListenAddress> websocket;
 };
 
 // --- Reading them ---------------------------------------------------------------------------------
@@ -95,7 +98,7 @@ struct CommandLine {
 };
 
 // The program's arguments (without the program name) and its environment: --config PATH,
-// --game HOST:PORT, --entry HOST:PORT, --db PATH, --store URI|PATH, --server-name NAME,
+// --game HOST:PORT, --entry HOST:PORT, --websocket HOST:PORT, --db PATH, --store URI|PATH, --server-name NAME,
 // --bots on|off, --bot-wait SECONDS, --help, each
 // also as --name=value. The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
 // the file; a flag that tries to pass a key is refused.

@@ -14,6 +14,7 @@
 
 #include "platform/endpoint.h"
 #include "platform/result.h"
+#include "platform/websocket_endpoint.h"
 #include "server/store/account_store.h"
 #include "server/net/command.h"
 #include "server/game/game_offers.h"
@@ -50,6 +51,8 @@ struct GameServerOptions {
     // sign in again; 0: a lost connection leaves the table at once.
     std::chrono::seconds rejoin_grace{60};
     EndpointMaker endpoint;
+    // When set (and `endpoint` is empty), the game role is served at /game on this port too.
+    std::shared_ptr<platform::WebSocketPort> websocket;
 };
 
 class GameServer final : private platform::EndpointListener, private TableHost {

@@ -6,7 +6,7 @@
 //   auto port = open_websocket_port("0.0.0.0", 8443);          // a server: one TCP port, many paths
 //   auto entry = create_websocket_endpoint(listener, {}, {"/entry", *port});
 //   entry->start_server(settings);                            // settings.key, the handshake limits
-//   auto client = create_websocket_endpoint(listener, {}, {"/game"});
+//   auto client = create_websocket_endpoint(listener, {}, {"/game", nullptr});
 //   client->start();
 //   client->connect("203.0.113.7", 8443, key);                // ws://203.0.113.7:8443/game
 //

@@ -1,6 +1,7 @@
 #include "server/support/protocol_client.h"
 
 #include "core/message_writer.h"
+#include "platform/websocket_endpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 
 namespace durak::server::testing {
 
-ProtocolClient::ProtocolClient() : m_endpoint(platform::create_enet_endpoint(*this))
+ProtocolClient::ProtocolClient(std::string websocket_path)
+    : m_endpoint(websocket_path.empty() ? platform::create_enet_endpoint(*this)
+                                        : platform::create_websocket_endpoint(*this, {}, {websocket_path, nullptr}))
 {
     EXPECT_TRUE(m_endpoint->start());
     auto keep = [this](auto& record, platform::PeerId) { m_received.emplace_back(record); };
