@@ -11,8 +11,8 @@
 
 namespace durak::server {
 
-inline constexpr const char* kEntryPath = "/entry";
-inline constexpr const char* kGamePath = "/game";
+using platform::kEntryPath;
+using platform::kGamePath;
 
 // `websocket` empty: ENet alone.
 std::unique_ptr<platform::Endpoint> make_server_endpoint(platform::EndpointListener& listener,

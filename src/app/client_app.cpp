@@ -9,6 +9,11 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <variant>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/client_config.h"
 #include "app/pilot/lobby_pilot.h"
@@ -22,10 +27,13 @@
 #include "platform/local_game_services.h"
 #include "platform/local_rewarded_video.h"
 #include "platform/log.h"
+#include "platform/websocket_endpoint.h"
 #include "platform/widgets.h"
 #include "render/window.h"
 #include "scenes/scenes.h"
+#ifndef __EMSCRIPTEN__
 #include "server/app/server_app.h"
+#endif
 #include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
 #include "table/AnimationScript.h"
@@ -37,6 +45,16 @@ using platform::log;
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page hosts no server: it plays on the servers its address names.
+struct NoLocalServer {};
+platform::Result<std::unique_ptr<NoLocalServer>> start_local_server(core::DeploymentConfig&, const std::filesystem::path&)
+{
+    return platform::Error{"a page plays on a server of the network: name one with ?server=ws://HOST:PORT"};
+}
+using LocalServer = NoLocalServer;
+#else
+using LocalServer = server::EmbeddedServer;
 // The game's own server, inside this process on loopback, on ports the system picks.
 platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(core::DeploymentConfig& config,
                                                                              const std::filesystem::path& data_dir)
@@ -58,6 +76,7 @@ platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(cor
     config.entry.port = embedded->entry_port();
     return embedded;
 }
+#endif
 
 std::string default_nickname()
 {
@@ -175,10 +194,14 @@ private:
 };
 
 void install_devices(platform::Engine& engine, const core::DeploymentConfig& config,
-                     const std::filesystem::path& data_dir, std::unique_ptr<platform::KeyValueStore> store)
+                     const std::filesystem::path& data_dir, std::unique_ptr<platform::KeyValueStore> store,
+                     bool secure_websocket)
 {
     engine.set_service<core::DeploymentConfig>(std::make_shared<core::DeploymentConfig>(config));
     engine.set_service<platform::LinkTimeouts>(std::make_shared<platform::LinkTimeouts>(config.link));
+    platform::WebSocketOptions websocket;
+    websocket.secure = secure_websocket;
+    engine.set_service<platform::WebSocketOptions>(std::make_shared<platform::WebSocketOptions>(websocket));
     engine.set_service<platform::KeyValueStore>(std::shared_ptr<platform::KeyValueStore>(std::move(store)));
     auto services = std::make_shared<platform::LocalGameServices>(engine, data_dir);
     std::vector<platform::LocalGameServices::AchievementTitle> titles;
@@ -229,162 +252,246 @@ void apply_device_choices(platform::Engine& engine)
     engine.audio().set_muted(!sound_on);
 }
 
-int run_client(const Options& options)
-{
-    auto data_dir = platform::open_data_dir(options.data_dir);
-    if (!data_dir) {
-        log("durak: no data directory: ", data_dir.error());
-        return 1;
-    }
-    auto config = resolve_config(options, *data_dir, process_environment());
-    if (!config) {
-        log("durak: ", config.error());
-        return 1;
-    }
-    std::unique_ptr<server::EmbeddedServer> local_server;
-    if (config->local_game) {
-        auto started = start_local_server(*config, *data_dir);
-        if (!started) {
-            log("durak: ", started.error());
+namespace {
+
+// A started client, one frame at a time: the desktop runs its frames in a loop of its own, a page
+// on the browser's animation frames.
+class ClientRun {
+public:
+    // Prepares the storage, the configuration, the local server, the engine and the window; an
+    // exit status when any of them fails.
+    static std::variant<std::unique_ptr<ClientRun>, int> start(const Options& options)
+    {
+        auto data_dir = platform::open_data_dir(options.data_dir);
+        if (!data_dir) {
+            log("durak: no data directory: ", data_dir.error());
             return 1;
         }
-        local_server = std::move(*started);
-    }
-    auto store = platform::FileKeyValueStore::open(*data_dir);
-    if (!store) {
-        log("durak: ", store.error());
-        return 1;
-    }
-
-    platform::Engine engine;
-    install_devices(engine, *config, *data_dir, std::move(*store));
-
-    std::optional<render::Window> window;
-    if (!options.headless) {
-        window.emplace();
-        // The GPU's renderer where there is one; else SDL's software renderer, which is fast for
-        // this game's mostly still pictures and keeps the program small (a software OpenGL alone
-        // costs some 150 MB, more than the whole game).
-        render::WindowOptions window_options;
-        window_options.software = !render::hardware_graphics_present();
-        if (auto status = window->open(engine, window_options); !status) {
-            log("durak: no window (", status.error(), "); try --headless");
+        auto config = resolve_config(options, *data_dir, process_environment());
+        if (!config) {
+            log("durak: ", config.error());
             return 1;
         }
+        std::unique_ptr<LocalServer> local_server;
+        if (config->local_game) {
+            auto started = start_local_server(*config, *data_dir);
+            if (!started) {
+                log("durak: ", started.error());
+                return 1;
+            }
+            local_server = std::move(*started);
+        }
+        auto store = platform::FileKeyValueStore::open(*data_dir);
+        if (!store) {
+            log("durak: ", store.error());
+            return 1;
+        }
+        std::unique_ptr<ClientRun> run(new ClientRun(options, std::move(local_server)));
+        install_devices(run->m_engine, *config, *data_dir, std::move(*store), options.secure_websocket);
+        if (!options.headless) {
+            run->m_window.emplace();
+            // The GPU's renderer where there is one; else SDL's software renderer, which is fast for
+            // this game's mostly still pictures and keeps the program small (a software OpenGL alone
+            // costs some 150 MB, more than the whole game).
+            render::WindowOptions window_options;
+            window_options.software = !render::hardware_graphics_present();
+            if (auto status = run->m_window->open(run->m_engine, window_options); !status) {
+                log("durak: no window (", status.error(), "); try --headless");
+                return 1;
+            }
+        }
+        run->begin();
+        return run;
     }
-    apply_device_choices(engine);
-    engine.load_scene(scenes::kStartupScene);
 
-    std::optional<Autoplay> pilot;
-    if (options.autoplay)
-        pilot.emplace(engine, options);
-
-    int shots = 0;
-    int last_scene = -1;
-    // A second picture of a scene is due a moment after it appears (negative: none due); a table is
-    // pictured once per game in mid-play.
-    double shot_due = -1;
-    bool table_pictured = false;
-    // A special throw is pictured a moment into its scene, its figures in flight (once: a picture
-    // costs the window about a second).
-    double throw_seen_at = -1;
-    bool throw_pictured = false;
-    std::optional<double> drop_at; // --drop-after: when the process vanishes
-    if (!options.screenshot.empty()) {
-        std::error_code ec;
-        std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
-        if (!folder.empty())
-            std::filesystem::create_directories(folder, ec);
-    }
-    auto shoot = [&] {
-        if (window && !options.screenshot.empty())
-            window->request_screenshot(screenshot_path(options.screenshot, engine.scene_index(), ++shots));
-    };
-
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    bool running = true;
-    while (running && !engine.quit_requested()) {
-        if (window) {
-            running = window->run_frame(engine);
+    // One frame; false once the client is done (the player quit, the connection was lost, the
+    // pilot finished or failed).
+    bool frame()
+    {
+        if (!m_running || m_engine.quit_requested())
+            return false;
+        if (m_window) {
+            m_running = m_window->run_frame(m_engine);
         } else {
             // Headless: the client's own clock runs time_scale times faster than the wall clock;
             // the short sleep keeps the loop from spinning while the network is quiet.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             auto now = Clock::now();
-            double seconds = std::chrono::duration<double>(now - last).count();
-            last = now;
-            engine.step(std::min(seconds, 0.1) * options.time_scale);
+            double seconds = std::chrono::duration<double>(now - m_last).count();
+            m_last = now;
+            m_engine.step(std::min(seconds, 0.1) * m_options.time_scale);
             // As the window does before it draws: scroll areas follow what the logic set.
-            platform::Widgets::of(engine).update(engine);
+            platform::Widgets::of(m_engine).update(m_engine);
         }
-        if (!pilot)
-            continue;
-        pilot->tick();
-        if (engine.scene_index() != last_scene) {
+        if (m_pilot)
+            pilot_frame();
+        return m_running && !m_engine.quit_requested();
+    }
+
+    // The end: the last picture, the lifecycle's goodbye and the pilot's summary; the exit status.
+    int finish()
+    {
+        if (m_window && !m_options.screenshot.empty()) {
+            shoot();                        // how the run ended
+            m_window->run_frame(m_engine);  // a requested picture is taken at the end of a frame
+        }
+
+        startup::AppLifecycle::of(m_engine).notify(startup::AppEvent::Quitting);
+        int status = 0;
+        if (m_pilot) {
+            std::cout << m_pilot->summary() << std::endl;
+            if (m_pilot->failed()) {
+                log("durak: the pilot stopped: ", m_pilot->failure());
+                status = 1;
+            } else if (!m_pilot->finished()) {
+                log("durak: the pilot stopped before it had played the games asked for");
+                status = 1;
+            }
+        } else if (m_engine.quit_requested() && m_running) {
+            status = 1;  // the connection was lost
+        }
+        return status;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    ClientRun(const Options& options, std::unique_ptr<LocalServer> local_server)
+        : m_options(options), m_local_server(std::move(local_server))
+    {
+    }
+
+    void begin()
+    {
+        apply_device_choices(m_engine);
+        m_engine.load_scene(scenes::kStartupScene);
+        if (m_options.autoplay)
+            m_pilot.emplace(m_engine, m_options);
+        if (!m_options.screenshot.empty()) {
+            std::error_code ec;
+            std::filesystem::path folder = std::filesystem::path(m_options.screenshot).parent_path();
+            if (!folder.empty())
+                std::filesystem::create_directories(folder, ec);
+        }
+        m_last = Clock::now();
+    }
+
+    void shoot()
+    {
+        if (m_window && !m_options.screenshot.empty())
+            m_window->request_screenshot(screenshot_path(m_options.screenshot, m_engine.scene_index(), ++m_shots));
+    }
+
+    void pilot_frame()
+    {
+        m_pilot->tick();
+        if (m_engine.scene_index() != m_last_scene) {
             // At once, so that a scene the pilot passes through quickly is pictured too, and again
             // a moment later, once its first records have filled it.
-            last_scene = engine.scene_index();
+            m_last_scene = m_engine.scene_index();
             shoot();
-            shot_due = engine.time() + 1.0;
+            m_shot_due = m_engine.time() + 1.0;
         }
-        if (shot_due >= 0 && engine.time() >= shot_due) {
-            shot_due = -1;
-            shoot();
-        }
-        if (!table_pictured && window && table_in_play(engine)) {
-            table_pictured = true;
+        if (m_shot_due >= 0 && m_engine.time() >= m_shot_due) {
+            m_shot_due = -1;
             shoot();
         }
-        if (pilot->take_picture_moment())
+        if (!m_table_pictured && m_window && table_in_play(m_engine)) {
+            m_table_pictured = true;
+            // Said so that whoever watches the run (a page's test) knows when to look at the table.
+            log("durak: the pilot's game is in play");
             shoot();
-        if (window && throw_scene_showing(engine)) {
-            if (throw_seen_at < 0)
-                throw_seen_at = engine.time();
-            if (!throw_pictured && engine.time() - throw_seen_at >= 0.25) {
-                throw_pictured = true;
+        }
+        if (m_pilot->take_picture_moment())
+            shoot();
+        if (m_window && throw_scene_showing(m_engine)) {
+            if (m_throw_seen_at < 0)
+                m_throw_seen_at = m_engine.time();
+            if (!m_throw_pictured && m_engine.time() - m_throw_seen_at >= 0.25) {
+                m_throw_pictured = true;
                 shoot();
             }
         } else {
-            throw_seen_at = -1;
-            throw_pictured = false;
+            m_throw_seen_at = -1;
+            m_throw_pictured = false;
         }
-        if (options.drop_after > 0 && !drop_at && pilot->games() == 0 && table_in_play(engine))
-            drop_at = engine.time() + options.drop_after;
-        if (drop_at && engine.time() >= *drop_at) {
+        if (m_options.drop_after > 0 && !m_drop_at && m_pilot->games() == 0 && table_in_play(m_engine))
+            m_drop_at = m_engine.time() + m_options.drop_after;
+        if (m_drop_at && m_engine.time() >= *m_drop_at) {
             // No goodbye to the server, no saving, no destructors: the process just ends, as when
             // a phone loses its network or the program is killed.
-            std::cout << pilot->summary() << " dropped=yes" << std::endl;
-            log("durak: the pilot ends its process ", options.drop_after, " s into its first game");
+            std::cout << m_pilot->summary() << " dropped=yes" << std::endl;
+            log("durak: the pilot ends its process ", m_options.drop_after, " s into its first game");
             std::_Exit(kDroppedStatus);
         }
-        if (pilot->take_game_end()) {
-            table_pictured = false;
+        if (m_pilot->take_game_end()) {
+            m_table_pictured = false;
             shoot();
         }
-        if (pilot->failed() || pilot->finished())
-            running = false;
-    }
-    if (window && !options.screenshot.empty()) {
-        shoot();                    // how the run ended
-        window->run_frame(engine);  // a requested picture is taken at the end of a frame
+        if (m_pilot->failed() || m_pilot->finished())
+            m_running = false;
     }
 
-    startup::AppLifecycle::of(engine).notify(startup::AppEvent::Quitting);
-    int status = 0;
-    if (pilot) {
-        std::cout << pilot->summary() << std::endl;
-        if (pilot->failed()) {
-            log("durak: the pilot stopped: ", pilot->failure());
-            status = 1;
-        } else if (!pilot->finished()) {
-            log("durak: the pilot stopped before it had played the games asked for");
-            status = 1;
-        }
-    } else if (engine.quit_requested() && running) {
-        status = 1;  // the connection was lost
+    Options m_options;
+    std::unique_ptr<LocalServer> m_local_server;  // outlives the engine: its connections end first
+    platform::Engine m_engine;
+    std::optional<render::Window> m_window;
+    std::optional<Autoplay> m_pilot;
+    int m_shots = 0;
+    int m_last_scene = -1;
+    // A second picture of a scene is due a moment after it appears (negative: none due); a table is
+    // pictured once per game in mid-play.
+    double m_shot_due = -1;
+    bool m_table_pictured = false;
+    // A special throw is pictured a moment into its scene, its figures in flight (once: a picture
+    // costs the window about a second).
+    double m_throw_seen_at = -1;
+    bool m_throw_pictured = false;
+    std::optional<double> m_drop_at;  // --drop-after: when the process vanishes
+    Clock::time_point m_last;
+    bool m_running = true;
+};
+
+} // namespace
+
+int run_client(const Options& options)
+{
+    auto started = ClientRun::start(options);
+    if (auto* status = std::get_if<int>(&started))
+        return *status;
+    ClientRun& run = *std::get<std::unique_ptr<ClientRun>>(started);
+    while (run.frame()) {
     }
-    return status;
+    return run.finish();
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+ClientRun* g_page_run = nullptr;
+
+void page_frame()
+{
+    if (g_page_run->frame())
+        return;
+    emscripten_cancel_main_loop();
+    const int status = g_page_run->finish();
+    log("durak: the game ended (status ", status, ")");
+}
+
+} // namespace
+
+void start_client_in_page(const Options& options)
+{
+    auto started = ClientRun::start(options);
+    if (auto* status = std::get_if<int>(&started)) {
+        log("durak: the game could not start (status ", *status, ")");
+        return;
+    }
+    // The page keeps the client for as long as it is open.
+    g_page_run = std::get<std::unique_ptr<ClientRun>>(started).release();
+    emscripten_set_main_loop(page_frame, 0, false);
+}
+#endif
 
 } // namespace durak::app

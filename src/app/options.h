@@ -36,6 +36,7 @@ struct Options {
     bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
     int drop_after = 0;                  // the pilot's process vanishes this many seconds into its
                                          // first game, as a lost connection would; 0: never
+    bool secure_websocket = false;       // in a page: the servers are wss:// (from its address)
 };
 
 // Parses the arguments after the program name. An unknown option or a bad value is an error that

@@ -4,16 +4,23 @@
 #include <climits>
 #include <memory>
 
+// A page has no OpenSSL: there the two primitives are our own (crypto_portable.h).
+#ifdef __EMSCRIPTEN__
+#include "platform/crypto_portable.h"
+#else
 #include <openssl/evp.h>
+#endif
 
 namespace durak::platform {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+#endif
 
 enum class Direction { Encrypt, Decrypt };
 
@@ -36,7 +43,9 @@ Result<Bytes> aes128_cbc(Direction direction, ByteView key, ByteView iv, ByteVie
     if (input.empty()) {
         return Bytes{};
     }
-
+#ifdef __EMSCRIPTEN__
+    return portable::aes128_cbc(direction == Direction::Encrypt, key, iv, input);
+#else
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) {
         return Error{std::string(what) + ": out of memory"};
@@ -59,6 +68,7 @@ Result<Bytes> aes128_cbc(Direction direction, ByteView key, ByteView iv, ByteVie
         return Error{std::string(what) + ": cipher failed"};
     }
     return output;
+#endif
 }
 
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -111,6 +121,9 @@ Result<Bytes> pbkdf2_hmac_sha1(ByteView password, ByteView salt, int iterations,
         salt.size() > static_cast<std::size_t>(INT_MAX)) {
         return Error{"PBKDF2: input or output too large"};
     }
+#ifdef __EMSCRIPTEN__
+    return portable::pbkdf2_hmac_sha1(password, salt, iterations, length);
+#else
     Bytes output(length);
     // OpenSSL wants a non-null pointer even for an empty password.
     static const char kEmpty = '\0';
@@ -122,6 +135,7 @@ Result<Bytes> pbkdf2_hmac_sha1(ByteView password, ByteView salt, int iterations,
         return Error{"PBKDF2: derivation failed"};
     }
     return output;
+#endif
 }
 
 std::string base64_encode(ByteView data)

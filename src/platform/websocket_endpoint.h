@@ -21,6 +21,10 @@
 
 namespace durak::platform {
 
+// The paths of the two servers on one WebSocket port.
+inline constexpr const char* kEntryPath = "/entry";
+inline constexpr const char* kGamePath = "/game";
+
 // A listening TCP port whose WebSocket upgrades are handed to the endpoint serving their path.
 class WebSocketPort {
 public:
@@ -35,6 +39,7 @@ struct WebSocketOptions {
     std::string path = "/";                  // client: the path asked for; server: the path served
     std::shared_ptr<WebSocketPort> port;     // server: the port shared with other paths; empty: a
                                              // port of its own on the settings' address and port
+    bool secure = false;                     // client in a browser: wss:// (TLS at the server's proxy)
 };
 
 // A WebSocket endpoint, stopped; `listener` must outlive it.

@@ -1,8 +1,10 @@
 #include "platform/crypto.h"
+#include "platform/crypto_portable.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,3 +195,34 @@ TEST(Base64, RefusesWhatTheEncoderWouldNotProduce)
 
 } // namespace
 } // namespace durak::platform
+
+// The browser build's own AES and PBKDF2 against OpenSSL's, on inputs of every shape the cipher
+// of the stored nickname uses and beyond: one key, IV and text after another from a fixed seed.
+TEST(PortableCrypto, AgreesWithOpenSslOnEveryInput)
+{
+    std::mt19937 random(2027);
+    auto bytes = [&](std::size_t count) {
+        durak::platform::Bytes out(count);
+        for (auto& byte : out)
+            byte = static_cast<std::uint8_t>(random());
+        return out;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const auto key = bytes(16);
+        const auto iv = bytes(16);
+        const auto text = bytes(16 * static_cast<std::size_t>(round % 7 + 1));
+        const auto cipher = durak::platform::aes128_cbc_encrypt(key, iv, text);
+        ASSERT_TRUE(cipher);
+        EXPECT_EQ(durak::platform::portable::aes128_cbc(true, key, iv, text), *cipher);
+        EXPECT_EQ(durak::platform::portable::aes128_cbc(false, key, iv, *cipher), text);
+
+        const auto password = bytes(static_cast<std::size_t>(round * 3));  // empty, and above a block
+        const auto salt = bytes(static_cast<std::size_t>(round % 5 * 4));
+        const int iterations = 1 + round % 4 * 50;
+        const std::size_t length = 1 + static_cast<std::size_t>(round) * 2;  // within and past one digest
+        const auto derived = durak::platform::pbkdf2_hmac_sha1(password, salt, iterations, length);
+        ASSERT_TRUE(derived);
+        EXPECT_EQ(durak::platform::portable::pbkdf2_hmac_sha1(password, salt, iterations, length), *derived);
+    }
+}
