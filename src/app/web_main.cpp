@@ -1,5 +1,6 @@
 // The game in a page: the `durak` program's entry point in the browser build. The page's address
-// takes the place of the command line (?autoplay=1&games=1&name=NICK&quick=1&server=ws://HOST:PORT),
+// takes the place of the command line (?autoplay=1&games=1&name=NICK&quick=1&server=ws://HOST:PORT,
+// and create=SEATS or join=1 as --create and --join-any),
 // the per-device storage lives in the browser's IndexedDB, and the frames run on the browser's
 // animation frames, on the page's one thread.
 
@@ -140,6 +141,15 @@ int main()
             options.autoplay = value == "1";
         } else if (name == "quick") {
             options.quick = value == "1";
+        } else if (name == "join") {
+            options.join_any = value == "1";
+        } else if (name == "create") {
+            auto seats = durak::core::parse_decimal(value);
+            if (!seats || *seats < 2 || *seats > 6) {
+                log("durak: create takes the seats of a table, 2 to 6, not \"", value, "\"");
+                return 2;
+            }
+            options.create_seats = static_cast<int>(*seats);
         } else if (name == "name") {
             options.name = value;
         } else if (name == "games") {

@@ -1,15 +1,18 @@
 // Drives Debian's headless Chromium over its DevTools protocol for tests/e2e/browser.sh: opens the
 // page at a phone's size, echoes the page's console, pictures the table once the pilot's game is in
-// play, and ends with the pilot's summary line.
-//   node --experimental-websocket browser_driver.mjs URL SCREENSHOT.png WIDTHxHEIGHT TIMEOUT_S
+// play, and ends with the pilot's summary line. A PROFILE folder is the browser's storage from one
+// visit to the next (a reload); without it, every run is a first visit.
+//   node --experimental-websocket browser_driver.mjs URL SCREENSHOT.png WIDTHxHEIGHT TIMEOUT_S [PROFILE]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const [url, screenshot, size, timeoutText] = process.argv.slice(2);
+const [url, screenshot, size, timeoutText, kept] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
-const profile = mkdtempSync(join(tmpdir(), 'durak-chromium-'));
+const profile = kept || mkdtempSync(join(tmpdir(), 'durak-chromium-'));
+// A kept profile still names the port of its last run.
+rmSync(join(profile, 'DevToolsActivePort'), { force: true });
 const flags = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
                '--disable-background-networking', '--disable-component-update', '--disable-sync',
                `--user-data-dir=${profile}`, '--remote-debugging-port=0', `--window-size=${width},${height}`,
@@ -20,13 +23,21 @@ const browser = spawn('chromium', flags, { stdio: ['ignore', 'ignore', 'pipe'] }
 let browserLog = '';
 browser.stderr.on('data', chunk => { browserLog += chunk; });
 
-function finish(code, message) {
+let socket = null;
+let browserSocket = null;
+async function finish(code, message) {
   if (message)
     console.log(message);
   if (code !== 0 && browserLog)
     console.log('chromium said:\n' + browserLog.split('\n').slice(-15).join('\n'));
+  // Closed in order, so that what the page stored is on disk for the next visit.
+  if (browserSocket && browserSocket.readyState === 1) {
+    browserSocket.send(JSON.stringify({ id: 1, method: 'Browser.close' }));
+    await new Promise(resolve => { browser.once('exit', resolve); setTimeout(resolve, 5000); });
+  }
   browser.kill('SIGKILL');
-  try { rmSync(profile, { recursive: true, force: true }); } catch (_) {}
+  if (!kept)
+    try { rmSync(profile, { recursive: true, force: true }); } catch (_) {}
   process.exit(code);
 }
 setTimeout(() => finish(1, `browser: no summary line within ${timeoutText} s`), Number(timeoutText) * 1000);
@@ -45,9 +56,12 @@ async function devtoolsPort() {
 }
 
 const port = await devtoolsPort();
+const version = await (await fetch(`http://127.0.0.1:${port}/json/version`)).json();
 const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
 const page = targets.find(target => target.type === 'page');
-const socket = new WebSocket(page.webSocketDebuggerUrl);
+socket = new WebSocket(page.webSocketDebuggerUrl);
+// The browser's own connection, for closing it in order.
+browserSocket = new WebSocket(version.webSocketDebuggerUrl);
 let nextId = 0;
 const waiting = new Map();
 function send(method, params = {}) {
@@ -76,15 +90,16 @@ socket.onmessage = async event => {
     return;
   const text = message.params.args.map(arg => arg.value ?? arg.description ?? '').join(' ');
   console.log('page: ' + text);
-  if (!pictured && text.includes("the pilot's game is in play")) {
+  if (!pictured && screenshot !== '-' && text.includes("the pilot's game is in play")) {
     pictured = true;
     // A moment later the cards are dealt and in their places.
     setTimeout(picture, 2500);
   }
   if (text.startsWith('autoplay:')) {
-    if (!pictured || !existsSync(screenshot))
+    if (screenshot !== '-' && (!pictured || !existsSync(screenshot)))
       await picture();
-    finish(0, 'summary: ' + text);
+    // The page writes its storage out every two seconds: give it the time.
+    setTimeout(() => finish(0, 'summary: ' + text), 2500);
   }
 };
 socket.onopen = async () => {
