@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -38,23 +39,32 @@ std::vector<std::uint8_t> hello(std::uint32_t marker, const std::vector<std::uin
     return bytes;
 }
 
-// A WebSocket server endpoint at /game on 127.0.0.1, polled on its own thread until destroyed.
+// A WebSocket server endpoint on 127.0.0.1, polled on its own thread until joined; with `done`, the
+// thread itself stops once its listener has heard what `done` waits for (or after five seconds),
+// so that a test never reads the record while the thread may still write it.
 class ThreadedServer {
 public:
-    ThreadedServer() : m_server(std::string(kTestKey), {}, {}, Transport::WebSocket)
+    explicit ThreadedServer(std::function<bool(const RecordingListener&)> done = {})
+        : m_server(std::string(kTestKey), {}, {}, Transport::WebSocket), m_done(std::move(done))
     {
         m_server.echo();
         m_thread = std::thread([this] {
-            while (m_serving)
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (m_serving) {
                 m_server.endpoint().poll_wait(1ms);
+                if (m_done && (m_done(m_server.listener) || std::chrono::steady_clock::now() > deadline))
+                    return;
+            }
         });
     }
     ~ThreadedServer() { join(); }
 
-    // Stops the thread; the listener's record may be read from then on.
+    // Stops the thread (waits for it to stop by itself, with `done`); the listener's record may be
+    // read from then on.
     void join()
     {
-        m_serving = false;
+        if (!m_done)
+            m_serving = false;
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -63,6 +73,7 @@ public:
 
 private:
     ScriptedPeer m_server;
+    std::function<bool(const RecordingListener&)> m_done;
     std::atomic<bool> m_serving = true;
     std::thread m_thread;
 };
@@ -169,7 +180,7 @@ TEST(WebSocketContract, UpgradeToAPathNobodyServesIsDeclined)
 
 TEST(WebSocketContract, MessageAboveTheLimitClosesTheConnection)
 {
-    ThreadedServer server;
+    ThreadedServer server([](const RecordingListener& heard) { return heard.count(Kind::Disconnected) == 1; });
     PlainWebSocket plain;
     ASSERT_FALSE(plain.upgrade(server.port()));
     plain.send(hello(contract::kMarker, wire_string(kTestKey)));
@@ -183,6 +194,78 @@ TEST(WebSocketContract, MessageAboveTheLimitClosesTheConnection)
     EXPECT_EQ(server.listener().count(Kind::Data), 0u);
     EXPECT_EQ(server.listener().disconnect_reason(), DisconnectReason::InvalidProtocol);
     EXPECT_TRUE(logged.contains("dropped a message above 1048576 bytes")) << logged.text();
+}
+
+// ---- The handshake limits, on the endpoint's clock ------------------------------------------------
+
+// The server polls on the test's thread, on a clock the test moves; the plain client blocks on its
+// own thread until the server closes it.
+TEST(WebSocketContract, PeerWithoutAHelloIsRefusedAtTheKeyLimit)
+{
+    ManualClock clock;
+    ScriptedPeer server(std::string(kTestKey), options_with(clock), {}, Transport::WebSocket);
+    LogCapture logged;
+    std::atomic<bool> upgraded = false;
+    std::atomic<int> closed_with = -1;
+    std::thread plain_thread([&] {
+        PlainWebSocket plain;
+        if (plain.upgrade(server.port()))
+            return;
+        upgraded = true;
+        plain.receive();
+        closed_with = plain.closed_with;
+    });
+    auto step = [&] { server.endpoint().poll_wait(1ms); };
+    EXPECT_TRUE(pump_until([&] { return upgraded.load(); }, step));
+    clock.advance(kKeyLimit - 1ms);
+    for (int i = 0; i < 5; ++i)
+        step();
+    EXPECT_EQ(closed_with.load(), -1) << "not before the limit";
+
+    clock.advance(1ms);
+    EXPECT_TRUE(pump_until([&] { return closed_with.load() != -1; }, step));
+    plain_thread.join();
+    EXPECT_EQ(closed_with.load(), kRejected);
+    EXPECT_TRUE(server.listener.events.empty());
+    EXPECT_TRUE(logged.contains("did not present a key within 3000 ms")) << logged.text();
+}
+
+TEST(WebSocketContract, HandshakesUnderWayAreLimitedPerAddressAndByTheConnectDeadline)
+{
+    ManualClock clock;
+    ServerSettings settings;
+    settings.max_pending_per_source = 2;
+    ScriptedPeer server(std::string(kTestKey), options_with(clock), settings, Transport::WebSocket);
+    LogCapture logged;
+    // Three TCP connections that never send their upgrade: two are held, the third is dropped.
+    asio::io_context io;
+    std::vector<tcp::socket> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.emplace_back(io);
+        silent.back().connect(tcp::endpoint(asio::ip::address_v4::loopback(), server.port()));
+    }
+    auto step = [&] { server.endpoint().poll_wait(1ms); };
+    EXPECT_TRUE(pump_until([&] { return logged.contains("2 handshakes from that address are under way"); }, step));
+    EXPECT_EQ(server.endpoint().pending_handshakes(), 2u);
+
+    // At the connect deadline the two held ones lose their connections, without a word.
+    clock.advance(settings.connect_deadline);
+    EXPECT_TRUE(pump_until([&] { return server.endpoint().pending_handshakes() == 0; }, step));
+    for (auto& socket : silent) {
+        std::array<char, 16> buffer;
+        beast::error_code ec;
+        const std::size_t read = socket.read_some(asio::buffer(buffer), ec);
+        EXPECT_EQ(read, 0u);
+        EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+    }
+    // A proper client from the same address is served again.
+    PlainWebSocket plain;
+    std::thread plain_thread([&] {
+        if (!plain.upgrade(server.port()))
+            plain.send(hello(contract::kMarker, wire_string(kTestKey)));
+    });
+    EXPECT_TRUE(pump_until([&] { return server.listener.count(Kind::Connected) == 1; }, step));
+    plain_thread.join();
 }
 
 // ---- Our client endpoint against a plain server that answers the hello as scripted ---------------
