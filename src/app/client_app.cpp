@@ -470,12 +470,28 @@ namespace {
 
 ClientRun* g_page_run = nullptr;
 
+// What the page's frames cost on this browser, for the frame budget (docs/web.md).
+struct FrameTimes {
+    int frames = 0;
+    double total_ms = 0;
+    double slowest_ms = 0;
+};
+FrameTimes g_frame_times;
+
 void page_frame()
 {
-    if (g_page_run->frame())
+    const double started = emscripten_get_now();
+    const bool going_on = g_page_run->frame();
+    const double spent = emscripten_get_now() - started;
+    ++g_frame_times.frames;
+    g_frame_times.total_ms += spent;
+    g_frame_times.slowest_ms = std::max(g_frame_times.slowest_ms, spent);
+    if (going_on)
         return;
     emscripten_cancel_main_loop();
     const int status = g_page_run->finish();
+    log("durak: ", g_frame_times.frames, " frames took ", g_frame_times.total_ms / g_frame_times.frames,
+        " ms on average, the slowest ", g_frame_times.slowest_ms, " ms");
     log("durak: the game ended (status ", status, ")");
 }
 

@@ -52,6 +52,8 @@ visit() {  # output file, screenshot ('-': none), profile folder, then the page'
         cat "$out"; echo "the browser run failed; the server said:"; tail -n 20 "$work/server.log"; exit 1
     fi
     grep -v '^page: ' "$out" || true
+    # The page's own figures: its first frame and what its frames cost.
+    grep -E '^page: durak: (first frame|[0-9]+ frames took)' "$out" || true
 }
 
 summary_of() { grep '^summary: autoplay:' "$1" | sed 's/^summary: //'; }
@@ -87,7 +89,7 @@ bots)
     summary=$(summary_of "$work/first.out"); echo "browser: $summary"
     expect "$summary" "games=1"
     expect "$summary" "registered=yes"
-    grep '^page: durak: first frame after' "$work/first.out" || { echo "the page never drew a frame"; exit 1; }
+    grep -q '^page: durak: first frame after' "$work/first.out" || { echo "the page never drew a frame"; exit 1; }
     not_blank "$shot"
     # A reload: the same browser storage keeps the nickname, so nothing is registered again.
     visit "$work/again.out" - "$profile" autoplay=1 games=0
