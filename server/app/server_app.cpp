@@ -55,7 +55,7 @@ ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> stor
     options.table.seed = 0; // a fresh seed per run
     m_game = std::make_unique<GameServer>(*m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(
-        *m_store, [game = m_game.get()](std::string_view nickname) { return game->has_live_session(nickname); },
+        *m_store, [game = m_game.get()](std::string_view nickname) { return game->session_state(nickname); },
         clock, m_settings.max_commands_per_second, m_settings.transport);
 }
 
