@@ -52,6 +52,8 @@ ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> stor
     options.table.bots = m_settings.bots;
     options.table.bot_wait = m_settings.bot_wait;
     options.rejoin_grace = m_settings.rejoin_grace;
+    options.takeover_silence = m_settings.takeover_silence;
+    options.device_keys = m_settings.device_keys;
     options.table.seed = 0; // a fresh seed per run
     m_game = std::make_unique<GameServer>(*m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(

@@ -23,6 +23,11 @@ namespace durak::server {
 // the owner's device.
 enum class SessionState { None, Live, Silent };
 
+// Whether "MyNameInfo:" needs the account's device key proven first. Only harnesses that drive the
+// lobby and the tables for measurements or fuzzing turn the check off; no setting a file or a flag
+// reads does.
+enum class DeviceKeys { Required, NotChecked };
+
 // What a proof on one connection established.
 struct ProvenDevice {
     std::string key;                  // the nickname's lower-case form

@@ -41,10 +41,6 @@ namespace durak::server {
 using EndpointMaker =
     std::function<std::unique_ptr<platform::Endpoint>(platform::EndpointListener&, platform::EndpointOptions)>;
 
-// Whether "MyNameInfo:" needs the account's device key proven first. Only harnesses that drive the
-// lobby and the tables from memory (the fuzzer, benchmarks) turn the check off.
-enum class DeviceKeys { Required, NotChecked };
-
 struct GameServerOptions {
     std::size_t max_commands_per_second = 50;
     std::chrono::seconds invite_interval{15};
