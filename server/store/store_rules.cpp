@@ -72,6 +72,17 @@ std::string join(const std::vector<std::string>& parts, char separator)
     return out;
 }
 
+std::string join_numbers(const std::vector<AccountId>& numbers, std::string_view separator)
+{
+    std::string out;
+    for (const AccountId n : numbers) {
+        if (!out.empty())
+            out += separator;
+        out += std::to_string(n);
+    }
+    return out;
+}
+
 std::string what_bot_text(const std::array<std::vector<std::string>, 4>& owned)
 {
     // The record's members in their documented order; the client reads them by name, but the
