@@ -144,8 +144,9 @@ TEST_F(GameServerTest, OnlyTheAccountsOwnDeviceSignsIn)
     replay.send_command(proof);
     replay.send_command("MyNameInfo:bob");
     watched.disconnect();
+    // A nonce is answered on any connection: once it came, what was sent before has been served.
     for (ProtocolClient* c : {&bare, &own_device, &other_account, &replay})
-        settle(*c);
+        EXPECT_FALSE(nonce(*c).empty());
     for (ProtocolClient* c : {&bare, &own_device, &other_account, &replay})
         EXPECT_EQ(c->last_player(), nullptr) << "nobody but bob's device is bob";
     EXPECT_TRUE(replay.has_notice("DeviceProof:bad")) << "a proof is good for the nonce it signed only";
@@ -166,7 +167,7 @@ TEST_F(GameServerTest, TheOwnersNewSignInTakesOverASilentConnection)
     ProtocolClient& live_twin = connect_game();
     ASSERT_EQ(prove(live_twin, "alice"), "DeviceProof:ok");
     live_twin.send_command("MyNameInfo:alice");
-    settle(live_twin);
+    EXPECT_FALSE(nonce(live_twin).empty());
     EXPECT_EQ(live_twin.last_player(), nullptr) << "a live session still refuses a second one";
 
     crashed.freeze();
