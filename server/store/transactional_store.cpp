@@ -73,6 +73,15 @@ Status lock_pair(StoreTransaction& t, AccountId account, AccountId other)
 
 namespace {
 
+// The account's device row, read after its account row is locked: the lock orders two servers
+// claiming one account, or redeeming one code, at once.
+Result<DeviceRow> locked_device(StoreTransaction& t, AccountId account)
+{
+    if (auto row = t.read_account(account, RowLock::ForChange); !row)
+        return Error{row.error()};
+    return t.read_device(account);
+}
+
 // A device row holding a key and no transfer code.
 DeviceRow key_only(std::string_view key)
 {
@@ -139,10 +148,7 @@ Result<bool> TransactionalStore::claim_device_key(AccountId account, std::string
                               [&](StoreTransaction& t) -> Result<bool> {
         if (auto valid = validate_device_key(key); !valid)
             return Error{valid.error()};
-        // The account's row, locked, orders two servers claiming one account at once.
-        if (auto row = require_row(t, account, RowLock::ForChange); !row)
-            return Error{row.error()};
-        auto device = t.read_device(account);
+        auto device = locked_device(t, account);
         if (!device)
             return Error{device.error()};
         if (!device->public_key.empty())
@@ -159,9 +165,7 @@ Status TransactionalStore::set_transfer_code(AccountId account, std::string_view
     return transact(Access::Write, "set transfer code", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (auto valid = validate_digest(digest); !valid)
             return valid;
-        if (auto row = require_row(t, account, RowLock::ForChange); !row)
-            return row;
-        auto device = t.read_device(account);
+        auto device = locked_device(t, account);
         if (!device)
             return Error{device.error()};
         device->transfer_digest = std::string(digest);
@@ -178,9 +182,7 @@ Result<bool> TransactionalStore::redeem_transfer_code(AccountId account, std::st
                               [&](StoreTransaction& t) -> Result<bool> {
         if (auto valid = validate_device_key(key); !valid)
             return Error{valid.error()};
-        if (auto row = require_row(t, account, RowLock::ForChange); !row)
-            return Error{row.error()};
-        auto device = t.read_device(account);
+        auto device = locked_device(t, account);
         if (!device)
             return Error{device.error()};
         if (device->transfer_digest.empty() || now.time_since_epoch().count() >= device->transfer_expires)

@@ -73,6 +73,14 @@ expect() {  # line, pattern
     if [[ "$1" != *"$2"* ]]; then echo "expected '$2' in: $1"; exit 1; fi
 }
 
+drop_gleb() {  # gleb's first run: seated by the quick game, it ends without a word 10 s into the game
+    local status=0
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
+        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
+    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
+    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
+}
+
 case "$scenario" in
 two-pilots)
     pilot anna --create 2 --games 3 > "$work/anna.summary" &
@@ -177,11 +185,7 @@ opponent-killed)
     grep -q 'left during the game; the game is broken off' "$work/server.log" || { echo "no game was broken off"; exit 1; }
     ;;
 rejoin)
-    status=0
-    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
-        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
-    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
-    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
+    drop_gleb
     for _ in $(seq 100); do
         grep -q "gleb at seat 0 lost the connection" "$work/server.log" && break
         sleep 0.2
@@ -193,11 +197,7 @@ rejoin)
     grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
     ;;
 restart)
-    status=0
-    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
-        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
-    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
-    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
+    drop_gleb
     summary=$(pilot gleb --games 1); echo "gleb, started again at once: $summary"
     expect "$summary" "games=1"
     expect "$summary" "rejoined=1"

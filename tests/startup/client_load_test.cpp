@@ -225,6 +225,15 @@ struct Rig {
         while (engine.time() + 1e-9 < time)
             engine.step(0.1);
     }
+    // A stored nickname, the start-up run up to the session check with the entry server connected.
+    void reach_the_check(std::string_view name)
+    {
+        store_nickname(name);
+        start();
+        until(5.2);
+        entry->accept();
+        until(6.3);
+    }
     // The entry server's nonce, answering the "DeviceNonce" just sent.
     static constexpr std::string_view kNonce = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     void give_nonce()
@@ -341,11 +350,7 @@ TEST_F(StartUp, TheSessionCheckDecidesBetweenTheMenuAndASecondSession)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         Rig r;
-        r.store_nickname("Вася");
-        r.start();
-        r.until(5.2);
-        r.entry->accept();
-        r.until(6.3);
+        r.reach_the_check("Вася");
         ASSERT_EQ(r.seen.sent, (std::vector<std::string>{"DeviceNonce"})) << "the device key is proven first";
         r.give_nonce();
         ASSERT_EQ(r.commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:Вася", "ChechSesion:Вася"}));
@@ -457,11 +462,7 @@ TEST_F(StartUp, ANicknameHeldByAnotherDeviceStopsTheStartUp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proof);
         Rig r;
-        r.store_nickname("Вася");
-        r.start();
-        r.until(5.2);
-        r.entry->accept();
-        r.until(6.3);
+        r.reach_the_check("Вася");
         r.give_nonce();
         r.entry->reply(c.proof);
         r.entry->reply("ChechSesion:no");
