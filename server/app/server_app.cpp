@@ -59,6 +59,7 @@ ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> stor
     m_entry = std::make_unique<EntryServer>(
         *m_store, [game = m_game.get()](std::string_view nickname) { return game->session_state(nickname); },
         clock, m_settings.max_commands_per_second, m_settings.transport);
+    m_entry->on_account_moved([game = m_game.get()](AccountId account) { game->sign_out(account); });
 }
 
 ServerApp::~ServerApp()

@@ -176,6 +176,8 @@ void EntryServer::transfer(platform::PeerId peer, Connection& connection, const 
         return refuse(moved ? "the code is wrong, used or out of date" : moved.error());
     connection.device.accept(ProvenDevice{*nickname_key(name), std::string(command.field(2)), **account});
     platform::log("entry server: ", who(peer), " moved an account to a new device");
+    if (m_account_moved)
+        m_account_moved(**account);
     reply(peer, kRegistered);
 }
 

@@ -37,6 +37,10 @@ public:
     EntryServer(const EntryServer&) = delete;
     EntryServer& operator=(const EntryServer&) = delete;
 
+    // Called when a transfer code moved an account to a new device, so that the old device's game
+    // connection can be closed.
+    void on_account_moved(std::function<void(AccountId)> moved) { m_account_moved = std::move(moved); }
+
     // Lifecycle
     platform::Status start(const ListenAddress& address); // listens; the key is kept by the endpoint
     void stop();                                          // closes every connection
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<platform::Endpoint> m_endpoint;
     std::unordered_map<platform::PeerId, Connection> m_connections;
     PeerLog m_peer_log{"entry server: "};
+    std::function<void(AccountId)> m_account_moved;
 };
 
 } // namespace durak::server

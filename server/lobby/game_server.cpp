@@ -362,6 +362,17 @@ void GameServer::device_proof(platform::PeerId peer, Connection& connection, con
     send_notice(peer, core::proof_answer_text(answer == core::ProofAnswer::New ? core::ProofAnswer::Bad : answer));
 }
 
+void GameServer::sign_out(AccountId account)
+{
+    auto bound = m_peer_of_account.find(account);
+    if (bound == m_peer_of_account.end())
+        return;
+    const platform::PeerId peer = bound->second;
+    platform::log("game server: ", who(peer), " is closed: its account moved to another device");
+    m_endpoint->disconnect(peer);
+    on_peer_disconnected(peer, platform::DisconnectReason::DisconnectCalled);
+}
+
 bool GameServer::take_over(platform::PeerId peer, AccountId account)
 {
     const platform::PeerId old = m_peer_of_account.at(account);

@@ -80,6 +80,9 @@ public:
     bool has_live_session(std::string_view nickname) const { return session_state(nickname) != SessionState::None; }
     // The same, telling a connection that has gone silent for `takeover_silence` apart.
     SessionState session_state(std::string_view nickname) const;
+    // Closes the account's connection, if it has one here: its device no longer holds it (a
+    // transfer code moved it). A seat at a running game is kept, as for a lost connection.
+    void sign_out(AccountId account);
 
     Lobby& lobby() { return m_lobby; }
 

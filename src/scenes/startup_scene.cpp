@@ -102,7 +102,7 @@ void build_startup_scene(platform::Engine& engine)
     Node& send = button(name_panel, "SendName", {0, -205}, {420, 100}, "Отправить", "button_green");
     // A player whose account lives on another device moves it here with the code that device's
     // settings show, typing the nickname above.
-    label(name_panel, "TransferTitle", {0, -295}, {900, 50}, "Уже играли на другом устройстве? Ник выше и код переноса:", 28);
+    label(name_panel, "TransferTitle", {0, -295}, {940, 50}, "Аккаунт на другом устройстве? Введите ник и код:", 28);
     Node& transfer_input = text_input(name_panel, "transferInp", {-170, -380}, {460, 100}, "Код переноса", 11);
     Node& transfer = button(name_panel, "SendTransfer", {270, -380}, {340, 100}, "Перенести", "button_blue");
     name_panel.set_active(false);

@@ -207,7 +207,10 @@ TEST_F(EntryServerTest, ATransferCodeMovesTheAccountToANewDeviceOnce)
     EXPECT_EQ(transfer(code), "OkIAmRegistedYou") << "one wrong guess does not void the code";
     EXPECT_EQ(transfer(code), "DeviceTransfer:bad") << "used up";
 
-    // The new device holds the account now, and the old device's key stops working.
+    // The old device's game connection is closed, the new device holds the account now, and the
+    // old device's key stops working.
+    EXPECT_TRUE(pump_until([&] { return game.disconnected().has_value(); }));
+    EXPECT_FALSE(server().game().has_live_session("alice"));
     ProtocolClient& new_device = connect_entry();
     EXPECT_EQ(prove(new_device, "alice", core::DeviceRole::Entry, &*fresh), "DeviceProof:ok");
     ProtocolClient& old_device = connect_entry();
