@@ -58,7 +58,7 @@ void cowboy(Canvas& c)
 
 void joker(Canvas& c)
 {
-    const Color parts[3] = {rgb(0x7B1FA2), rgb(0x2E7D32), rgb(0xC62828)};
+    const Color parts[3] = {rgb(0xC62828), rgb(0x1565C0), rgb(0xC62828)};
     const Vec2 tips[3] = {at(-44, -30), at(0, -48), at(44, -30)};
     for (int i = 0; i < 3; ++i) {
         Vec2 tri[3] = {at(-30.0f + 20.0f * static_cast<float>(i), 20), tips[i], at(-10.0f + 20.0f * static_cast<float>(i), 20)};

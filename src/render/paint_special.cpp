@@ -209,16 +209,16 @@ void jester(Canvas& c)
 {
     float w = c.design_width(), h = c.design_height();
     Vec2 face{w / 2, h * 0.56f};
-    // The three-pointed hat, purple and green, with gold bells.
+    // The three-pointed hat, red and blue as a court jester's motley, with gold bells.
     const Vec2 points[3][4] = {
         {{w * 0.28f, h * 0.42f}, {w * 0.02f, h * 0.1f}, {w * 0.42f, h * 0.32f}, {w * 0.28f, h * 0.42f}},
         {{w * 0.38f, h * 0.36f}, {w * 0.5f, h * 0.02f}, {w * 0.62f, h * 0.36f}, {w * 0.38f, h * 0.36f}},
         {{w * 0.72f, h * 0.42f}, {w * 0.98f, h * 0.1f}, {w * 0.58f, h * 0.32f}, {w * 0.72f, h * 0.42f}},
     };
-    Color cloth[3] = {rgb(0x7B1FA2), rgb(0x2E7D32), rgb(0x7B1FA2)};
+    Color cloth[3] = {rgb(0xC62828), rgb(0x1565C0), rgb(0xC62828)};
     for (int i = 0; i < 3; ++i) {
         auto shape = [&](Vec2 p) { return sdf::polygon(p, points[i], 3); };
-        rimmed(c, shape, w * 0.012f, rgb(0x1A1033), [&](Vec2 p) { return mix(lighter(cloth[i], 0.2f), cloth[i], p.y / (h * 0.4f)); });
+        rimmed(c, shape, w * 0.012f, rgb(0x1A1A2E), [&](Vec2 p) { return mix(lighter(cloth[i], 0.2f), cloth[i], p.y / (h * 0.4f)); });
         c.fill(all_of(c), [&](Vec2 p) { return sdf::circle(p, points[i][1], w * 0.05f); }, rgb(0x8D6E00));
         c.fill(all_of(c), [&](Vec2 p) { return sdf::circle(p, points[i][1], w * 0.04f); }, rgb(0xFFD54F));
     }
@@ -233,7 +233,7 @@ void jester(Canvas& c)
     for (float side : {-1.0f, 1.0f}) {
         Vec2 eye{face.x + side * w * 0.1f, face.y - h * 0.05f};
         const Vec2 mark[5] = {{eye.x, eye.y - h * 0.06f}, {eye.x + w * 0.035f, eye.y}, {eye.x, eye.y + h * 0.06f}, {eye.x - w * 0.035f, eye.y}, {eye.x, eye.y - h * 0.06f}};
-        c.fill(all_of(c), [&](Vec2 p) { return sdf::polygon(p, mark, 4); }, side < 0 ? rgb(0x7B1FA2) : rgb(0x2E7D32));
+        c.fill(all_of(c), [&](Vec2 p) { return sdf::polygon(p, mark, 4); }, side < 0 ? rgb(0x1565C0) : rgb(0xC62828));
         c.fill(all_of(c), [&](Vec2 p) { return sdf::circle(p, eye, w * 0.022f); }, rgb(0x111111));
     }
     c.fill(all_of(c), [=](Vec2 p) { return sdf::circle(p, {face.x, face.y + h * 0.03f}, w * 0.035f); }, rgb(0xE53935));
