@@ -167,6 +167,9 @@ public:
     // something; the bar under the own avatar that empties with the move's time. Each opponent's
     // place holds two more children after the game's six: its card count, and its turn bar.
     Ref<Node> take_button, own_turn_bar;
+    // The trump suit in force as a large sign beside the stock, the whole game long; its first
+    // child is the suit's picture.
+    Ref<Node> trump_sign;
     static constexpr std::size_t kPlaceCount = 6;
     static constexpr std::size_t kPlaceTurnBar = 7;
     std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",

@@ -65,9 +65,13 @@ void RoomPlay::SynsStol(core::Tables& at)
 
     if (at.nachalo) {
         core::RuleFlags flags = core::read_rule_flags(at.Type).flags;
+        // At 2 and 3 seats every other seat is the defender's neighbour, so who throws in tells
+        // the player nothing there.
+        const bool throw_in_matters = at.MaxPlayersOnTable >= 4;
         for (int k = 0; k < 3; ++k) {
-            view::show(types[static_cast<std::size_t>(2 * k)].get(), !flags.on(k));
-            view::show(types[static_cast<std::size_t>(2 * k + 1)].get(), flags.on(k));
+            bool shown = k != 1 || throw_in_matters;
+            view::show(types[static_cast<std::size_t>(2 * k)].get(), shown && !flags.on(k));
+            view::show(types[static_cast<std::size_t>(2 * k + 1)].get(), shown && flags.on(k));
         }
     }
 

@@ -158,19 +158,36 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
     view::show(OfferButton.get(), m_offer_sum > 0);
     m_win = win;
     m_opened_at = engine().time();
+    // The whole table lies under the panel's shade, what was laid on it after the panel was built
+    // too (the discard pile's backs); the loading screen stays over everything.
+    node().set_as_last_sibling();
+    if (Node* loader = sl.get())
+        loader->set_as_last_sibling();
+    const auto& session = core::GameManager::of(engine());
+    if (Node* place = place_text.get()) {
+        view::set_text(place, final_place > 0 ? std::to_string(final_place) + " из " + std::to_string(maxPlayers)
+                                              : std::string("ничья"));
+    }
+    show_level(session.NowPoints, session.ToNextLvl, session.lvl);
     if (!nichya)
         set_outcome_line(win, how);
     if (platform::AudioSource* effects = Audio.get())
         effects->volume = 1;
-    if (platform::AudioSource* music = AudioMus.get()) {
-        music->clip = MusWin;
-        music->play();
-    }
-    if (!win && !nichya) {
-        // A loss lights no stars and showers no coins: straight to the counters.
+    // Only a win that paid is celebrated: a draw, a free table or a place that only returned the
+    // stake is no reason for stars, a coin shower and a fanfare. What the server paid is waited
+    // for a little, as the count-up does.
+    const double asked = engine().time();
+    while (win && !nichya && coins_before >= 0 && coins_after < 0 && engine().time() - asked < kSettlementWait)
+        co_await platform::next_frame();
+    const bool celebrate = win && !nichya && coins_paid(win, core::parse_decimal(how).value_or(0)) > 0;
+    if (!celebrate) {
         view::show(InfoPanel.get(), true);
         start_routine(Denga());
         co_return;
+    }
+    if (platform::AudioSource* music = AudioMus.get()) {
+        music->clip = MusWin;
+        music->play();
     }
     play(Audio, Fereverk, 1);
     view::show(Stars[1].get(), true);
@@ -286,6 +303,7 @@ platform::Routine Winer::Denga()
     int target = session.NowPoints + points;
     auto show_points = [&] {
         set_text(Oput, std::to_string(session.NowPoints) + "/" + std::to_string(session.ToNextLvl));
+        show_level(session.NowPoints, session.ToNextLvl, session.lvl);
     };
     show_points();
     int step = count_step(target - session.NowPoints);
@@ -301,7 +319,8 @@ platform::Routine Winer::Denga()
     const int threshold = session.ToNextLvl;
     const int level = session.lvl;
     if (reached >= threshold) {
-        set_text(Oput, std::to_string(reached - threshold) + "/" + std::to_string(core::next_level_threshold(threshold)));
+        const int next_threshold = core::next_level_threshold(threshold);
+        set_text(Oput, std::to_string(reached - threshold) + "/" + std::to_string(next_threshold));
         Node* badge = LVL.get();
         Node* burst = badge ? badge->child(0) : nullptr;
         Node* level_text = badge ? badge->child(1) : nullptr;
@@ -315,6 +334,7 @@ platform::Routine Winer::Denga()
         view::show(burst, true);
         co_await platform::wait_seconds(0.1);
         view::set_text(level_text, std::to_string(level + 1));
+        show_level(reached - threshold, next_threshold, level + 1);
         co_await platform::wait_seconds(kPause);
     }
 
@@ -324,6 +344,22 @@ platform::Routine Winer::Denga()
     while (engine().time() - m_opened_at < kShowSeconds)
         co_await platform::next_frame();
     Konmec = true;
+}
+
+int Winer::coins_paid(bool win, int stake) const
+{
+    if (coins_before >= 0 && coins_after >= 0)
+        return coins_after - coins_before;
+    if (!win)
+        return -stake;
+    return static_cast<int>(core::place_prize(maxPlayerds, Places, stake)) - stake;
+}
+
+void Winer::show_level(int points, int threshold, int level)
+{
+    view::set_text(level_line.get(), "Уровень " + std::to_string(level));
+    if (Node* bar = level_bar.get())
+        bar->add_image().fill_amount = threshold > 0 ? std::clamp(static_cast<float>(points) / static_cast<float>(threshold), 0.0f, 1.0f) : 0.0f;
 }
 
 void Winer::set_outcome_line(bool win, const std::string& stake)

@@ -311,13 +311,28 @@ TEST_F(Sync, StatusLabelsShowDoneAndKeepAnAnnouncedTake)
 
 TEST_F(Sync, RuleFlagsShowAsMarkersAndReachTheSession)
 {
+    // Who throws in is shown only where it makes a difference: at 2 and 3 seats every other seat
+    // is the defender's neighbour.
+    struct Case {
+        int seats;
+        const char* type;
+        std::vector<bool> shown;
+    };
+    for (const Case& c : {Case{4, "0:1:0", {true, false, false, true, true, false}},
+                          Case{6, "1:0:1", {false, true, true, false, false, true}},
+                          Case{2, "0:0:0", {true, false, false, false, true, false}},
+                          Case{3, "0:1:0", {true, false, false, false, true, false}}}) {
+        core::Tables t = running_table(c.seats);
+        t.Type = c.type;
+        sync(t);
+        std::vector<bool> shown;
+        for (auto& marker : room->types)
+            shown.push_back(marker->active_self());
+        EXPECT_EQ(shown, c.shown) << c.seats << " seats, " << c.type;
+    }
     core::Tables t = with_table("");
     t.Type = "0:1:0";
     sync(t);
-    std::vector<bool> shown;
-    for (auto& marker : room->types)
-        shown.push_back(marker->active_self());
-    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, true, false}));
     EXPECT_FALSE(room->Perevodnoi);
     EXPECT_TRUE(room->AllPodkit);
     t.Type = "1:0:1";
