@@ -343,7 +343,7 @@ Node& MoveLogPanel::add_line()
 {
     const std::size_t i = lines.size();
     const float y = -kLineStep * (static_cast<float>(i) + 0.5f);
-    Node& line = label(*content, "Line" + std::to_string(i), {0, y}, {content->size().x, kLineStep - 2}, "", 44,
+    Node& line = label(*content, "Line" + std::to_string(i), {0, y}, {content->size().x, kLineStep - 2}, "", 40,
                        platform::TextAlign::MiddleLeft);
     // Held to the content's top, which stays put while the content grows downwards.
     line.set_anchors({0.5f, 1});
@@ -375,11 +375,11 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     // ---- The skill panel, right of the table: a strip of cards in a scrolling view ----
     // Between the table's cards and the button column, under the places of the opponents at the
     // top and above the hand.
-    Node& panel = image(all, kSkillPanel, {1050, 40}, {640, 1640}, "panel");
+    Node& panel = image(all, kSkillPanel, {1050, 130}, {640, 1460}, "panel");
     // The title stops short of the close button in the corner.
-    label(panel, "Title", {-60, 745}, {480, 110}, "Карта с анимацией", 42);
-    Node& viewport = group(panel, "Viewport", {0, -70}, {560, 1440});
-    Node& content = group(viewport, "Strip", {0, 440}, {560, 100});
+    label(panel, "Title", {-60, 675}, {480, 110}, "Карта с анимацией", 42);
+    Node& viewport = group(panel, "Viewport", {0, -50}, {560, 1320});
+    Node& content = group(viewport, "Strip", {0, 380}, {560, 100});
     content.set_scale({0.55f, 0.55f});  // six cards of the hand fit the view
     auto& strip = content.add_component<table::ScrollSkillCarts>();
     strip.Camera = &room.node();
@@ -399,7 +399,7 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
             open->set_active(false);
         strip->rebuild_from_table();
     });
-    Node& close = button(panel, "Close", {250, 745}, {110, 110}, "X", "button_red", 54);
+    Node& close = button(panel, "Close", {250, 675}, {110, 110}, "X", "button_red", 54);
     clicks(close).on_click.add([panel = platform::Ref<Node>(&panel)] {
         if (panel)
             panel->set_active(false);
@@ -410,10 +410,10 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     opener.panel = &panel;
 
     // ---- The move log, left of the table's cards: above the stock and the trump, right of the
-    // leftmost opponent's place and below the top ones; opened and closed by hand ----
-    constexpr Vec2 kLogSize{870, 780};
-    constexpr float kLogWidth = kLogSize.x - 40;
-    Node& log = image(all, kMoveLogPanel, {-1185, 470}, kLogSize, "panel", {0.08f, 0.09f, 0.12f, 0.94f});
+    // leftmost opponent's place with its fan and below the top ones; opened and closed by hand ----
+    constexpr Vec2 kLogSize{700, 780};
+    constexpr float kLogWidth = kLogSize.x - 30;
+    Node& log = image(all, kMoveLogPanel, {-1090, 470}, kLogSize, "panel", {0.08f, 0.09f, 0.12f, 0.94f});
     const float title_y = kLogSize.y / 2 - 55;
     label(log, "Title", {-60, title_y}, {kLogWidth - 200, 100}, "Ходы", 56);
     auto& log_view = log.add_component<MoveLogPanel>();
@@ -432,7 +432,7 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
             log->set_active(false);
     });
     log.set_active(false);
-    Node& open_log = button(all, kMoveLogOpenButton, {-1950, 930}, {380, 120}, "ХОДЫ", "button_blue", 50);
+    Node& open_log = button(all, kMoveLogOpenButton, {-1950, 900}, {380, 120}, "ХОДЫ", "button_blue", 50);
     clicks(open_log).on_click.add([log = platform::Ref<Node>(&log)] {
         if (!log)
             return;
