@@ -600,6 +600,8 @@ bool RoomPlay::seat_out(int seat) const
 
 void RoomPlay::loop_glance(float dt)
 {
+    if (m_hand_layout_due && !hand_held())
+        lay_out_hand();
     const int self = me();
     bool running = table.nachalo && !table.GameOver && !GameOverStop && table.timerXoda > 1;
     std::size_t attacking = live(CartsOnStol).size();

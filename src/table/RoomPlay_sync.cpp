@@ -415,15 +415,30 @@ void RoomPlay::SynsInHand(std::string)
     if (bad)
         note_bad_input("hand", MineKoloda);
 
-    destroy_all(mineKoloda);
+    // The cards that stay in the hand are the same objects: one in a finger stays in it, and the
+    // others keep their homes while the finger rests (lay_out_hand).
+    std::vector<Ref<Node>> before = std::move(mineKoloda);
+    mineKoloda.clear();
     if (Node* hand = hand_node()) {
         for (int index : hand_order(std::move(indices))) {
-            Node& card = copy_card(index, *hand);
-            card.set_tag("Cart");
-            mineKoloda.emplace_back(&card);
+            Node* card = nullptr;
+            for (auto& kept : before)
+                if (Node* old = kept.get();
+                    old && !old->destroy_requested() && old->parent() == hand && index_of_name(old->name()) == index) {
+                    card = old;
+                    kept.reset();
+                    break;
+                }
+            if (!card)
+                card = &copy_card(index, *hand);
+            card->set_tag("Cart");
+            // Each card is drawn over the one on its left.
+            card->set_as_last_sibling();
+            mineKoloda.emplace_back(card);
         }
         lay_out_hand();
     }
+    destroy_all(before);
     run_sort();
 }
 

@@ -137,11 +137,15 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
         EXPECT_NEAR(xs[i], fan_x(9, i), 1e-2) << "card " << i;
 
     Node* first = room->mineKoloda[0].get();
+    Node* last = room->mineKoloda[8].get();
     sync(with_table("", ":0:1:2:3:4:5:6:7:8:"));
     EXPECT_EQ(room->mineKoloda[0].get(), first) << "leading and trailing ':' change nothing";
     sync(with_table("", "0:1"));
-    EXPECT_EQ(room->mineKoloda.size(), 2u);
-    EXPECT_TRUE(first->destroy_requested());
+    ASSERT_EQ(room->mineKoloda.size(), 2u);
+    EXPECT_TRUE(last->destroy_requested()) << "a card gone from the hand goes from the screen";
+    EXPECT_EQ(room->mineKoloda[0].get(), first) << "a card that stays is the same card";
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(room->mineKoloda[i]->local_position().x, fan_x(2, i), 1e-2) << "laid afresh: card " << i;
 }
 
 TEST_F(Sync, TheHandShowsSortedUnlessThisDeviceKeepsTheServersOrder)
