@@ -13,6 +13,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/opening_deal.h"
 #include "core/records.h"
 #include "lobby_taps.h"
 #include "table_snapshots.h"
@@ -260,6 +261,30 @@ TEST_F(RoomScene, TheOpeningDealOfSixSeatsArrives)
     Node& laid = engine.instantiate(*room->Koloda52[0], engine.find("OurKoloda"));
     for (Node* card : dealt)
         EXPECT_NEAR(height(*card), height(laid), 1e-4) << card->name();
+}
+
+// The server gives the first move of a game the deal's time on top, so the move's time runs once
+// the hand has arrived: the scene's deal ends within it at every table size.
+TEST_F(RoomScene, TheOpeningDealEndsWithinTheTimeTheServerAddsToTheFirstMove)
+{
+    for (int seats = 2; seats <= 6; ++seats) {
+        engine.load_scene(2);
+        engine.step(0.02);
+        room = engine.find("Main Camera Room")->get_component<RoomPlay>();
+        core::Tables t = game("0:1:2:3:4:5");
+        t.MaxPlayersOnTable = t.PlayersNow = seats;
+        t.playerKarts.resize(static_cast<std::size_t>(seats), "6:7:8:9:10:11");
+        t.bito_pl.resize(static_cast<std::size_t>(seats), false);
+        t.Can_Play = true;
+        show(t);
+        ASSERT_TRUE(room->razdacha);
+        double dealt = 0;
+        const double allowed = std::chrono::duration<double>(core::opening_deal_time(seats)).count();
+        for (; dealt < allowed + 5 && room->razdacha; dealt += 0.02)
+            engine.step(0.02);
+        EXPECT_FALSE(room->razdacha);
+        EXPECT_LE(dealt, allowed) << seats << " seats";
+    }
 }
 
 TEST_F(RoomScene, TheResultsScreenComesToItsEnd)
