@@ -371,7 +371,8 @@ void build_room_scene(platform::Engine& engine)
     suit.set_active(false);
     room.GameMast = &suit;
     room.BITOSTOL = &group(all, "BITOSTOL", kDiscardAt, {300, 420});
-    Node& sign = decor(all, "TrumpSign", kTrumpSignAt, kTrumpSignSize, "panel", {1, 1, 1, 0.9f});
+    // On a light plate: a black suit reads on it as well as a red one.
+    Node& sign = decor(all, "TrumpSign", kTrumpSignAt, kTrumpSignSize, "panel_light");
     decor(sign, "Suit", {0, 0}, kTrumpSignSize * 0.78f, "suit_p");
     sign.set_active(false);
     room.trump_sign = &sign;

@@ -68,10 +68,25 @@ void RoomPlay::SynsStol(core::Tables& at)
         // At 2 and 3 seats every other seat is the defender's neighbour, so who throws in tells
         // the player nothing there.
         const bool throw_in_matters = at.MaxPlayersOnTable >= 4;
+        // The markers shown stand one under another from the first row down, with no gap where
+        // one is left out.
+        Node* first = types[0].get();
+        Node* second = types[2].get();
+        const float top = first ? first->local_position().y : 0;
+        const float row = first && second ? first->local_position().y - second->local_position().y : 0;
+        int rows = 0;
         for (int k = 0; k < 3; ++k) {
             bool shown = k != 1 || throw_in_matters;
-            view::show(types[static_cast<std::size_t>(2 * k)].get(), shown && !flags.on(k));
-            view::show(types[static_cast<std::size_t>(2 * k + 1)].get(), shown && flags.on(k));
+            for (int on = 0; on < 2; ++on) {
+                Node* marker = types[static_cast<std::size_t>(2 * k + on)].get();
+                const bool this_one = shown && flags.on(k) == (on == 1);
+                view::show(marker, this_one);
+                if (marker && this_one) {
+                    Vec3 at_now = marker->local_position();
+                    marker->set_local_position({at_now.x, top - row * static_cast<float>(rows), at_now.z});
+                }
+            }
+            rows += shown ? 1 : 0;
         }
     }
 

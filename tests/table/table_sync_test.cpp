@@ -333,6 +333,12 @@ TEST_F(Sync, RuleFlagsShowAsMarkersAndReachTheSession)
         for (auto& marker : room->types)
             shown.push_back(marker->active_self());
         EXPECT_EQ(shown, c.shown) << c.seats << " seats, " << c.type;
+        // The trumps' marker takes the row of the one left out, so no gap shows.
+        const float trumps = room->types[4]->local_position().y, throw_in = room->types[2]->local_position().y;
+        if (c.seats >= 4)
+            EXPECT_LT(trumps, throw_in) << c.seats;
+        else
+            EXPECT_FLOAT_EQ(trumps, throw_in) << c.seats;
     }
     core::Tables t = with_table("");
     t.Type = "0:1:0";
