@@ -276,6 +276,7 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
     clicks(offer).on_click.add(call_on(results, [](Winer& w) { w.Offer(); }));
     Node& home = button(panel, kHomeButton, {560, -800}, {960, 170}, "В МЕНЮ", "button_blue", 54);
     clicks(home).on_click.add(call_on(results, [](Winer& w) { w.GoToHome(); }));
+    results.HomeButton = &home;
     panel.set_active(false);
 
     Node& coin = engine.create_prefab("Coin");

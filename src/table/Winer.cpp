@@ -155,7 +155,7 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
     m_offer_showing = false;
     m_coins_shown = -1;
     m_offer_sum = nichya ? 0 : core::parse_decimal(how).value_or(0);
-    view::show(OfferButton.get(), m_offer_sum > 0);
+    show_offer(m_offer_sum > 0);
     m_win = win;
     m_opened_at = engine().time();
     // The whole table lies under the panel's shade, what was laid on it after the panel was built
@@ -355,6 +355,18 @@ int Winer::coins_paid(bool win, int stake) const
     return static_cast<int>(core::place_prize(maxPlayerds, Places, stake)) - stake;
 }
 
+void Winer::show_offer(bool shown)
+{
+    view::show(OfferButton.get(), shown);
+    Node* home = HomeButton.get();
+    if (!home)
+        return;
+    if (m_home_x == 0)
+        m_home_x = home->local_position().x;
+    const platform::Vec3 at = home->local_position();
+    home->set_local_position({shown ? m_home_x : 0.0f, at.y, at.z});
+}
+
 void Winer::show_level(int points, int threshold, int level)
 {
     view::set_text(level_line.get(), "Уровень " + std::to_string(level));
@@ -374,7 +386,7 @@ void Winer::set_outcome_line(bool win, const std::string& stake)
         // What the server would pay once more is what it paid, or took.
         m_offer_sum = paid >= 0 ? paid : -paid;
         if (m_offer_sum == 0)
-            view::show(OfferButton.get(), false);
+            show_offer(false);
     }
     set_text(WhatLose, (win ? "ВЫ ЗАРАБОТАЛИ " : "ВЫ ПОТЕРЯЛИ ") + figure + " МОНЕТ");
 }

@@ -53,6 +53,8 @@ public:
     // Beyond the game's own elements, the game's figures: the place at the table, and the level
     // with a bar of the points towards the next one.
     platform::Ref<platform::Node> place_text, level_line, level_bar;
+    // The menu button beside the offer; alone in the middle when there is no offer.
+    platform::Ref<platform::Node> HomeButton;
     std::string placement = "rewardedVideo";              // the offer's video
 
     // ---- State ---------------------------------------------------------------------------------------
@@ -108,6 +110,8 @@ private:
     // once its settled profile is here, else the prize less the stake.
     int coins_paid(bool win, int stake) const;
     void show_level(int points, int threshold, int level);
+    void show_offer(bool shown);
+    float m_home_x = 0;            // where the scene put the menu button, beside the offer
     void on_video_finished(std::string_view placement, platform::VideoResult result);
     void update_offer();
     int m_offer_sum = 0;           // what the offer would pay as the table sees it; 0 offers nothing

@@ -282,6 +282,8 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
         engine.advance(1.0, 1.0 / 60);
         ASSERT_TRUE(winer->panel->active_self());
         EXPECT_EQ(winer->OfferButton->active_self(), c.offered);
+        EXPECT_EQ(winer->HomeButton->local_position().x == 0, !c.offered)
+            << "the menu button stands in the middle when it stands alone";
         if (!c.offered)
             continue;
         EXPECT_TRUE(winer->OfferButton->button()->interactable) << "a video is ready";
