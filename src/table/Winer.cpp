@@ -158,11 +158,7 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
     show_offer(m_offer_sum > 0);
     m_win = win;
     m_opened_at = engine().time();
-    // The whole table lies under the panel's shade, what was laid on it after the panel was built
-    // too (the discard pile's backs); the loading screen stays over everything.
-    node().set_as_last_sibling();
-    if (Node* loader = sl.get())
-        loader->set_as_last_sibling();
+    keep_over_the_table();
     const auto& session = core::GameManager::of(engine());
     if (Node* place = place_text.get()) {
         view::set_text(place, final_place > 0 ? std::to_string(final_place) + " из " + std::to_string(maxPlayers)
@@ -224,9 +220,30 @@ void Winer::Winner(platform::Ref<Node> who)
     over = true;
 }
 
+void Winer::keep_over_the_table()
+{
+    // The whole table lies under the panel's shade, what was laid on it after the panel was built
+    // too (the discard pile's backs, a hand-out that arrives with the end); the loading screen
+    // stays over everything.
+    Node* holder = &node();
+    Node* parent = holder->parent();
+    Node* loader = sl.get();
+    if (!parent || parent->child_count() == 0)
+        return;
+    Node* last = parent->child(parent->child_count() - 1);
+    Node* before_last = parent->child_count() >= 2 ? parent->child(parent->child_count() - 2) : nullptr;
+    if (last == holder || (last == loader && before_last == holder))
+        return;
+    holder->set_as_last_sibling();
+    if (loader && loader->parent() == parent)
+        loader->set_as_last_sibling();
+}
+
 void Winer::update(float dt)
 {
     update_offer();
+    if (panel && panel->active_self())
+        keep_over_the_table();
     if (!over)
         return;
     Node* piece = ff < kCoins ? prefbs[static_cast<std::size_t>(ff)].get() : nullptr;

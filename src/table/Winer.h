@@ -111,6 +111,7 @@ private:
     int coins_paid(bool win, int stake) const;
     void show_level(int points, int threshold, int level);
     void show_offer(bool shown);
+    void keep_over_the_table();
     float m_home_x = 0;            // where the scene put the menu button, beside the offer
     void on_video_finished(std::string_view placement, platform::VideoResult result);
     void update_offer();

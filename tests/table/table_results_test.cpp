@@ -412,9 +412,12 @@ TEST_F(Results, ThePanelShowsTheGamesFiguresOverTheWholeTable)
         Node* canvas = engine.find("Canvas");
         Node* holder = engine.find("GameOver");
         ASSERT_EQ(holder->parent(), canvas);
+        // A hand-out that comes with the end lays its backs on the canvas after the panel opened.
+        room->VudachaCarts({"0!2", "1!1"});
+        engine.advance(0.1, 1.0 / 60);
         for (std::size_t i = holder->sibling_index() + 1; i < canvas->child_count(); ++i)
             EXPECT_EQ(canvas->child(i)->name(), "LoadScreen") << "only the loader lies over the results";
-        EXPECT_GT(canvas->child_count(), 3u) << "the discard's backs are on the canvas";
+        EXPECT_GT(canvas->child_count(), 4u) << "the discard's and the hand-out's backs are on the canvas";
 
         // The way on is the largest button of the panel.
         Node* next = winer->ButtonStop.get();
