@@ -478,7 +478,9 @@ void build_room_scene(platform::Engine& engine)
     room.Tolkach = &pusher;
     make_special_scenes(engine, room, all);
     make_table_panels(engine, room, all);
-    // Why a move or a request was refused reads over any panel of the table.
+    // Why a move or a request was refused, and the short "ВЗЯЛ" or "БИТО", read over any panel of
+    // the table (the skill strip lies where the banner shows).
+    info.set_as_last_sibling();
     refusal.set_as_last_sibling();
 
     // ---- Sprite sets ---------------------------------------------------------------------------------------------

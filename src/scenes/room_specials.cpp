@@ -343,7 +343,7 @@ Node& MoveLogPanel::add_line()
 {
     const std::size_t i = lines.size();
     const float y = -kLineStep * (static_cast<float>(i) + 0.5f);
-    Node& line = label(*content, "Line" + std::to_string(i), {0, y}, {content->size().x, kLineStep - 2}, "", 40,
+    Node& line = label(*content, "Line" + std::to_string(i), {0, y}, {content->size().x, kLineStep - 2}, "", 48,
                        platform::TextAlign::MiddleLeft);
     // Held to the content's top, which stays put while the content grows downwards.
     line.set_anchors({0.5f, 1});
@@ -379,8 +379,8 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     // The title stops short of the close button in the corner.
     label(panel, "Title", {-60, 675}, {480, 110}, "Карта с анимацией", 42);
     Node& viewport = group(panel, "Viewport", {0, -50}, {560, 1320});
-    Node& content = group(viewport, "Strip", {0, 380}, {560, 100});
-    content.set_scale({0.55f, 0.55f});  // six cards of the hand fit the view
+    Node& content = group(viewport, "Strip", {0, 280}, {560, 100});
+    content.set_scale({0.75f, 0.75f});  // three cards show at once, large enough to tell; the rest scroll
     auto& strip = content.add_component<table::ScrollSkillCarts>();
     strip.Camera = &room.node();
     viewport.add_scroll_area().content = &content;
