@@ -85,6 +85,7 @@ constexpr Vec2 kTrumpAt{-1390, -200};
 // half under the stock, and its corner is small.
 constexpr Vec2 kTrumpSignAt{-1390, -640};
 constexpr Vec2 kTrumpSignSize{230, 230};
+constexpr float kTrumpSignSuit = 0.78f;   // the suit's share of its plate
 constexpr Vec2 kDiscardAt{1900, 200};
 constexpr Vec2 kTurnTextAt{1650, -690};
 constexpr Vec2 kInfoAt{1150, 420};
@@ -367,14 +368,15 @@ void build_room_scene(platform::Engine& engine)
     trump.set_rotation(-90);
     trump.set_active(false);
     room.Kozur = &trump;
-    // The trump's suit, shown once the stock and the trump are gone, where the trump lay.
-    Node& suit = decor(all, "GameMast", kTrumpAt, {220, 220}, "suit_p");
+    // The trump's suit, shown once the stock and the trump are gone: on the trump's sign, which
+    // shows the same suit the whole game, so that the table never shows two of them.
+    Node& suit = decor(all, "GameMast", kTrumpSignAt, kTrumpSignSize * kTrumpSignSuit, "suit_p");
     suit.set_active(false);
     room.GameMast = &suit;
     room.BITOSTOL = &group(all, "BITOSTOL", kDiscardAt, {300, 420});
     // On a light plate: a black suit reads on it as well as a red one.
     Node& sign = decor(all, "TrumpSign", kTrumpSignAt, kTrumpSignSize, "panel_light");
-    decor(sign, "Suit", {0, 0}, kTrumpSignSize * 0.78f, "suit_p");
+    decor(sign, "Suit", {0, 0}, kTrumpSignSize * kTrumpSignSuit, "suit_p");
     sign.set_active(false);
     room.trump_sign = &sign;
 
