@@ -2,6 +2,7 @@
 
 #include "core/commands.h"
 #include "core/json_records.h"
+#include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "server/game/bot_player.h"
@@ -568,6 +569,11 @@ void TableSession::start_game(Room& room)
     room.set_state(RoomState::Running);
     m_host.room_changed();
     restart_clocks(room);
+    // The first move's time runs from the moment the players' hands have arrived: at a fast table
+    // the deal would otherwise eat most of it.
+    const milliseconds deal = core::opening_deal_time(m_game->seats());
+    m_move_deadline = *m_move_deadline + deal;
+    m_shown_second = (std::chrono::duration_cast<milliseconds>(*m_move_deadline - m_now).count() + 999) / 1000;
     publish(room, {});
 }
 
