@@ -87,6 +87,13 @@ protected:
         return *m_store;
     }
 
+    // Another store on the test's database beside the one open(), as a second server process or a
+    // reader would open it; the refusal when it cannot.
+    platform::Result<std::unique_ptr<AccountStore>> open_beside(Lease lease, std::string_view server = "test-server")
+    {
+        return open_account_store(m_uri, file(), {}, server, lease);
+    }
+
 private:
     fs::path m_dir;
     std::string m_uri; // empty for SQLite
@@ -597,6 +604,70 @@ TEST_P(AccountStoreTest, ATablesProfilesComeInTheOrderAsked)
         expect_same(*loaded[i], profile(store, asked[i]));
     }
     EXPECT_TRUE(store.load_profiles({}).empty());
+}
+
+TEST_P(AccountStoreTest, ASettlementPaysOnlyStakesThisServerStillHolds)
+{
+    AccountStore& store = open();
+    const AccountId winner = register_ok(store, "winner");
+    const AccountId loser = register_ok(store, "loser");
+    const AccountId other = register_ok(store, "other");
+    ASSERT_TRUE(store.take_stake(winner, 400));
+    ASSERT_TRUE(store.take_stake(loser, 400));
+    ASSERT_TRUE(store.take_stake(other, 300));
+    // The loser's stake was given back meanwhile (a start returning the stakes of a run it thought
+    // over); "other" holds a stake of another amount, for another game.
+    ASSERT_TRUE(store.return_stake(loser));
+    const PlayerProfile loser_before = profile(store, loser);
+    const PlayerProfile other_before = profile(store, other);
+
+    const SeatSettlement table[] = {
+        {winner, {800, 20, true, 400}}, {loser, {0, 20, false, 400}}, {other, {800, 20, true, 400}}};
+    const auto results = store.settle_table(table);
+    ASSERT_EQ(results.size(), std::size(table));
+    EXPECT_TRUE(results[0]) << results[0].error();
+    EXPECT_FALSE(results[1]);
+    EXPECT_FALSE(results[2]);
+    EXPECT_EQ(profile(store, winner).Monets, 1'400);
+    expect_same(profile(store, loser), loser_before);
+    expect_same(profile(store, other), other_before);
+    EXPECT_TRUE(store.return_stake(other)) << "a stake another game holds stays held";
+
+    // The same result tried again (its answer was lost) pays nothing twice.
+    const PlayerProfile winner_after = profile(store, winner);
+    for (const auto& again : store.settle_table(table))
+        EXPECT_FALSE(again);
+    expect_same(profile(store, winner), winner_after);
+}
+
+TEST_P(AccountStoreTest, ASecondServerOnTheSameAccountsIsRefusedAndChangesNothing)
+{
+    auto serving = open_beside(Lease::Hold);
+    ASSERT_TRUE(serving) << serving.error();
+    AccountStore& first = **serving;
+    const AccountId player = register_ok(first, "player");
+    ASSERT_TRUE(first.take_stake(player, 400));
+
+    auto second = open_beside(Lease::Hold);
+    ASSERT_FALSE(second) << "a second server on the same accounts";
+    EXPECT_NE(second.error().find("another server process serves"), std::string::npos) << second.error();
+    // A reader beside the running server still opens, and sees the stake held.
+    auto reader = open_beside(Lease::None);
+    ASSERT_TRUE(reader) << reader.error();
+    EXPECT_EQ(profile(**reader, player).Monets, 600);
+    // Another server name on the same database is another server (PostgreSQL's shards).
+    if (GetParam() == Backend::Postgres) {
+        EXPECT_TRUE(open_beside(Lease::Hold, "other-server"));
+    }
+
+    // Once the first has gone, the next start is the holder and returns the stake.
+    serving->reset();
+    auto next = open_beside(Lease::Hold);
+    ASSERT_TRUE(next) << next.error();
+    auto refunded = (*next)->refund_held_stakes();
+    ASSERT_TRUE(refunded);
+    EXPECT_EQ(*refunded, 1);
+    EXPECT_EQ(profile(**next, player).Monets, 1'000);
 }
 
 // --- Persistence ----------------------------------------------------------------------------------

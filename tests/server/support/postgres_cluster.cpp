@@ -130,27 +130,45 @@ PostgresCluster* PostgresCluster::shared(std::string& why)
     }
     // Only the socket in the folder: nothing listens on the network.
     cluster->m_port = 20000 + ::getpid() % 40000;
-    const std::string options = "-k " + cluster->m_folder + " -c listen_addresses='' -c fsync=off"
-                                " -c max_connections=200 -c port=" + std::to_string(cluster->m_port);
-    if (run(as_owner({cluster->m_bin + "/pg_ctl", "-D", data, "-o", options, "-l", cluster->m_folder + "/server.log",
-                      "-w", "-s", "start"}),
-            log) != 0) {
+    if (!cluster->start()) {
         failure = why = "pg_ctl start failed: " + read_file(log) + read_file(cluster->m_folder + "/server.log");
         return nullptr;
     }
-    cluster->m_running = true;
     instance() = std::move(cluster);
     return instance().get();
 }
 
+std::vector<std::string> PostgresCluster::pg_ctl(std::vector<std::string> args) const
+{
+    std::vector<std::string> argv{m_bin + "/pg_ctl", "-D", m_folder + "/data"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // PostgreSQL refuses to run as root; the package's own user runs it then.
+    if (m_as_postgres)
+        argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+    return argv;
+}
+
+bool PostgresCluster::start()
+{
+    const std::string options = "-k " + m_folder + " -c listen_addresses='' -c fsync=off"
+                                " -c max_connections=200 -c port=" + std::to_string(m_port);
+    m_running = run(pg_ctl({"-o", options, "-l", m_folder + "/server.log", "-w", "-s", "start"}),
+                    m_folder + "/commands.log") == 0;
+    return m_running;
+}
+
+bool PostgresCluster::stop()
+{
+    if (run(pg_ctl({"-m", "fast", "-w", "-s", "stop"}), m_folder + "/commands.log") != 0)
+        return false;
+    m_running = false;
+    return true;
+}
+
 PostgresCluster::~PostgresCluster()
 {
-    if (m_running) {
-        std::vector<std::string> argv{m_bin + "/pg_ctl", "-D", m_folder + "/data", "-m", "immediate", "-w", "-s", "stop"};
-        if (m_as_postgres)
-            argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
-        run(argv, m_folder + "/commands.log");
-    }
+    if (m_running)
+        run(pg_ctl({"-m", "immediate", "-w", "-s", "stop"}), m_folder + "/commands.log");
     std::error_code ignored;
     if (!m_folder.empty())
         fs::remove_all(m_folder, ignored);
