@@ -1,5 +1,6 @@
 #include "server/store/account_store.h"
 #include "server/support/postgres_cluster.h"
+#include "server/support/run_program.h"
 #include "server/store/sqlite_store.h"
 
 #include "platform/log.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -540,14 +542,28 @@ TEST_P(AccountStoreTest, StakesAreHeldUntilTheGameIsSettledOrReturned)
     expect_same(profile(store, loser), before);
 }
 
+// Players registered at a table, each holding its stake (none for 0).
+struct Staked {
+    const char* name;
+    std::int32_t stake;
+};
+std::vector<AccountId> seat_players(AccountStore& store, std::initializer_list<Staked> players)
+{
+    std::vector<AccountId> ids;
+    for (const Staked& p : players) {
+        ids.push_back(register_ok(store, p.name));
+        if (p.stake > 0) {
+            EXPECT_TRUE(store.take_stake(ids.back(), p.stake)) << p.name;
+        }
+    }
+    return ids;
+}
+
 TEST_P(AccountStoreTest, ATableIsSettledSeatBySeat)
 {
     AccountStore& store = open();
-    const AccountId winner = register_ok(store, "winner");
-    const AccountId loser = register_ok(store, "loser");
-    const AccountId broke = register_ok(store, "broke");
-    ASSERT_TRUE(store.take_stake(winner, 400));
-    ASSERT_TRUE(store.take_stake(loser, 400));
+    const auto ids = seat_players(store, {{"winner", 400}, {"loser", 400}, {"broke", 0}});
+    const AccountId winner = ids[0], loser = ids[1], broke = ids[2];
     const PlayerProfile broke_before = profile(store, broke);
 
     // A seat refused (an unknown account, a balance out of range) leaves the others settled.
@@ -609,12 +625,8 @@ TEST_P(AccountStoreTest, ATablesProfilesComeInTheOrderAsked)
 TEST_P(AccountStoreTest, ASettlementPaysOnlyStakesThisServerStillHolds)
 {
     AccountStore& store = open();
-    const AccountId winner = register_ok(store, "winner");
-    const AccountId loser = register_ok(store, "loser");
-    const AccountId other = register_ok(store, "other");
-    ASSERT_TRUE(store.take_stake(winner, 400));
-    ASSERT_TRUE(store.take_stake(loser, 400));
-    ASSERT_TRUE(store.take_stake(other, 300));
+    const auto ids = seat_players(store, {{"winner", 400}, {"loser", 400}, {"other", 300}});
+    const AccountId winner = ids[0], loser = ids[1], other = ids[2];
     // The loser's stake was given back meanwhile (a start returning the stakes of a run it thought
     // over); "other" holds a stake of another amount, for another game.
     ASSERT_TRUE(store.return_stake(loser));
@@ -782,6 +794,76 @@ TEST_F(SqliteStoreTest, AKilledServerLosesNoCommittedChange)
     ASSERT_TRUE(player);
     ASSERT_TRUE(player->has_value());
     expect_history(store, **player);
+}
+
+// A kill at each disk sync of a settlement, made exact by strace's fault injection on fdatasync:
+// whatever the file kept, after the restart (which returns every stake still held) the coins and
+// the held stakes add up to what they were, and the table is settled for both seats or for neither.
+TEST_F(SqliteStoreTest, AKillAtAnyDiskSyncOfASettlementMakesOrLosesNoCoins)
+{
+    if (!fs::exists("/usr/bin/strace"))
+        GTEST_SKIP() << "strace is not installed here (scripts/setup installs it)";
+    AccountId winner = 0, loser = 0;
+    {
+        SqliteStore store = open();
+        winner = register_ok(store, "winner");
+        loser = register_ok(store, "loser");
+        ASSERT_TRUE(store.take_stake(winner, 400));
+        ASSERT_TRUE(store.take_stake(loser, 400));
+    }
+    // The database as the game's end finds it, put back before every run.
+    const fs::path folder = file().parent_path();
+    const fs::path kept = folder / "before";
+    fs::create_directory(kept);
+    const char* const parts[] = {"", "-wal", "-shm"};
+    for (const char* part : parts)
+        if (fs::exists(file().string() + part))
+            fs::copy_file(file().string() + part, kept / (file().filename().string() + part));
+    const auto put_back = [&] {
+        for (const char* part : parts) {
+            fs::remove(file().string() + part);
+            if (fs::exists(kept / (file().filename().string() + part)))
+                fs::copy_file(kept / (file().filename().string() + part), file().string() + part);
+        }
+    };
+    const std::vector<std::string> settle = {DURAK_SETTLE_TABLE_BINARY, file().string(), "400",
+                                             std::to_string(winner), std::to_string(loser)};
+    const auto traced = [&](std::vector<std::string> strace) {
+        strace.insert(strace.end(), settle.begin(), settle.end());
+        return testing::run_program(strace, (folder / "settle.log").string());
+    };
+
+    // How many syncs a whole settlement makes.
+    const fs::path syncs = folder / "syncs.trace";
+    const int whole = traced({"strace", "-f", "-qq", "-e", "trace=fdatasync", "-o", syncs.string()});
+    ASSERT_TRUE(WIFEXITED(whole) && WEXITSTATUS(whole) == 0) << "the settlement alone failed: " << whole;
+    std::ifstream trace(syncs);
+    int count = 0;
+    for (std::string line; std::getline(trace, line);)
+        count += line.find("fdatasync(") != std::string::npos ? 1 : 0;
+    ASSERT_GE(count, 1) << "the settlement synced nothing to disk";
+
+    for (int kill_at = 1; kill_at <= count; ++kill_at) {
+        SCOPED_TRACE("killed at sync " + std::to_string(kill_at) + " of " + std::to_string(count));
+        put_back();
+        const int status = traced({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                                   "inject=fdatasync:signal=SIGKILL:when=" + std::to_string(kill_at)});
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
+            << "status " << status;
+
+        // The restart: the lease went with the killed process; the stakes still held come back.
+        auto store = SqliteStore::open(file(), {}, Lease::Hold);
+        ASSERT_TRUE(store) << store.error();
+        ASSERT_TRUE(store->refund_held_stakes());
+        const PlayerProfile w = profile(*store, winner);
+        const PlayerProfile l = profile(*store, loser);
+        EXPECT_EQ(w.Monets + l.Monets, 2'000);
+        const bool settled = w.Pobed == 1;
+        EXPECT_EQ(w.Monets, settled ? 1'400 : 1'000);
+        EXPECT_EQ(l.Monets, settled ? 600 : 1'000);
+        EXPECT_EQ(l.Llv, w.Llv) << "both seats settled, or neither";
+    }
 }
 
 // --- Schema versions ------------------------------------------------------------------------------

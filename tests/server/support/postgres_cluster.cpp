@@ -1,4 +1,5 @@
 #include "server/support/postgres_cluster.h"
+#include "server/support/run_program.h"
 
 #include <libpq-fe.h>
 
@@ -47,26 +48,8 @@ std::string find_bin_folder()
 // Runs a program without a shell, its output appended to `log`; the exit status, or -1.
 int run(std::vector<std::string> argv, const std::string& log)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = run_program(std::move(argv), log);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string read_file(const std::string& path)
