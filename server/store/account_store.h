@@ -125,8 +125,11 @@ public:
     // Creates an account for a nickname as the entry server received it (lower-cased by the client),
     // with a starting avatar ("1" or "12"). The display form, when known, is the nickname as typed
     // and must lower-case to the same key. Refused when invalid or taken in any letter case.
+    // `device_key`, when given, is the public key (hex) of the registering device, stored with the
+    // account in the same transaction.
     virtual platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
-                                                         std::optional<std::string_view> display = std::nullopt) = 0;
+                                                         std::optional<std::string_view> display = std::nullopt,
+                                                         std::optional<std::string_view> device_key = std::nullopt) = 0;
     // Replaces the display form (`Player.Name`) with the nickname as the player typed it; refused
     // unless it is a valid nickname with the same key as the account's.
     virtual platform::Status set_display_name(AccountId account, std::string_view display) = 0;
@@ -137,6 +140,20 @@ public:
     // would answer for that account, in the same order, read in one snapshot.
     virtual std::vector<platform::Result<PlayerProfile>> load_profiles(std::span<const AccountId> accounts) = 0;
     virtual platform::Result<std::vector<FriendSummary>> load_friends(AccountId account) = 0;
+
+    // Device keys: the public key (hex) of the device that holds the account, and a one-time code
+    // that moves it to another device. The store keeps only a digest of the code.
+    virtual platform::Result<std::optional<std::string>> device_key(AccountId account) = 0;
+    // Gives `key` to an account that has none yet (one made before device keys). True when the
+    // account's key is now `key`; false when another key holds it, which stays.
+    virtual platform::Result<bool> claim_device_key(AccountId account, std::string_view key) = 0;
+    // Keeps a new transfer code's digest until `expires`, replacing an earlier code.
+    virtual platform::Status set_transfer_code(AccountId account, std::string_view digest, StoreTime expires) = 0;
+    // Moves the account to `key` when `digest` is its code and the code has not expired; the code
+    // is then used up. A wrong digest counts against the code, and the fifth voids it. True when
+    // the account moved.
+    virtual platform::Result<bool> redeem_transfer_code(AccountId account, std::string_view digest,
+                                                        std::string_view key, StoreTime now) = 0;
 
     // Cosmetics
     // Makes an owned item the chosen one of its kind.

@@ -34,8 +34,8 @@ constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(72313845170
 
 // --- Schema ---------------------------------------------------------------------------------------
 
-// The same versions as the SQLite store's, written for PostgreSQL; version 3 records which server
-// holds a stake and counts the room codes of all servers. Each entry is applied in its own transaction and never changed once released.
+// The SQLite store's versions, written for PostgreSQL; version 3 is PostgreSQL's own (which server
+// holds a stake, and the room codes of all servers), and version 4 is SQLite's 3. Each entry is applied in its own transaction and never changed once released.
 constexpr std::array kMigrations{
     // The columns and constraints are SQLite's, set two or three to a line.
     Migration{1, R"sql(
@@ -72,6 +72,14 @@ constexpr std::array kMigrations{
         ALTER TABLE accounts ADD COLUMN held_by TEXT NOT NULL DEFAULT '';
         CREATE INDEX accounts_held_by ON accounts (held_by) WHERE held_stake > 0;
         CREATE SEQUENCE room_codes AS INTEGER MINVALUE 1 MAXVALUE 2147483647 CYCLE;
+    )sql"},
+    // SQLite's version 3: the device keys and transfer codes.
+    Migration{4, R"sql(
+        CREATE TABLE device_keys (
+            account_id BIGINT PRIMARY KEY REFERENCES accounts (id),
+            public_key TEXT NOT NULL DEFAULT '', transfer_digest TEXT NOT NULL DEFAULT '',
+            transfer_expires BIGINT NOT NULL DEFAULT 0, transfer_attempts BIGINT NOT NULL DEFAULT 0
+        );
     )sql"},
 };
 
@@ -164,6 +172,12 @@ constexpr Prepared kStatements[] = {
     {"update_balances", "UPDATE accounts SET coins = $2, premium_coins = $3 WHERE id = $1"},
     {"update_video_time", "UPDATE accounts SET last_premium_video = $2 WHERE id = $1"},
     {"update_alert", "UPDATE accounts SET alert = $2 WHERE id = $1"},
+    {"select_device",
+     "SELECT public_key, transfer_digest, transfer_expires, transfer_attempts FROM device_keys WHERE account_id = $1"},
+    {"upsert_device",
+     "INSERT INTO device_keys (account_id, public_key, transfer_digest, transfer_expires, transfer_attempts)"
+     " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (account_id) DO UPDATE SET public_key = $2, transfer_digest = $3,"
+     " transfer_expires = $4, transfer_attempts = $5"},
     {"update_name", "UPDATE accounts SET name = $2 WHERE id = $1"},
     // The stake is held only while the balance covers it and no other stake is held, in the same
     // statement that takes it.
@@ -325,6 +339,20 @@ struct PostgresStore::Impl final : StoreTransaction {
     Status write_alert(AccountId account, std::string_view text) override
     {
         return write("update_alert", {account, text});
+    }
+    Result<DeviceRow> read_device(AccountId account) override
+    {
+        auto rows = run("select_device", {account});
+        if (!rows)
+            return Error{rows.error()};
+        if (rows->empty())
+            return DeviceRow{};
+        return DeviceRow{rows->text(0, 0), rows->text(0, 1), rows->integer(0, 2), rows->integer(0, 3)};
+    }
+    Status write_device(AccountId account, const DeviceRow& row) override
+    {
+        return write("upsert_device", {account, std::string_view(row.public_key), std::string_view(row.transfer_digest),
+                                       row.transfer_expires, row.transfer_attempts});
     }
     Result<std::vector<StoredProfile>> read_profiles(std::span<const AccountId> accounts) override;
     Result<std::optional<std::vector<FriendRow>>> read_friend_list(AccountId account) override;

@@ -73,6 +73,15 @@ constexpr std::array kMigrations{
         ALTER TABLE accounts ADD COLUMN last_premium_video INTEGER;
         ALTER TABLE accounts ADD COLUMN held_stake INTEGER NOT NULL DEFAULT 0 CHECK (held_stake >= 0);
     )sql"},
+    Migration{3, R"sql(
+        CREATE TABLE device_keys (
+            account_id        INTEGER PRIMARY KEY REFERENCES accounts (id),
+            public_key        TEXT NOT NULL DEFAULT '',
+            transfer_digest   TEXT NOT NULL DEFAULT '',
+            transfer_expires  INTEGER NOT NULL DEFAULT 0,
+            transfer_attempts INTEGER NOT NULL DEFAULT 0
+        ) STRICT;
+    )sql"},
 };
 
 constexpr int kSchemaVersion = kMigrations.back().version;
@@ -251,6 +260,7 @@ struct SqliteStore::Impl final : StoreTransaction {
     Statement select_friends, select_friend_pair, insert_friend, delete_friend;
     Statement insert_achievement, select_achievements;
     Statement refund_stakes;
+    Statement select_device, upsert_device;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -315,6 +325,12 @@ struct SqliteStore::Impl final : StoreTransaction {
         return run(update_video_time, account, seconds);
     }
     Status write_alert(AccountId account, std::string_view text) override { return run(update_alert, account, text); }
+    Result<DeviceRow> read_device(AccountId account) override;
+    Status write_device(AccountId account, const DeviceRow& row) override
+    {
+        return run(upsert_device, account, std::string_view(row.public_key), std::string_view(row.transfer_digest),
+                   row.transfer_expires, row.transfer_attempts);
+    }
     Result<std::vector<StoredProfile>> read_profiles(std::span<const AccountId> accounts) override;
     Result<std::optional<std::vector<FriendRow>>> read_friend_list(AccountId account) override;
     Result<bool> owns(AccountId account, ItemKind kind, std::string_view id) override;
@@ -403,6 +419,12 @@ Status SqliteStore::Impl::prepare_all()
         {&select_achievements, "SELECT number, step FROM achievements WHERE account_id = ?1 ORDER BY number, step"},
         {&refund_stakes,
          "UPDATE accounts SET coins = MIN(coins + held_stake, 2147483647), held_stake = 0 WHERE held_stake > 0"},
+        {&select_device,
+         "SELECT public_key, transfer_digest, transfer_expires, transfer_attempts FROM device_keys WHERE account_id = ?1"},
+        {&upsert_device,
+         "INSERT INTO device_keys (account_id, public_key, transfer_digest, transfer_expires, transfer_attempts)"
+         " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (account_id) DO UPDATE SET public_key = ?2, transfer_digest = ?3,"
+         " transfer_expires = ?4, transfer_attempts = ?5"},
     };
     for (const Entry& entry : entries)
         if (auto prepared = entry.statement->prepare(db, entry.sql); !prepared)
@@ -475,6 +497,18 @@ Status SqliteStore::Impl::transaction(Access access, std::string_view operation,
     }
     failed_in_database = false;
     return result;
+}
+
+Result<DeviceRow> SqliteStore::Impl::read_device(AccountId account)
+{
+    Use use(select_device);
+    use.bind(1, account);
+    auto row = use.step();
+    if (!row)
+        return Error{row.error()};
+    if (!*row)
+        return DeviceRow{};
+    return DeviceRow{use.text(0), use.text(1), use.integer(2), use.integer(3)};
 }
 
 Result<AccountRow> SqliteStore::Impl::read_account(AccountId account, RowLock)

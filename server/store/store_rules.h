@@ -86,6 +86,12 @@ platform::Result<std::int32_t> apply_settlement(AccountRow& row, const GameSettl
 platform::Result<std::string> check_registration(std::string_view nickname, std::string_view avatar,
                                                  std::optional<std::string_view> display);
 
+// Device keys: a public key is 64 lower-case hex digits (32 bytes), a transfer code's digest 64 as
+// well (SHA-256); a transfer code takes this many wrong tries before it is void.
+inline constexpr std::int64_t kTransferCodeAttempts = 5;
+platform::Status validate_device_key(std::string_view key);
+platform::Status validate_digest(std::string_view digest);
+
 // An achievement as `Player.Dostijeniy` lists it: "number", or "number-step".
 std::string achievement_text(std::int64_t number, std::int64_t step);
 

@@ -71,8 +71,30 @@ Status lock_pair(StoreTransaction& t, AccountId account, AccountId other)
 
 // --- Accounts -------------------------------------------------------------------------------------
 
+namespace {
+
+// The account's device row, read after its account row is locked: the lock orders two servers
+// claiming one account, or redeeming one code, at once.
+Result<DeviceRow> locked_device(StoreTransaction& t, AccountId account)
+{
+    if (auto row = t.read_account(account, RowLock::ForChange); !row)
+        return Error{row.error()};
+    return t.read_device(account);
+}
+
+// A device row holding a key and no transfer code.
+DeviceRow key_only(std::string_view key)
+{
+    DeviceRow row;
+    row.public_key = std::string(key);
+    return row;
+}
+
+} // namespace
+
 Result<AccountId> TransactionalStore::register_account(std::string_view nickname, std::string_view avatar,
-                                                       std::optional<std::string_view> display)
+                                                       std::optional<std::string_view> display,
+                                                       std::optional<std::string_view> device_key)
 {
     return transact_for<AccountId>(Access::Write, "register", "nickname " + printable(nickname),
                                    [&](StoreTransaction& t) -> Result<AccountId> {
@@ -92,7 +114,90 @@ Result<AccountId> TransactionalStore::register_account(std::string_view nickname
             if (item.starting)
                 if (auto added = t.add_item(*inserted, item.kind, item.id); !added)
                     return Error{added.error()};
+        if (device_key) {
+            if (auto valid = validate_device_key(*device_key); !valid)
+                return Error{valid.error()};
+            if (auto written = t.write_device(*inserted, key_only(*device_key)); !written)
+                return Error{written.error()};
+        }
         return inserted;
+    });
+}
+
+// --- Device keys ----------------------------------------------------------------------------------
+
+
+Result<std::optional<std::string>> TransactionalStore::device_key(AccountId account)
+{
+    return transact_for<std::optional<std::string>>(
+        Access::Read, "device key", account_subject(account), [&](StoreTransaction& t) -> Result<std::optional<std::string>> {
+            if (auto row = require_row(t, account, RowLock::None); !row)
+                return Error{row.error()};
+            auto device = t.read_device(account);
+            if (!device)
+                return Error{device.error()};
+            if (device->public_key.empty())
+                return std::optional<std::string>{};
+            return std::optional<std::string>{device->public_key};
+        });
+}
+
+Result<bool> TransactionalStore::claim_device_key(AccountId account, std::string_view key)
+{
+    return transact_for<bool>(Access::Write, "claim device key", account_subject(account),
+                              [&](StoreTransaction& t) -> Result<bool> {
+        if (auto valid = validate_device_key(key); !valid)
+            return Error{valid.error()};
+        auto device = locked_device(t, account);
+        if (!device)
+            return Error{device.error()};
+        if (!device->public_key.empty())
+            return device->public_key == key;
+        device->public_key = std::string(key);
+        if (auto written = t.write_device(account, *device); !written)
+            return Error{written.error()};
+        return true;
+    });
+}
+
+Status TransactionalStore::set_transfer_code(AccountId account, std::string_view digest, StoreTime expires)
+{
+    return transact(Access::Write, "set transfer code", account_subject(account), [&](StoreTransaction& t) -> Status {
+        if (auto valid = validate_digest(digest); !valid)
+            return valid;
+        auto device = locked_device(t, account);
+        if (!device)
+            return Error{device.error()};
+        device->transfer_digest = std::string(digest);
+        device->transfer_expires = expires.time_since_epoch().count();
+        device->transfer_attempts = 0;
+        return t.write_device(account, *device);
+    });
+}
+
+Result<bool> TransactionalStore::redeem_transfer_code(AccountId account, std::string_view digest,
+                                                      std::string_view key, StoreTime now)
+{
+    return transact_for<bool>(Access::Write, "redeem transfer code", account_subject(account),
+                              [&](StoreTransaction& t) -> Result<bool> {
+        if (auto valid = validate_device_key(key); !valid)
+            return Error{valid.error()};
+        auto device = locked_device(t, account);
+        if (!device)
+            return Error{device.error()};
+        if (device->transfer_digest.empty() || now.time_since_epoch().count() >= device->transfer_expires)
+            return false;
+        if (device->transfer_digest != digest) {
+            // Guessing has five tries a code: nine digits leave 5 in a billion.
+            if (++device->transfer_attempts >= kTransferCodeAttempts)
+                *device = key_only(device->public_key);
+            if (auto written = t.write_device(account, *device); !written)
+                return Error{written.error()};
+            return false;
+        }
+        if (auto written = t.write_device(account, key_only(key)); !written)
+            return Error{written.error()};
+        return true;
     });
 }
 

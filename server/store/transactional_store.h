@@ -54,6 +54,15 @@ struct SettledRow {
     std::int64_t held_before = 0;
 };
 
+// An account's device key and transfer code; empty texts stand for none.
+struct DeviceRow {
+    std::string public_key;       // hex
+    std::string transfer_digest;  // hex of the code's SHA-256
+    std::int64_t transfer_expires = 0;   // seconds since 1970
+    std::int64_t transfer_attempts = 0;  // wrong codes tried against it
+    bool operator==(const DeviceRow&) const = default;
+};
+
 // A new account as registration writes it.
 struct NewAccount {
     std::string_view key;
@@ -96,6 +105,10 @@ public:
     virtual platform::Status add_friend_row(AccountId account, AccountId other) = 0;
     virtual platform::Status remove_friend_row(AccountId account, AccountId other) = 0;
 
+    // Device keys: what an account has (an empty row when nothing), and its replacement.
+    virtual platform::Result<DeviceRow> read_device(AccountId account) = 0;
+    virtual platform::Status write_device(AccountId account, const DeviceRow& row) = 0;
+
     // Achievements: true when newly recorded.
     virtual platform::Result<bool> add_achievement(AccountId account, std::int32_t number, std::int32_t step) = 0;
 
@@ -129,7 +142,13 @@ protected:
 class TransactionalStore : public AccountStore {
 public:
     platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
-                                                 std::optional<std::string_view> display = std::nullopt) override;
+                                                 std::optional<std::string_view> display = std::nullopt,
+                                                 std::optional<std::string_view> device_key = std::nullopt) override;
+    platform::Result<std::optional<std::string>> device_key(AccountId account) override;
+    platform::Result<bool> claim_device_key(AccountId account, std::string_view key) override;
+    platform::Status set_transfer_code(AccountId account, std::string_view digest, StoreTime expires) override;
+    platform::Result<bool> redeem_transfer_code(AccountId account, std::string_view digest, std::string_view key,
+                                                StoreTime now) override;
     platform::Status set_display_name(AccountId account, std::string_view display) override;
     platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) override;
     platform::Result<PlayerProfile> load_profile(AccountId account) override;
