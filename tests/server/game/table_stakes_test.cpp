@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,20 +157,32 @@ TEST_F(DatabaseGoneTest, ATableWhoseDatabaseStoppedAtTheGamesEndIsSettledOnceWhe
     EXPECT_EQ(stored("held_stake", "alice") + stored("held_stake", "bob"), 200) << "held while the result waited";
     clock.advance(1s);
     ASSERT_TRUE(pump_until([&] { return stored("held_stake", "alice") + stored("held_stake", "bob") == 0; }));
-    const long long alice_coins = stored("coins", "alice");
-    const long long bob_coins = stored("coins", "bob");
-    EXPECT_EQ(alice_coins + bob_coins, 2'000);
-    EXPECT_EQ(stored("wins", "alice") + stored("wins", "bob"), 1);
-    EXPECT_NE(alice_coins, 1'000) << "somebody won the stakes";
+    // The game's points reached everybody (100 each: level 2 exactly), and its stakes went to the
+    // winner, or back to both after a draw.
+    const auto outcome = [&] {
+        std::vector<long long> values;
+        for (const char* name : {"alice", "bob"})
+            for (const char* column : {"coins", "level", "points", "wins", "held_stake"})
+                values.push_back(stored(column, name));
+        return values;
+    };
+    const std::vector<long long> settled = outcome();
+    EXPECT_EQ(settled[0] + settled[5], 2'000) << "no coins made or lost";
+    EXPECT_EQ(settled[1], 2);
+    EXPECT_EQ(settled[6], 2);
+    EXPECT_EQ(settled[2] + settled[7], 0);
+    const long long wins = settled[3] + settled[8];
+    EXPECT_LE(wins, 1);
+    if (wins == 1) {
+        EXPECT_EQ(std::max(settled[0], settled[5]), 1'100);
+    }
 
     // Settled once: more time and more turns change nothing.
     for (int i = 0; i < 3; ++i) {
         clock.advance(1s);
         settle(alice);
     }
-    EXPECT_EQ(stored("coins", "alice"), alice_coins);
-    EXPECT_EQ(stored("coins", "bob"), bob_coins);
-    EXPECT_EQ(stored("wins", "alice") + stored("wins", "bob"), 1);
+    EXPECT_EQ(outcome(), settled);
 }
 
 } // namespace
