@@ -829,6 +829,8 @@ TEST_F(SqliteStoreTest, AKillAtAnyDiskSyncOfASettlementMakesOrLosesNoCoins)
     const std::vector<std::string> settle = {DURAK_SETTLE_TABLE_BINARY, file().string(), "400",
                                              std::to_string(winner), std::to_string(loser)};
     const auto traced = [&](std::vector<std::string> strace) {
+        // LeakSanitizer cannot work under a tracer, and says so by failing the program.
+        strace.insert(strace.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
         strace.insert(strace.end(), settle.begin(), settle.end());
         return testing::run_program(strace, (folder / "settle.log").string());
     };
