@@ -595,11 +595,22 @@ void TableSession::finish_game(Room& room)
         if (stake > 0 && !person->stake_held) {
             platform::log("table ", room.code(), ": no stake was held for seat ", seat, "; no coins are paid to it");
             outcome.coins_delta = 0;
+        } else {
+            outcome.stake = stake; // paid only while the store still holds it for this seat
         }
         settled_seats.push_back(seat);
         settlements.push_back({person->account, outcome});
     }
     const auto results = store.settle_table(settlements);
+    // The database failed (it went away at the game's end): the result waits at the host and is
+    // stored when the database answers again, with the stakes it pays from still held. The seats
+    // no longer own those stakes, so that a player leaving meanwhile does not get one back.
+    const bool pending = !settlements.empty() && store.last_call_failed_in_database();
+    if (pending) {
+        for (const int seat : settled_seats)
+            room.seat_at(seat)->stake_held = false;
+        m_host.settle_later(room.code(), settlements);
+    }
     std::vector<AccountId> accounts;
     for (const SeatSettlement& settlement : settlements)
         accounts.push_back(settlement.account);
