@@ -52,6 +52,7 @@ enum class CommandWord {
     AnimationVzyat,
     AnimKinut,
     ILivedFormStol,
+    IAmBack,
 };
 
 struct CommandForm {

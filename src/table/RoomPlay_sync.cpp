@@ -59,6 +59,7 @@ void RoomPlay::SynsStol(core::Tables& at)
     log_own_moves(table, at);
     move_log.set_defender(at.Who_Deffense);
     table = at;
+    sync_take(at);
     const int self = me();
     if (at.carts_onStol != m_taken_table)
         m_taken_table.clear();
@@ -255,11 +256,8 @@ void RoomPlay::sync_trump(const core::Tables& at)
 
 void RoomPlay::sync_turn_texts(const core::Tables& at)
 {
-    const int self = me();
-    std::string_view message = "Ожидание игроков";
-    if (at.timerXoda > 1)
-        message = at.cheyxos == self ? "Ваш ход!" : self == WhoDef ? "Ты защищаешься!" : "Ход соперника";
-    view::set_text(cheyxod.get(), message);
+    // `table` is `at` by now; the message also knows of a take that stands.
+    view::set_text(cheyxod.get(), turn_message());
     view::set_text(timer.get(), std::to_string(static_cast<long>(std::floor(at.timerXoda))));
 }
 
