@@ -30,4 +30,17 @@ GameSettlement left_game()
     return GameSettlement{};
 }
 
+GameSettlement finished_by_bot(GameSettlement outcome)
+{
+    outcome.won = false;
+    return outcome;
+}
+
+GameSettlement with_first_win_bonus(GameSettlement outcome, std::int32_t wins_before)
+{
+    if (outcome.won && wins_before == 0)
+        outcome.coins_delta += kFirstWinBonus;
+    return outcome;
+}
+
 } // namespace durak::server
