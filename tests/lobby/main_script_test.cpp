@@ -117,6 +117,26 @@ TEST_F(Menu, AnAlertOpensTheInvitationOrThePlainNotice)
     EXPECT_FALSE(panel.active_self()) << "an empty alert keeps the panel closed every frame";
 }
 
+TEST_F(Menu, WhyTheTableTookTheSeatShowsWhenTheMenuIsBack)
+{
+    // At the table the server sends the profile whose alert says why, then "GoAwatPls!!".
+    session().Scene = "room";
+    core::Player p = profile();
+    p.Alert = "Вы не нажали «ГОТОВ» вовремя, и место за столом освободилось.";
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(core::append_record(payload, p).ok());
+    endpoint().deliver(payload);
+    engine.step(0.02);
+    engine.load_scene(scenes::kMenuScene);
+    engine.step(0.02);
+    engine.step(0.02);
+    auto* again = engine.find_component<lobby::MainScript>("Main Camera");
+    ASSERT_NE(again, nullptr);
+    Node& panel = *again->ALERT_PANEL;
+    ASSERT_TRUE(panel.active_self());
+    EXPECT_EQ(panel.child(3)->text()->text, p.Alert);
+}
+
 TEST_F(Menu, AcceptingAnInvitationJoinsItsRoomWithTheStakeFromAllRooms)
 {
     core::modelroom line;
