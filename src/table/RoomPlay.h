@@ -177,7 +177,7 @@ public:
     bool bot_plays_me = false;     // the table's bot plays the own seat
     double ready_until = -1;       // engine time when the seat is lost unless ready; -1: no deadline
     static constexpr std::string_view kOwnTakeText = "Вы берёте карты";
-    static constexpr std::string_view kThrowInOrDoneText = "Подкиньте карты или нажмите «Бито»";
+    static constexpr std::string_view kThrowInOrDoneText = "Подкиньте или нажмите «Бито»";
     std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
                 discard_clip = "discard", refusal_clip = "refused";
     SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;
@@ -341,6 +341,8 @@ private:
     void loop_status();                       // take marks, the bot's notice, the ready countdown
     void sync_take(const core::Tables& at);   // a take's bout over: its mark goes
     bool m_return_sent = false;               // "IAmBack:" sent, not yet answered
+    std::string m_plate_alert;                // the last profile alert shown on the plate, and when
+    double m_plate_alert_at = 0;
     bool seat_out(int seat) const;            // came out of the game that runs
     bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
     std::optional<Vec3> opponent_target(int seat) const;

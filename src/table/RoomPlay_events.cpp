@@ -325,6 +325,11 @@ void RoomPlay::SkillButTake()
 
 void RoomPlay::GoAway()
 {
+    // The server says why it takes the seat in the profile just before: the menu says it again,
+    // since the plate that showed it goes with this scene.
+    auto& session = core::GameManager::of(engine());
+    if (!m_plate_alert.empty() && engine().time() - m_plate_alert_at <= kRefusalSeconds && session.last_profile)
+        session.last_profile->Alert = m_plate_alert;
     load_with_progress(1);
 }
 
@@ -380,6 +385,8 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     // invitation waits for the menu.
     if (core::alert_to_show(sv.Alert) && !core::is_invitation(sv.Alert)) {
         show_refusal(sv.Alert);
+        m_plate_alert = sv.Alert;
+        m_plate_alert_at = engine().time();
         if (auto& kept = session.last_profile)
             kept->Alert.clear();
         if (auto* client = connection())

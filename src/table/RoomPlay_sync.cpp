@@ -178,7 +178,8 @@ void RoomPlay::sync_ready_button(const core::Tables& at)
     if (at.MaxPlayersOnTable != at.PlayersNow) {
         PressedRead = false;
         view::show(ReadyBut.get(), false);
-    } else if (PressedRead) {
+    } else if (PressedRead || (at.nachalo && !at.GameOver)) {
+        // A game under way (a client seated back at it after a lost connection) needs no ready.
         view::show(ReadyBut.get(), false);
     } else {
         if (view::shown(ButtonInvioteFriend.get()))
@@ -569,7 +570,7 @@ void RoomPlay::setTextKolvoPl(const std::string& kl, const std::string& mx)
     auto seated = core::parse_decimal(kl);
     auto seats = core::parse_decimal(mx);
     if (seated && seats && *seated == *seats) {
-        view::show(ReadyBut.get(), true);
+        view::show(ReadyBut.get(), !(table.nachalo && !table.GameOver));
     } else {
         view::show(ReadyBut.get(), false);
         PressedRead = false;

@@ -172,6 +172,29 @@ TEST_F(Events, SentAwayLoadsTheMainMenuThroughTheLoader)
     EXPECT_EQ(engine.scene_index(), 1);
 }
 
+TEST_F(Events, WhyTheSeatWasTakenIsKeptForTheMenu)
+{
+    // The server's profile says why, then "GoAwatPls!!": the plate shows it here, the menu again.
+    core::Player me;
+    me.Name = "vasya";
+    me.Alert = "Вы не нажали «ГОТОВ» вовремя, и место за столом освободилось.";
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(core::append_record(payload, me).ok());
+    session().Scene = "room";
+    client->receive(payload);
+    EXPECT_TRUE(room->refusal_text->active_self());
+    notify("GoAwatPls!!");
+    ASSERT_TRUE(session().last_profile);
+    EXPECT_EQ(session().last_profile->Alert, me.Alert);
+
+    // A refusal shown long before is not brought up again.
+    fresh_room();
+    client->receive(payload);
+    engine.advance(5, 0.02);
+    notify("GoAwatPls!!");
+    EXPECT_TRUE(session().last_profile->Alert.empty());
+}
+
 TEST_F(Events, ANewTableIsEnteredOnlyAfterTheResultsScreenEnds)
 {
     core::Tables t = start(2);
