@@ -178,8 +178,12 @@ void RoomPlay::sync_ready_button(const core::Tables& at)
     if (at.MaxPlayersOnTable != at.PlayersNow) {
         PressedRead = false;
         view::show(ReadyBut.get(), false);
-    } else if (PressedRead || (at.nachalo && !at.GameOver)) {
-        // A game under way (a client seated back at it after a lost connection) needs no ready.
+    } else if (at.nachalo && !at.GameOver) {
+        // Seated back at a game under way after a lost connection: nobody is asked to be ready
+        // or to invite.
+        view::show(ReadyBut.get(), false);
+        view::show(ButtonInvioteFriend.get(), false);
+    } else if (PressedRead) {
         view::show(ReadyBut.get(), false);
     } else {
         if (view::shown(ButtonInvioteFriend.get()))

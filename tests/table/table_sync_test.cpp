@@ -215,6 +215,7 @@ TEST_F(Sync, TheReadyButtonWaitsForAFullTableAndComesBackAfterSomebodyLeaves)
     sync(running_table());
     room->setTextKolvoPl("2", "2");
     EXPECT_FALSE(room->ReadyBut->active_self());
+    EXPECT_FALSE(room->ButtonInvioteFriend->active_self());
 }
 
 TEST_F(Sync, PlacesAreAssignedOnceWhenTheTableIsFull)
