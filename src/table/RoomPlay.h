@@ -177,7 +177,7 @@ public:
     bool bot_plays_me = false;     // the table's bot plays the own seat
     double ready_until = -1;       // engine time when the seat is lost unless ready; -1: no deadline
     static constexpr std::string_view kOwnTakeText = "Вы берёте карты";
-    static constexpr std::string_view kThrowInOrDoneText = "Подкиньте или нажмите «Бито»";
+    static constexpr std::string_view kThrowInOrDoneText = "Подкиньте или «Бито»";
     std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
                 discard_clip = "discard", refusal_clip = "refused";
     SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;

@@ -60,7 +60,7 @@ TEST_F(Status, ATakeKeepsItsMarkAndTheMoveGoesToWhoeverMayStillAddACard)
     engine.advance(2, 0.02);
     EXPECT_TRUE(mark(1)->active_self()) << "the mark outlasts the banner's 1.2 s";
     EXPECT_EQ(mark(1)->text()->text, "БЕРУ");
-    EXPECT_EQ(message(), "Подкиньте или нажмите «Бито»");
+    EXPECT_EQ(message(), "Подкиньте или «Бито»");
     EXPECT_EQ(bars(3), (std::vector<int>{0})) << "the attacker may throw in or say done";
 
     // The attacker is done: seat 2 may still throw in, so the move is its own.
@@ -104,7 +104,7 @@ TEST_F(Status, TheTurnMessageNamesWhatTheLocalPlayerMayDo)
         {"the own attack waits for the defender", 0, 1, "9", "", -1, {false, false}, "Ход соперника"},
         {"every card beaten: the attacker's move again", 0, 1, "9", "9!10", -1, {false, false}, "Ваш ход!"},
         {"the defender takes: the attacker may add", 0, 1, "9", "", 1, {false, false},
-         "Подкиньте или нажмите «Бито»"},
+         "Подкиньте или «Бито»"},
         {"the defender takes and the attacker is done", 0, 1, "9", "", 1, {true, false}, "Ход соперника"},
         {"the own defence", 1, 0, "9", "", -1, {false, false}, "Ты защищаешься!"},
         {"the own take", 1, 0, "9", "", 0, {false, false}, "Вы берёте карты"},
