@@ -43,6 +43,8 @@ struct GameManager {
     // so it shows this one on every later visit (a profile that came at the table included).
     // Its alert is kept only until the menu has shown it.
     std::optional<Player> last_profile;
+    // Why the table sent the player back to the menu (the server's reason): the menu says it once.
+    std::string farewell;
 
     static GameManager& of(platform::Engine& engine) { return engine.global<GameManager>(); }
 };

@@ -327,9 +327,8 @@ void RoomPlay::GoAway()
 {
     // The server says why it takes the seat in the profile just before: the menu says it again,
     // since the plate that showed it goes with this scene.
-    auto& session = core::GameManager::of(engine());
-    if (!m_plate_alert.empty() && engine().time() - m_plate_alert_at <= kRefusalSeconds && session.last_profile)
-        session.last_profile->Alert = m_plate_alert;
+    if (!m_plate_alert.empty() && engine().time() - m_plate_alert_at <= kRefusalSeconds)
+        core::GameManager::of(engine()).farewell = m_plate_alert;
     load_with_progress(1);
 }
 

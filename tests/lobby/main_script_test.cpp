@@ -117,16 +117,11 @@ TEST_F(Menu, AnAlertOpensTheInvitationOrThePlainNotice)
     EXPECT_FALSE(panel.active_self()) << "an empty alert keeps the panel closed every frame";
 }
 
-TEST_F(Menu, WhyTheTableTookTheSeatShowsWhenTheMenuIsBack)
+TEST_F(Menu, WhyTheTableTookTheSeatShowsWhenTheMenuIsBackUntilClosed)
 {
-    // At the table the server sends the profile whose alert says why, then "GoAwatPls!!".
-    session().Scene = "room";
-    core::Player p = profile();
-    p.Alert = "Вы не нажали «ГОТОВ» вовремя, и место за столом освободилось.";
-    std::vector<std::uint8_t> payload;
-    ASSERT_TRUE(core::append_record(payload, p).ok());
-    endpoint().deliver(payload);
-    engine.step(0.02);
+    // The table keeps the server's reason; the profile the table's plate cleared comes after it.
+    const std::string why = "Вы не нажали «ГОТОВ» вовремя, и место за столом освободилось.";
+    session().farewell = why;
     engine.load_scene(scenes::kMenuScene);
     engine.step(0.02);
     engine.step(0.02);
@@ -134,7 +129,18 @@ TEST_F(Menu, WhyTheTableTookTheSeatShowsWhenTheMenuIsBack)
     ASSERT_NE(again, nullptr);
     Node& panel = *again->ALERT_PANEL;
     ASSERT_TRUE(panel.active_self());
-    EXPECT_EQ(panel.child(3)->text()->text, p.Alert);
+    EXPECT_EQ(panel.child(3)->text()->text, why);
+    EXPECT_TRUE(session().farewell.empty()) << "said once";
+
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(core::append_record(payload, profile()).ok());
+    endpoint().deliver(payload);
+    engine.step(0.02);
+    engine.step(0.02);
+    EXPECT_TRUE(panel.active_self()) << "a profile without an alert does not hide it";
+    again->AlertPanel("CLOSE");
+    engine.step(0.02);
+    EXPECT_FALSE(panel.active_self());
 }
 
 TEST_F(Menu, AcceptingAnInvitationJoinsItsRoomWithTheStakeFromAllRooms)

@@ -184,15 +184,15 @@ TEST_F(Events, WhyTheSeatWasTakenIsKeptForTheMenu)
     client->receive(payload);
     EXPECT_TRUE(room->refusal_text->active_self());
     notify("GoAwatPls!!");
-    ASSERT_TRUE(session().last_profile);
-    EXPECT_EQ(session().last_profile->Alert, me.Alert);
+    EXPECT_EQ(session().farewell, me.Alert);
 
     // A refusal shown long before is not brought up again.
     fresh_room();
     client->receive(payload);
+    session().farewell.clear();
     engine.advance(5, 0.02);
     notify("GoAwatPls!!");
-    EXPECT_TRUE(session().last_profile->Alert.empty());
+    EXPECT_TRUE(session().farewell.empty());
 }
 
 TEST_F(Events, ANewTableIsEnteredOnlyAfterTheResultsScreenEnds)
