@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 #include "platform/engine.h"
@@ -45,6 +46,9 @@ struct GameManager {
     std::optional<Player> last_profile;
     // Why the table sent the player back to the menu (the server's reason): the menu says it once.
     std::string farewell;
+    // The private half of this device's key (core/device_proof.h), as stored beside the nickname;
+    // a secret, never logged. Empty until the start-up has read or made it.
+    std::vector<std::uint8_t> device_seed;
 
     static GameManager& of(platform::Engine& engine) { return engine.global<GameManager>(); }
 };
