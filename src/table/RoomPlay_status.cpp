@@ -18,6 +18,7 @@ namespace view = platform::view;
 namespace {
 
 constexpr std::string_view kTakeMark = "БЕРУ";
+constexpr platform::Color kDoneCaption{1, 0.601f, 0.322f, 1};  // the done button's own orange
 
 bool flag(const std::vector<bool>& flags, int index)
 {
@@ -98,6 +99,12 @@ void RoomPlay::sync_take(const core::Tables& at)
         return;
     if (Node* label = take_by == me() ? nullptr : place_child(take_by, 2); label && view::text_of(label) == kTakeMark)
         view::show(label, false);
+    // Nor does the done button invite anybody any more: a press on the next bout's empty table
+    // would send a done the server refuses.
+    if (heTakee) {
+        heTakee = false;
+        view::set_color(view::caption_of(ButBit.get()), kDoneCaption);
+    }
     take_by = -1;
 }
 

@@ -87,6 +87,8 @@ TEST_F(Status, ATakeKeepsItsMarkAndTheMoveGoesToWhoeverMayStillAddACard)
     EXPECT_FALSE(mark(1)->active_self());
     EXPECT_EQ(room->take_by, -1);
     EXPECT_EQ(message(), "Ты защищаешься!");
+    EXPECT_FALSE(room->heTakee) << "the done button no longer asks for a done";
+    EXPECT_EQ(room->ButBit->child(0)->color(), (platform::Color{1, 0.601f, 0.322f, 1}));
 }
 
 TEST_F(Status, TheTurnMessageNamesWhatTheLocalPlayerMayDo)
