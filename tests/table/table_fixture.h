@@ -104,6 +104,24 @@ protected:
         room->SynsStol(snapshot);
     }
 
+    // Players "p0", "p1", … in the table's seats, as the players' list names them.
+    void seat_players(int seats)
+    {
+        std::string people = R"({"ListOnStol":[)";
+        for (int s = 0; s < seats; ++s)
+            people += std::string(s ? "," : "") + R"({"Name":"p)" + std::to_string(s) + R"("})";
+        room->SynsListPlayers(people + "]}");
+    }
+
+    // The hand's card of that name; nullptr when the hand does not hold it.
+    Node* hand_card(std::string_view name)
+    {
+        for (Node* card : RoomPlay::live(room->mineKoloda))
+            if (card_name_of(card->name()) == name)
+                return card;
+        return nullptr;
+    }
+
     // The names of a list of card objects, without their "(Clone)".
     static std::vector<std::string> names(const std::vector<platform::Ref<Node>>& cards)
     {
