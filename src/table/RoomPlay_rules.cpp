@@ -226,17 +226,17 @@ bool RoomPlay::SendKart(int kart)
         return on_table.empty() || fits ? play() : reject(kNoSuchRank);
     }
 
+    // A seat beside no defender may not throw in all bout long: that reason first, so that it is
+    // not sent to wait for the attacker's "Бито" only to be told it after.
+    if (!may_add)
+        return reject(kNotANeighbour);
     if (!open)
         return reject(kTooMany);
     if (!room_left)
         return reject(kSixCards);
     if (!CanPodkid)
         return ignore(kAttackerFirst);  // the attacker has not declared done yet
-    if (AllPodkit || seats < 4)
-        return fits ? play() : reject(kNoSuchRank);
-    if (may_add && fits)
-        return play();
-    return reject(may_add ? kNoSuchRank : kNotANeighbour);
+    return fits ? play() : reject(kNoSuchRank);
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------------

@@ -169,6 +169,9 @@ const Position kPositions[] = {
      0, MoveKind::Play, "9k"},
     {"before the attacker is done", 4, {}, {"9k 7h", "9h 6p 8h", "10h 12p", "9b 7p"}, {}, 1,
      {{1, MoveKind::Play, "9h"}, {2, MoveKind::Defend, "10h", "9h"}}, 3, MoveKind::Play, "9b"},
+    {"a seat beside no defender, before the attacker is done", 4, {}, {"9k 7h", "9h 6p 8h", "10h 12p", "9b 7p"}, {}, 1,
+     {{1, MoveKind::Play, "9h"}, {2, MoveKind::Defend, "10h", "9h"}}, 0, MoveKind::Play, "9k",
+     "Подкидывают только соседи защищающегося"},
     // Five seats, seat 3 out: seat 4 now sits beside defender 2, and seat 0 no longer does.
     {"a neighbour across a seat that is out", 5, {}, {"9k 7h", "9h 6p", "10h 12p", "", "9b 7p"}, {3}, 1,
      {{1, MoveKind::Play, "9h"}, {2, MoveKind::Defend, "10h", "9h"}, {1, MoveKind::DeclareDone}},
