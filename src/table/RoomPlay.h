@@ -262,8 +262,8 @@ public:
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
     int index_of_name(std::string_view object_name) const;
-    // The bout as the table shows it: the cards of `CartsOnTable`, one per attacking card on
-    // "STOL", each with the covering card that lies on it.
+    // The bout as the table shows it: the attacking cards on "STOL" (the cards of `CartsOnTable`),
+    // each with the covering card that lies on it.
     std::vector<core::TablePair> bout() const;
     // Lays the hand's cards out as the fan, each card's home where it now lies.
     void lay_out_hand();

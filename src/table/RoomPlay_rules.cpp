@@ -84,23 +84,20 @@ void RoomPlay::play_effect(const std::string& clip, float volume)
 
 std::vector<core::TablePair> RoomPlay::bout() const
 {
+    // Each attacking card on "STOL" is a copy of the template of its entry of `CartsOnTable`, so
+    // its name tells the card; an entry that names no card was never laid (nor logged twice).
     std::vector<core::TablePair> pairs;
-    const auto attacking = live(CartsOnStol);
-    for (std::size_t i = 0; i < attacking.size() && i < CartsOnTable.size(); ++i) {
-        auto entry = core::parse_decimal(CartsOnTable[i]);
-        const Node* card = entry ? card_template(*entry) : nullptr;
-        if (auto face = card ? card_of(card->name()) : std::nullopt)
+    std::vector<const Node*> laid;
+    for (const Node* attack : live(CartsOnStol))
+        if (auto face = card_of(attack->name())) {
             pairs.push_back({*face, std::nullopt});
-        else
-            platform::log("table: the attacking card \"", CartsOnTable[i], "\" is not in the deck");
-    }
+            laid.push_back(attack);
+        }
     // A covering card lies on the card it beats, so its parent tells which pair it completes.
     for (const Node* cover : live(BitoCarts)) {
-        auto at = std::find(attacking.begin(), attacking.end(), cover->parent());
-        auto face = card_of(cover->name());
-        const auto pair = static_cast<std::size_t>(at - attacking.begin());
-        if (at != attacking.end() && face && pair < pairs.size())
-            pairs[pair].cover = *face;
+        auto at = std::find(laid.begin(), laid.end(), cover->parent());
+        if (auto face = card_of(cover->name()); face && at != laid.end())
+            pairs[static_cast<std::size_t>(at - laid.begin())].cover = *face;
     }
     return pairs;
 }
