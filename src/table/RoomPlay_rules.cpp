@@ -7,7 +7,6 @@
 #include "core/GameManager.h"
 #include "core/move_legality.h"
 #include "core/seats.h"
-#include "core/text_fields.h"
 #include "platform/log.h"
 #include "table/RoomPlay.h"
 #include "table/card_model.h"
