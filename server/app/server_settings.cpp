@@ -218,7 +218,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
                                                   "fast_move_seconds", "start_coins", "start_premium_coins",
                                                   "starting_coins", "starting_premium",
                                                   "transport", "coin_video_seconds", "coin_videos_per_day",
-                                                  "store", "server_name", "rejoin_grace_seconds"};
+                                                  "store", "server_name", "rejoin_grace_seconds",
+                                                  "takeover_silence_ms"};
     for (const auto& [member, value] : root.items())
         if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
             return Error{"unknown member \"" + member + "\""};
@@ -254,6 +255,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
     if (auto read = read_seconds(root, "bot_wait_seconds", 0, 3600, s.bot_wait); !read)
         return read;
     if (auto read = read_seconds(root, "rejoin_grace_seconds", 0, 3600, s.rejoin_grace); !read)
+        return read;
+    if (auto read = read_milliseconds(root, "takeover_silence_ms", 500, 60'000, s.takeover_silence); !read)
         return read;
     if (auto read = read_seconds(root, "move_seconds", 1, 600, s.times.move); !read)
         return read;

@@ -8,6 +8,7 @@
 
 #include "platform/endpoint.h"
 #include "platform/result.h"
+#include "server/lobby/device_proofs.h"
 #include "server/store/account_store.h"
 
 #include <chrono>
@@ -70,6 +71,9 @@ struct ServerSettings {
     bool bots = true;                          // bots fill empty seats
     std::chrono::seconds bot_wait{5};          // how long a seat waits for a person first
     std::chrono::seconds rejoin_grace{60};     // a seat lost mid-game waits this long for its player
+    // A connection silent this long may be taken over by its account's own device signing in again.
+    std::chrono::milliseconds takeover_silence{5'000};
+    DeviceKeys device_keys = DeviceKeys::Required;  // only a harness turns the proof off
     TableTimes times;
     StoreSettings store;                       // starting coins and the videos' rewards
     std::size_t max_commands_per_second = 50;  // a connection sending more is disconnected

@@ -118,10 +118,16 @@ void GameServer::after_tables()
     }
 }
 
-bool GameServer::has_live_session(std::string_view nickname) const
+SessionState GameServer::session_state(std::string_view nickname) const
 {
     auto account = m_store.find_account(nickname);
-    return account && *account && m_peer_of_account.contains(**account);
+    if (!account || !*account)
+        return SessionState::None;
+    auto bound = m_peer_of_account.find(**account);
+    if (bound == m_peer_of_account.end())
+        return SessionState::None;
+    auto silence = m_endpoint->peer_silence(bound->second);
+    return silence && *silence >= m_options.takeover_silence ? SessionState::Silent : SessionState::Live;
 }
 
 // --- Transport events -----------------------------------------------------------------------------
@@ -180,9 +186,11 @@ void GameServer::serve_command(platform::PeerId peer, Connection& connection, st
         return;
     }
     const ParsedCommand& command = *parsed;
-    if (command.id() == CommandWord::MyNameInfo) {
-        my_name_info(peer, connection, command.field(0));
-        return;
+    switch (command.id()) {
+    case CommandWord::MyNameInfo: my_name_info(peer, connection, command.field(0)); return;
+    case CommandWord::DeviceNonce: device_nonce(peer, connection); return;
+    case CommandWord::DeviceProof: device_proof(peer, connection, command); return;
+    default: break;
     }
     if (!connection.identity) {
         refuse(peer, "\"" + std::string(command.form->word) + "\" before \"MyNameInfo:\"");
@@ -211,6 +219,7 @@ void GameServer::serve_command(platform::PeerId peer, Connection& connection, st
     case CommandWord::ClearAlert: clear_alert(peer, me); break;
     case CommandWord::AchivmentSuccses: achievement(peer, me, command.number(0), 0); break;
     case CommandWord::IncrementAchivmentSuccses: achievement(peer, me, command.number(1), command.number(0)); break;
+    case CommandWord::TransferCode: transfer_code(peer, me); break;
     default: break; // MyNameInfo and the table commands are served above
     }
 }
@@ -290,7 +299,12 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
             refuse(peer, "\"MyNameInfo\" names \"" + log_text(name) + "\", who has no account");
             return;
         }
-        if (m_peer_of_account.contains(**account)) {
+        const bool proven = connection.device.proves(**account);
+        if (!proven && m_options.device_keys == DeviceKeys::Required) {
+            refuse(peer, "\"MyNameInfo\" names \"" + log_text(name) + "\" without a proof of that account's device key");
+            return;
+        }
+        if (m_peer_of_account.contains(**account) && !(proven && take_over(peer, **account))) {
             refuse(peer, "\"MyNameInfo\" names \"" + log_text(name) + "\", who is bound to another live connection");
             return;
         }
@@ -323,6 +337,69 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
         (void)append_notice(payload, std::string(kCreatedPrefix) + std::to_string(back->first));
     }
     send(peer, payload);
+}
+
+void GameServer::device_nonce(platform::PeerId peer, Connection& connection)
+{
+    auto nonce = connection.device.issue_nonce();
+    if (!nonce) {
+        platform::log("game server: ", who(peer), ": no nonce: ", nonce.error());
+        return;
+    }
+    send_notice(peer, *nonce);
+}
+
+void GameServer::device_proof(platform::PeerId peer, Connection& connection, const ParsedCommand& command)
+{
+    std::string why;
+    const core::ProofAnswer answer = connection.device.check(m_store, core::DeviceRole::Game, command.field(0),
+                                                             command.field(1), command.field(2), why);
+    // On the game server a proof is for an account that exists; a new name registers at the entry.
+    if (answer == core::ProofAnswer::New)
+        why = "no account has that nickname";
+    if (answer != core::ProofAnswer::Ok)
+        refuse(peer, "the device proof for \"" + log_text(command.field(0)) + "\": " + why);
+    send_notice(peer, core::proof_answer_text(answer == core::ProofAnswer::New ? core::ProofAnswer::Bad : answer));
+}
+
+void GameServer::sign_out(AccountId account)
+{
+    auto bound = m_peer_of_account.find(account);
+    if (bound == m_peer_of_account.end())
+        return;
+    const platform::PeerId peer = bound->second;
+    platform::log("game server: ", who(peer), " is closed: its account moved to another device");
+    m_endpoint->disconnect(peer);
+    on_peer_disconnected(peer, platform::DisconnectReason::DisconnectCalled);
+}
+
+bool GameServer::take_over(platform::PeerId peer, AccountId account)
+{
+    const platform::PeerId old = m_peer_of_account.at(account);
+    const auto silence = m_endpoint->peer_silence(old);
+    if (!silence || *silence < m_options.takeover_silence)
+        return false;
+    platform::log("game server: ", who(peer), " takes the account over from ", who(old), ", silent for ",
+                  silence->count(), " ms");
+    m_endpoint->disconnect(old);
+    // As if the old link had dropped: a seat at a running game is kept for the account, which the
+    // new connection takes back below.
+    on_peer_disconnected(old, platform::DisconnectReason::DisconnectCalled);
+    return true;
+}
+
+void GameServer::transfer_code(platform::PeerId peer, const Identity& me)
+{
+    auto code = new_transfer_code();
+    if (!code) {
+        platform::log("game server: ", who(peer), ": no transfer code: ", code.error());
+        return;
+    }
+    const CalendarTime expires = m_clock.calendar_now() + kTransferCodeLifetime;
+    if (!m_store.set_transfer_code(me.account, transfer_code_digest(*code), expires))
+        return; // the store logged why
+    platform::log("game server: ", who(peer), " was given a transfer code");
+    send_notice(peer, std::string(core::kTransferCodePrefix) + *code);
 }
 
 void GameServer::take_room(platform::PeerId peer, const Identity& me, int code)

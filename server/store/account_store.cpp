@@ -62,24 +62,6 @@ bool is_postgres_uri(std::string_view store)
     return store.starts_with("postgresql://") || store.starts_with("postgres://");
 }
 
-std::vector<Result<PlayerProfile>> AccountStore::load_profiles(std::span<const AccountId> accounts)
-{
-    std::vector<Result<PlayerProfile>> out;
-    out.reserve(accounts.size());
-    for (const AccountId account : accounts)
-        out.push_back(load_profile(account));
-    return out;
-}
-
-std::vector<Result<std::int32_t>> AccountStore::settle_table(std::span<const SeatSettlement> seats)
-{
-    std::vector<Result<std::int32_t>> out;
-    out.reserve(seats.size());
-    for (const SeatSettlement& seat : seats)
-        out.push_back(settle_game(seat.account, seat.settlement));
-    return out;
-}
-
 Result<std::unique_ptr<AccountStore>> open_account_store(std::string_view store,
                                                          const std::filesystem::path& default_file,
                                                          const StoreSettings& settings, std::string_view server_name)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "app/client_config.h"
@@ -65,14 +66,19 @@ std::string default_nickname()
     return "pilot" + std::to_string(std::uniform_int_distribution<int>(1000, 9999)(device));
 }
 
-// FILE's name with the scene index and a counter: shot.png → shot-scene2-007.png.
-std::filesystem::path screenshot_path(const std::filesystem::path& pattern, int scene, int counter)
+// FILE's name with the scene index, a counter and what the picture was taken for, if it was for
+// something in particular: shot.png → shot-scene2-007.png, shot-scene2-012-log.png.
+std::filesystem::path screenshot_path(const std::filesystem::path& pattern, int scene, int counter,
+                                      std::string_view what)
 {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "-scene%d-%03d", scene, counter);
     std::filesystem::path path = pattern;
     std::string extension = path.has_extension() ? path.extension().string() : ".png";
-    path.replace_filename(path.stem().string() + suffix + extension);
+    std::string name = path.stem().string() + suffix;
+    if (!what.empty())
+        name += "-" + std::string(what);
+    path.replace_filename(name + extension);
     return path;
 }
 
@@ -122,6 +128,8 @@ public:
     {
         return m_tour ? m_tour->take_picture_moment() : m_table.take_picture_moment();
     }
+    // What such a picture shows, for its file's name.
+    std::string_view picture_moment_name() const { return m_tour ? "panel" : "log"; }
 
     bool finished() const
     {
@@ -296,9 +304,9 @@ int run_client(const Options& options)
         if (!folder.empty())
             std::filesystem::create_directories(folder, ec);
     }
-    auto shoot = [&] {
+    auto shoot = [&](std::string_view what = {}) {
         if (window && !options.screenshot.empty())
-            window->request_screenshot(screenshot_path(options.screenshot, engine.scene_index(), ++shots));
+            window->request_screenshot(screenshot_path(options.screenshot, engine.scene_index(), ++shots, what));
     };
 
     using Clock = std::chrono::steady_clock;
@@ -337,13 +345,13 @@ int run_client(const Options& options)
             shoot();
         }
         if (pilot->take_picture_moment())
-            shoot();
+            shoot(pilot->picture_moment_name());
         if (window && throw_scene_showing(engine)) {
             if (throw_seen_at < 0)
                 throw_seen_at = engine.time();
             if (!throw_pictured && engine.time() - throw_seen_at >= 0.25) {
                 throw_pictured = true;
-                shoot();
+                shoot("throw");
             }
         } else {
             throw_seen_at = -1;

@@ -125,7 +125,7 @@ TEST(EmbeddedServer, RunsOnItsOwnThreadUntilStopped)
     while (entry.notices().empty() && !entry.disconnected() && std::chrono::steady_clock::now() < deadline) {
         entry.poll(std::chrono::milliseconds(1));
         if (entry.connected() && !sent) {
-            entry.send_command("Register:embedded:12");
+            entry.prove_then("embedded", core::DeviceRole::Entry, device_seed_of("embedded"), "Register:embedded:12");
             sent = true;
         }
     }
@@ -173,10 +173,10 @@ TEST(DurakServerProgram, ListensWithFileAndEnvironmentSettingsAndStopsOnSigterm)
         ASSERT_TRUE(pump({&outdated}, [&] { return outdated.disconnected().has_value(); }));
         EXPECT_EQ(outdated.disconnected(), platform::DisconnectReason::ConnectionRejected);
 
-        entry.send_command("Register:alice:1");
+        entry.prove_then("alice", core::DeviceRole::Entry, device_seed_of("alice"), "Register:alice:1");
         ASSERT_TRUE(pump({&entry, &game}, [&] { return !entry.notices().empty(); }));
         EXPECT_EQ(entry.notices(), std::vector<std::string>{"OkIAmRegistedYou"});
-        game.send_command("MyNameInfo:alice");
+        game.prove_then("alice", core::DeviceRole::Game, device_seed_of("alice"), "MyNameInfo:alice");
         ASSERT_TRUE(pump({&entry, &game}, [&] { return game.last_player() != nullptr; }));
         EXPECT_EQ(game.last_player()->Monets, 700);
 
@@ -192,7 +192,7 @@ TEST(DurakServerProgram, ListensWithFileAndEnvironmentSettingsAndStopsOnSigterm)
     ProtocolClient game;
     game.connect(ports.game, "FileGameKey");
     ASSERT_TRUE(pump({&game}, [&] { return game.connected(); }));
-    game.send_command("MyNameInfo:alice");
+    game.prove_then("alice", core::DeviceRole::Game, device_seed_of("alice"), "MyNameInfo:alice");
     ASSERT_TRUE(pump({&game}, [&] { return game.last_player() != nullptr; }));
     EXPECT_EQ(game.last_player()->Monets, 700);
 

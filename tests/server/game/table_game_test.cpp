@@ -465,6 +465,7 @@ TEST_F(RejoinTest, OneAccountNeverSitsTwice)
     ProtocolClient& back = boris_comes_back();
     // A second sign-in of the same account is refused while the first is live.
     ProtocolClient& twin = connect_game();
+    ASSERT_EQ(prove(twin, "boris"), "DeviceProof:ok");
     twin.send_command("MyNameInfo:boris");
     settle(back);
     for (int i = 0; i < 3; ++i)

@@ -76,7 +76,7 @@ protected:
         auto& entry = *m_clients.emplace_back(std::make_unique<ProtocolClient>());
         entry.connect(shard(i).entry_port(), kEntryKey);
         ASSERT_TRUE(pump_until([&] { return entry.connected(); }));
-        entry.send_command("Register:" + std::string(name) + ":1");
+        entry.prove_then(name, core::DeviceRole::Entry, device_seed_of(name), "Register:" + std::string(name) + ":1");
         ASSERT_TRUE(pump_until([&] { return !entry.notices().empty(); }));
         ASSERT_EQ(entry.notices().front(), "OkIAmRegistedYou");
     }
@@ -86,7 +86,7 @@ protected:
         auto& client = *m_clients.emplace_back(std::make_unique<ProtocolClient>());
         client.connect(shard(i).game_port(), kGameKey);
         EXPECT_TRUE(pump_until([&] { return client.connected(); }));
-        client.send_command("MyNameInfo:" + std::string(name));
+        client.prove_then(name, core::DeviceRole::Game, device_seed_of(name), "MyNameInfo:" + std::string(name));
         EXPECT_TRUE(pump_until([&] { return client.received().size() >= 4; })) << name;
         return client;
     }
@@ -203,9 +203,9 @@ TEST(ShardProcesses, AKilledShardReturnsOnlyItsOwnStakesAtRestart)
         p->entry.connect(p->ports.entry, "ShardEntry");
         p->game.connect(p->ports.game, "ShardGame");
         ASSERT_TRUE(pump({&p->entry, &p->game}, [&] { return p->entry.connected() && p->game.connected(); }));
-        p->entry.send_command("Register:" + std::string(p->name) + ":1");
+        p->entry.prove_then(p->name, core::DeviceRole::Entry, device_seed_of(p->name), "Register:" + std::string(p->name) + ":1");
         ASSERT_TRUE(pump({&p->entry}, [&] { return p->entry.has_notice("OkIAmRegistedYou"); }));
-        p->game.send_command("MyNameInfo:" + std::string(p->name));
+        p->game.prove_then(p->name, core::DeviceRole::Game, device_seed_of(p->name), "MyNameInfo:" + std::string(p->name));
         ASSERT_TRUE(pump({&p->game}, [&] { return p->game.last_player() != nullptr; }));
         p->game.send_room(room_request(p->name, p->stake));
         ASSERT_TRUE(pump({&p->game}, [&] { return holds_notice_starting(p->game, "GoToCreatedRoom:"); }));
