@@ -240,6 +240,33 @@ void TableSession::on_tick(Room& room, MonotonicTime now)
     }
 }
 
+std::optional<MonotonicTime> TableSession::next_tick() const
+{
+    if (m_closing)
+        return std::nullopt;
+    if (m_views_due)
+        return m_now;
+    std::optional<MonotonicTime> nearest;
+    const auto consider = [&nearest](std::optional<MonotonicTime> at) {
+        if (at && (!nearest || *at < *nearest))
+            nearest = at;
+    };
+    if (!m_game) {
+        consider(m_fill_due);
+        for (const SeatState& state : m_seats)
+            if (!state.ready)
+                consider(state.ready_by);
+        return nearest;
+    }
+    consider(m_bot_due);
+    if (m_move_deadline) {
+        // The shown second changes once no more than (shown - 1) whole seconds are left.
+        const milliseconds shown_until{std::max<std::int64_t>(m_shown_second - 1, 0) * 1000};
+        consider(*m_move_deadline - shown_until);
+    }
+    return nearest;
+}
+
 // --- Commands -------------------------------------------------------------------------------------
 
 void TableSession::ready_command(Room& room, int seat, std::string_view value)

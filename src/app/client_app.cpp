@@ -37,6 +37,8 @@ using platform::log;
 
 namespace {
 
+constexpr std::size_t kLocalServerPeers = 8;
+
 // The game's own server, inside this process on loopback, on ports the system picks.
 platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(core::DeploymentConfig& config,
                                                                              const std::filesystem::path& data_dir)
@@ -47,6 +49,11 @@ platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(cor
     settings.database = data_dir / "local-server" / "accounts.sqlite3";
     settings.bots = true;
     settings.transport.link = config.link;
+    // It serves this process alone: the game connection, the start-up's entry connection and one
+    // more of each while a lost one is replaced. ENet walks every slot of a host each service, so
+    // the 4 000 slots of a public server would cost an idle menu most of its CPU.
+    settings.transport.game_max_peers = kLocalServerPeers;
+    settings.transport.entry_max_peers = kLocalServerPeers;
     std::error_code ec;
     std::filesystem::create_directories(settings.database.parent_path(), ec);
     auto embedded = std::make_unique<server::EmbeddedServer>();

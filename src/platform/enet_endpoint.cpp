@@ -352,8 +352,18 @@ public:
 
     // ---- Events ---------------------------------------------------------------------------------
 
-    void poll() override { run_poll(std::chrono::milliseconds(0)); }
-    void poll_wait(std::chrono::milliseconds timeout) override { run_poll(std::max(timeout, std::chrono::milliseconds(0))); }
+    void poll() override { run_poll(std::chrono::milliseconds(0), Sending::AtTheEnd); }
+    void poll_wait(std::chrono::milliseconds timeout) override
+    {
+        run_poll(std::max(timeout, std::chrono::milliseconds(0)), Sending::AtTheEnd);
+    }
+    void serve() override { run_poll(std::chrono::milliseconds(0), Sending::WithTheNextPass); }
+    void send_waiting() override
+    {
+        if (m_host && std::exchange(m_send_waiting, false))
+            enet_host_flush(m_host);
+    }
+    int input_handle() const override { return m_host ? static_cast<int>(m_host->socket) : -1; }
 
     // Called by ENet for every datagram the socket receives: 1 takes it away from ENet.
     int intercept(const ENetAddress& from, std::span<const std::uint8_t> datagram)
@@ -609,27 +619,42 @@ private:
 
     // ---- Poll -----------------------------------------------------------------------------------
 
-    void run_poll(std::chrono::milliseconds wait)
+    // When what the callbacks of a poll send leaves: at its end, or with the next pass over the
+    // peers (the next poll's service, or send_waiting()).
+    enum class Sending { AtTheEnd, WithTheNextPass };
+
+    // ENet passes over every peer slot of the host twice in a service and once in a flush; a
+    // thousand-slot server turns its loop thousands of times a second, so a turn makes as few
+    // passes as it can: the wait is on the socket alone, and one service takes what came.
+    void run_poll(std::chrono::milliseconds wait, Sending sending)
     {
         if (!m_host || m_polling)
             return;
         m_polling = true;
-        service(std::chrono::milliseconds(0));
-        if (wait.count() > 0 && m_pending.empty() && m_host)
-            service(wait);
+        if (wait.count() > 0 && m_pending.empty()) {
+            send_waiting();
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            (void)enet_socket_wait(m_host->socket, &condition, static_cast<enet_uint32>(wait.count()));
+        }
+        service();
+        m_send_waiting = false; // the service's first pass sent it
         enforce_limits();
         report_left_out_lines();
         deliver();
-        if (m_host)
-            enet_host_flush(m_host);
+        if (m_host) {
+            if (sending == Sending::AtTheEnd)
+                enet_host_flush(m_host);
+            else
+                m_send_waiting = true;
+        }
         m_polling = false;
     }
 
-    void service(std::chrono::milliseconds wait)
+    void service()
     {
         EnetEndpoint* outer = std::exchange(t_serviced, this);
         ENetEvent event;
-        int result = enet_host_service(m_host, &event, static_cast<enet_uint32>(wait.count()));
+        int result = enet_host_service(m_host, &event, 0);
         while (result > 0) {
             // ENet hands out a received packet only after reading the socket until it was empty;
             // after one, another pass over the socket would only cost a system call. A connect or
@@ -905,6 +930,7 @@ private:
     std::vector<PendingEvent> m_pending;  // reused from poll to poll
     std::size_t m_delivering = 0;         // index of the event being delivered
     bool m_polling = false;
+    bool m_send_waiting = false; // serve() left what its callbacks sent for the next pass
 };
 
 int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*)
