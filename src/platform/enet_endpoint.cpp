@@ -293,6 +293,7 @@ public:
         // outside leaves at once instead of waiting for the next frame's poll.
         if (sent && !m_polling)
             enet_host_flush(m_host);
+        m_sent_in_poll = m_sent_in_poll || (sent && m_polling);
         return sent;
     }
 
@@ -636,12 +637,13 @@ private:
             enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
             (void)enet_socket_wait(m_host->socket, &condition, static_cast<enet_uint32>(wait.count()));
         }
+        m_sent_in_poll = false;
         service();
         m_send_waiting = false; // the service's first pass sent it
         enforce_limits();
         report_left_out_lines();
         deliver();
-        if (m_host) {
+        if (m_host && std::exchange(m_sent_in_poll, false)) {
             if (sending == Sending::AtTheEnd)
                 enet_host_flush(m_host);
             else
@@ -674,6 +676,9 @@ private:
 
     void handle(const ENetEvent& event)
     {
+        // Any event may have queued something (a handshake's answer, a refusal, a callback's
+        // reply); a poll that took only acknowledgements in has nothing to send.
+        m_sent_in_poll = true;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: on_enet_connect(event.peer, event.data); break;
         case ENET_EVENT_TYPE_DISCONNECT: on_enet_disconnect(event.peer, event.data); break;
@@ -855,6 +860,7 @@ private:
             m_enet_connects.erase(found);
             count_pending(request.host, -1);
             release_incomplete_connect(request);
+            m_sent_in_poll = true;
         }
         while (!m_awaiting_key.empty() && current - m_awaiting_key.front().second >= kKeyLimit) {
             const auto [id, since] = m_awaiting_key.front();
@@ -869,6 +875,7 @@ private:
             detach(*record);
             refuse_peer(record->enet, kDisconnectRejected);
             m_peers.erase(id);
+            m_sent_in_poll = true;
         }
         while (!m_connecting.empty() && current - m_connecting.front().second >= kConnectLimit) {
             const auto [id, since] = m_connecting.front();
@@ -931,6 +938,7 @@ private:
     std::size_t m_delivering = 0;         // index of the event being delivered
     bool m_polling = false;
     bool m_send_waiting = false; // serve() left what its callbacks sent for the next pass
+    bool m_sent_in_poll = false; // a callback of this poll sent something
 };
 
 int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*)
