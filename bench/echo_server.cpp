@@ -12,13 +12,16 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -42,19 +45,14 @@ struct Options {
 
 bool parse_options(int argc, char** argv, Options& options)
 {
+    const std::pair<std::string_view, int*> flags[] = {
+        {"--port", &options.port}, {"--peers", &options.peers}, {"--group", &options.group}, {"--fanout", &options.fanout}};
     for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view flag = argv[i];
-        const int value = std::atoi(argv[i + 1]);
-        if (flag == "--port")
-            options.port = value;
-        else if (flag == "--peers")
-            options.peers = value;
-        else if (flag == "--group")
-            options.group = value;
-        else if (flag == "--fanout")
-            options.fanout = value;
-        else
+        const auto flag = std::find_if(std::begin(flags), std::end(flags),
+                                       [&](const auto& entry) { return entry.first == argv[i]; });
+        if (flag == std::end(flags))
             return false;
+        *flag->second = std::atoi(argv[i + 1]);
     }
     return argc % 2 == 1 && options.port >= 0 && options.port < 65536 && options.peers > 0 &&
            options.peers <= ENET_PROTOCOL_MAXIMUM_PEER_ID && options.group > 0 && options.fanout > 0;
