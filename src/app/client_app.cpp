@@ -91,7 +91,7 @@ public:
         if (m_tour) {
             // The lobby pilot signs in and closes what it knows to close; the tour, a routine of
             // its own, does the rest once the menu is reached.
-            m_lobby.seek_table(false);
+            m_lobby.seek_table(LobbyPilot::Seeking::Nothing);
             m_lobby.tick();
             return;
         }
@@ -104,9 +104,9 @@ public:
             ++m_rejoined;
         m_was_at_table = at_table;
         if (m_table.at_table())
-            m_lobby.seek_table(false);
+            m_lobby.seek_table(LobbyPilot::Seeking::Nothing);
         else if (m_engine.scene_index() == scenes::kMenuScene && m_table.stats().games < m_games_wanted)
-            m_lobby.seek_table(true);
+            m_lobby.seek_table(LobbyPilot::Seeking::Table);
     }
 
     int games() const { return m_table.stats().games; }

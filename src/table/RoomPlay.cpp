@@ -76,7 +76,7 @@ core::ClientSript* RoomPlay::connection() const
 
 int RoomPlay::me() const { return core::GameManager::of(engine()).yourNumver; }
 
-std::vector<Node*> RoomPlay::live(const std::vector<Ref<Node>>& objects)
+std::vector<Node*> RoomPlay::present_nodes(const std::vector<Ref<Node>>& objects)
 {
     std::vector<Node*> out;
     out.reserve(objects.size());
@@ -104,7 +104,7 @@ int RoomPlay::index_of_name(std::string_view object_name) const
 
 void RoomPlay::lay_out_hand()
 {
-    auto cards = live(mineKoloda);
+    auto cards = present_nodes(mineKoloda);
     Fan fan = fan_layout(static_cast<int>(cards.size()), hand_width, hand_card_width);
     float x = fan.start;
     for (Node* card : cards) {

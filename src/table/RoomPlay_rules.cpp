@@ -102,8 +102,8 @@ bool RoomPlay::SendKart(int kart)
     if (done_already)
         return ignore(kDoneAlready);
 
-    auto on_table = live(CartsOnStol);
-    auto covering = live(BitoCarts);
+    auto on_table = present_nodes(CartsOnStol);
+    auto covering = present_nodes(BitoCarts);
     Node* held = InHand.get();
     bool over_table = held && OnStol_Bool;
 
@@ -216,8 +216,8 @@ bool RoomPlay::SendKart(int kart)
 
 bool RoomPlay::can_take() const
 {
-    std::size_t attacking = live(CartsOnStol).size();
-    std::size_t covered = live(BitoCarts).size();
+    std::size_t attacking = present_nodes(CartsOnStol).size();
+    std::size_t covered = present_nodes(BitoCarts).size();
     // Cards already taken still lie here until the snapshot that shows them gone.
     bool taken = !m_taken_table.empty() && table.carts_onStol == m_taken_table;
     return WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool && !taken;
@@ -236,7 +236,7 @@ void RoomPlay::TAKE()
 
 void RoomPlay::BitoRed()
 {
-    if (!heTakee && live(BitoCarts).empty())
+    if (!heTakee && present_nodes(BitoCarts).empty())
         return;
     const int self = me();
     bool done_already = self >= 0 && self < static_cast<int>(bito_plcl.size()) && bito_plcl[static_cast<std::size_t>(self)];

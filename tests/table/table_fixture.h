@@ -108,7 +108,7 @@ protected:
     static std::vector<std::string> names(const std::vector<platform::Ref<Node>>& cards)
     {
         std::vector<std::string> out;
-        for (Node* card : RoomPlay::live(cards))
+        for (Node* card : RoomPlay::present_nodes(cards))
             out.emplace_back(card_name_of(card->name()));
         return out;
     }

@@ -81,7 +81,7 @@ protected:
 
     Node* hand_card(std::string_view name)
     {
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             if (card_name_of(card->name()) == name)
                 return card;
         return nullptr;
