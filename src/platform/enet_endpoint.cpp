@@ -35,6 +35,7 @@ constexpr enet_uint32 kDisconnectTimedOut = 0;        // what ENet itself report
 constexpr enet_uint32 kDisconnectRejected = 1;
 constexpr enet_uint32 kDisconnectClosed = 2;
 constexpr std::size_t kMaxKeyBytes = 256;
+constexpr int kServerReceiveBuffer = 8 * 1024 * 1024;  // asked for; the system may give less
 // 0xFF cannot start an uncompressed ENet datagram (it would set ENet's compression flag), so ENet
 // traffic is never taken for ours.
 constexpr std::array<std::uint8_t, 4> kDatagramMagic = {0xFF, 'D', 'R', 'K'};
@@ -505,6 +506,12 @@ private:
         if (!m_host)
             return Error{"transport: could not open a UDP socket on " + to_net_address(address).to_string()};
         m_host->intercept = intercept_datagram;
+        // A server's socket takes the datagrams of thousands of peers while the loop is busy
+        // with a turn; what overflows ENet's 256 KiB is dropped by the system and resent a round
+        // trip or more later, which costs both sides more than the memory. The system caps the
+        // size at net.core.rmem_max (docs/operations.md).
+        if (server)
+            (void)enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, kServerReceiveBuffer);
         m_server = server;
         return ok_status();
     }
