@@ -29,6 +29,7 @@
 // within the server's limit of 50 commands a second per connection, which a client that answered
 // every snapshot at once would break within a few games.
 
+#include "core/device_proof.h"
 #include "core/message_reader.h"
 #include "core/message_writer.h"
 #include "core/records.h"
@@ -39,6 +40,7 @@
 #include "process_cpu.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -155,13 +157,34 @@ std::vector<std::uint8_t> command_bytes(std::string_view text)
     return bytes;
 }
 
+// Each load player's device key, the same on every run so that a second run signs in as the first
+// registered: the seed is the digest of its name. A load tool's players need no secret.
+platform::Bytes device_seed(std::string_view name)
+{
+    return platform::sha256(platform::bytes_of("load device " + std::string(name)));
+}
+
+// The proof of a player's device for the nonce in `text` and `command`, two messages to send in
+// that order; nothing when `text` is no nonce.
+std::optional<std::array<std::vector<std::uint8_t>, 2>> proof_then(std::string_view text, core::DeviceRole role,
+                                                                   std::string_view name, std::string_view command)
+{
+    auto nonce = core::nonce_of(text);
+    if (!nonce)
+        return std::nullopt;
+    auto proof = core::device_proof_command(device_seed(name), role, *nonce, name);
+    if (!proof)
+        return std::nullopt;
+    return std::array{command_bytes(*proof), command_bytes(command)};
+}
+
 // --- Registration ---------------------------------------------------------------------------------
 
 class Registrar final : private platform::EndpointListener {
 public:
     Registrar(const server::ListenAddress& entry, const Options& options) : m_entry(entry), m_options(options)
     {
-        (void)m_reader.subscribe<core::info>([this](core::info&, platform::PeerId peer) { finish(peer); });
+        (void)m_reader.subscribe<core::info>([this](core::info& notice, platform::PeerId peer) { answer(notice, peer); });
     }
 
     // Registers every name, a batch at a time on a fresh endpoint (the entry server takes a few
@@ -203,7 +226,7 @@ private:
         auto found = m_pending.find(peer);
         m_handshakes.erase(peer);
         if (found != m_pending.end())
-            (void)m_endpoint->send(peer, command_bytes("Register:" + found->second + ":1"));
+            (void)m_endpoint->send(peer, command_bytes("DeviceNonce"));
     }
     void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override
     {
@@ -213,6 +236,21 @@ private:
     void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override
     {
         (void)m_reader.read(payload, peer);
+    }
+    void answer(const core::info& notice, platform::PeerId peer)
+    {
+        auto found = m_pending.find(peer);
+        if (found == m_pending.end())
+            return;
+        if (auto bytes = proof_then(notice.infstr, core::DeviceRole::Entry, found->second,
+                                    "Register:" + found->second + ":1")) {
+            for (const auto& message : *bytes)
+                (void)m_endpoint->send(peer, message);
+            return;
+        }
+        if (core::parse_proof_answer(notice.infstr))
+            return; // the registration's own answer follows
+        finish(peer);
     }
     void finish(platform::PeerId peer)
     {
@@ -544,7 +582,7 @@ private:
     {
         if (Player* player = player_of(peer)) {
             handshake_done(*player);
-            send(*player, "MyNameInfo:" + player->name);
+            send(*player, "DeviceNonce");
         }
     }
     void on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason) override
@@ -605,6 +643,11 @@ private:
         if (!player)
             return;
         const std::string_view text = notice.infstr;
+        if (auto bytes = proof_then(text, core::DeviceRole::Game, player->name, "MyNameInfo:" + player->name)) {
+            for (const auto& message : *bytes)
+                (void)m_endpoint->send(player->peer, message);
+            return;
+        }
         if (text.starts_with("GoToCreatedRoom:")) {
             m_codes[static_cast<std::size_t>(player->group)] = core::parse_decimal(text.substr(16)).value_or(-1);
             for (Player& member : m_players)

@@ -29,7 +29,10 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
             return platform::Error{"no data directory for the database: " + data.error()};
         database = AccountStore::default_path(*data);
     }
-    auto store = open_account_store(settings.store_uri, database, settings.store, effective_server_name(settings));
+    // The store holds the server's lease from before it touches anything: a second process on the
+    // same accounts stops here, before it returns a stake or binds a port.
+    auto store = open_account_store(settings.store_uri, database, settings.store, effective_server_name(settings),
+                                    Lease::Hold);
     if (!store)
         return platform::Error{store.error()};
 
@@ -56,11 +59,14 @@ ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> stor
     options.table.bots = m_settings.bots;
     options.table.bot_wait = m_settings.bot_wait;
     options.rejoin_grace = m_settings.rejoin_grace;
+    options.takeover_silence = m_settings.takeover_silence;
+    options.device_keys = m_settings.device_keys;
     options.table.seed = 0; // a fresh seed per run
     m_game = std::make_unique<GameServer>(*m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(
-        *m_store, [game = m_game.get()](std::string_view nickname) { return game->has_live_session(nickname); },
+        *m_store, [game = m_game.get()](std::string_view nickname) { return game->session_state(nickname); },
         clock, m_settings.max_commands_per_second, m_settings.transport);
+    m_entry->on_account_moved([game = m_game.get()](AccountId account) { game->sign_out(account); });
 }
 
 ServerApp::~ServerApp()

@@ -4,10 +4,10 @@
 // invitations, achievements). Table commands of a seated player go to the game of that player's
 // room (room.h). docs/server-protocol.md describes every command and notification.
 //
-// Access control: the client protocol carries no password. The first "MyNameInfo:" on a connection
-// binds that account to it (one live connection per account), and from then on every nickname,
-// room and seat a command carries must be the connection's own. With the entry server's session
-// check, that is all the access control there is.
+// Access control: a connection proves the device key of an account ("DeviceProof:" over a fresh
+// nonce, device_proofs.h); the first "MyNameInfo:" of that account then binds it to the connection
+// (one live connection per account, or the owner's new one taking over a silent one), and from then
+// on every nickname, room and seat a command carries must be the connection's own.
 //
 // Who owns what: the game server owns its endpoint and its lobby; the account store and the clock
 // it is given must outlive it. One thread: poll it from the thread that started it.
@@ -17,12 +17,14 @@
 #include "server/store/account_store.h"
 #include "server/net/command.h"
 #include "server/game/game_offers.h"
+#include "server/game/settlement.h"
 #include "server/lobby/lobby.h"
 #include "server/net/peer_log.h"
 #include "server/net/rate_limiter.h"
 #include "server/app/server_clock.h"
 #include "server/app/server_settings.h"
 #include "server/game/table_game.h"
+#include "server/lobby/device_proofs.h"
 #include "server/lobby/video_limits.h"
 
 #include <chrono>
@@ -49,6 +51,10 @@ struct GameServerOptions {
     // How long the seat of a person whose connection was lost mid-game waits for the account to
     // sign in again; 0: a lost connection leaves the table at once.
     std::chrono::seconds rejoin_grace{60};
+    // How long a bound connection must have been silent before the owner's device, signing in
+    // again, takes the account over from it (a crashed client restarted at once).
+    std::chrono::milliseconds takeover_silence{5'000};
+    DeviceKeys device_keys = DeviceKeys::Required;
     EndpointMaker endpoint;
 };
 
@@ -78,7 +84,12 @@ public:
 
     // Sessions
     // Whether a nickname (any letter case) is bound to a live connection; the entry server asks.
-    bool has_live_session(std::string_view nickname) const;
+    bool has_live_session(std::string_view nickname) const { return session_state(nickname) != SessionState::None; }
+    // The same, telling a connection that has gone silent for `takeover_silence` apart.
+    SessionState session_state(std::string_view nickname) const;
+    // Closes the account's connection, if it has one here: its device no longer holds it (a
+    // transfer code moved it). A seat at a running game is kept, as for a lost connection.
+    void sign_out(AccountId account);
 
     Lobby& lobby() { return m_lobby; }
 
@@ -92,6 +103,7 @@ private:
         explicit Connection(std::size_t per_second) : rate(per_second) {}
         RateLimiter rate;
         std::optional<Identity> identity; // set by the first accepted "MyNameInfo:"
+        DeviceProofs device;
     };
 
     // The tables' host
@@ -105,6 +117,12 @@ private:
     void send_away(platform::PeerId peer, Farewell farewell) override { m_sent_away.push_back({peer, farewell}); }
     void room_changed() override { m_lobby.mark_changed(); }
     void game_offer(AccountId account, std::int32_t sum) override { m_game_offers.offer(account, sum, m_clock.monotonic_now()); }
+    void settle_later(int table, std::vector<SeatSettlement> seats) override
+    {
+        m_pending_results.add(table, std::move(seats), m_clock.monotonic_now());
+    }
+    // Stores the tables' results that wait for the database, when their time has come.
+    void retry_results(MonotonicTime now);
     // Takes away the people the tables asked to.
     void after_poll(); // the tables' time, their leavers, the room lists, other servers' news
     void after_tables();
@@ -122,6 +140,12 @@ private:
 
     // Commands
     void my_name_info(platform::PeerId peer, Connection& connection, std::string_view name);
+    void device_nonce(platform::PeerId peer, Connection& connection);
+    void device_proof(platform::PeerId peer, Connection& connection, const ParsedCommand& command);
+    // Closes a bound connection of `account` that has gone silent, keeping its seat for the
+    // account's new one; false when the connection is live.
+    bool take_over(platform::PeerId peer, AccountId account);
+    void transfer_code(platform::PeerId peer, const Identity& me);
     void take_room(platform::PeerId peer, const Identity& me, int code);
     void set_access(platform::PeerId peer, const Identity& me, std::string_view kind, std::string_view item);
     void buy(platform::PeerId peer, const Identity& me, std::string_view key);
@@ -160,6 +184,7 @@ private:
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
+    PendingResults m_pending_results;
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };

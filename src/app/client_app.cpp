@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "app/client_config.h"
@@ -119,6 +120,8 @@ public:
     {
         return m_tour ? m_tour->take_picture_moment() : m_table.take_picture_moment();
     }
+    // What such a picture shows, for its file's name.
+    std::string_view picture_moment_name() const { return m_tour ? "panel" : "log"; }
 
     bool finished() const
     {
@@ -275,6 +278,7 @@ int run_client(const Options& options)
         ScreenshotSeries::Cues cues;
         if (pilot) {
             cues.picture_moment = [&pilot] { return pilot->take_picture_moment(); };
+            cues.moment_name = pilot->picture_moment_name();
             cues.game_ended = [&pilot] { return pilot->take_game_end(); };
         }
         platform::Node& holder = engine.create_node("Screenshots");

@@ -13,13 +13,17 @@ namespace durak::app {
 
 namespace {
 
-std::filesystem::path screenshot_path(const std::filesystem::path& pattern, int scene, int counter)
+std::filesystem::path screenshot_path(const std::filesystem::path& pattern, int scene, int counter,
+                                      std::string_view what)
 {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "-scene%d-%03d", scene, counter);
     std::filesystem::path path = pattern;
     std::string extension = path.has_extension() ? path.extension().string() : ".png";
-    path.replace_filename(path.stem().string() + suffix + extension);
+    std::string name = path.stem().string() + suffix;
+    if (!what.empty())
+        name += "-" + std::string(what);
+    path.replace_filename(name + extension);
     return path;
 }
 
@@ -57,9 +61,9 @@ ScreenshotSeries::ScreenshotSeries(render::Window& window, std::filesystem::path
         std::filesystem::create_directories(folder, ec);
 }
 
-void ScreenshotSeries::shoot()
+void ScreenshotSeries::shoot(std::string_view what)
 {
-    m_window->request_screenshot(screenshot_path(m_pattern, engine().scene_index(), ++m_shots));
+    m_window->request_screenshot(screenshot_path(m_pattern, engine().scene_index(), ++m_shots, what));
 }
 
 void ScreenshotSeries::update(float)
@@ -83,13 +87,13 @@ void ScreenshotSeries::update(float)
         shoot();
     }
     if (m_cues.picture_moment())
-        shoot();
+        shoot(m_cues.moment_name);
     if (throw_scene_showing(e)) {
         if (m_throw_seen_at < 0)
             m_throw_seen_at = e.time();
         if (!m_throw_pictured && e.time() - m_throw_seen_at >= 0.25) {
             m_throw_pictured = true;
-            shoot();
+            shoot("throw");
         }
     } else {
         m_throw_seen_at = -1;

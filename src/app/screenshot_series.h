@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/engine.h"
 #include "render/window.h"
@@ -25,14 +27,17 @@ public:
     // only the last picture (shoot()) is taken.
     struct Cues {
         std::function<bool()> picture_moment;
+        std::string moment_name; // what such a picture shows, for its file's name
         std::function<bool()> game_ended;
     };
 
-    // Pictures go to FILE's name with the scene index and a counter: shot.png → shot-scene2-007.png.
+    // Pictures go to FILE's name with the scene index, a counter and what the picture was taken
+    // for, if it was for something in particular: shot.png → shot-scene2-007.png,
+    // shot-scene2-012-log.png.
     ScreenshotSeries(render::Window& window, std::filesystem::path pattern, Cues cues);
 
     // One picture of this frame.
-    void shoot();
+    void shoot(std::string_view what = {});
 
     void update(float dt) override;
 

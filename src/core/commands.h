@@ -27,6 +27,10 @@ enum class CommandWord {
     // Entry server
     Register,
     ChechSesion,
+    DeviceTransfer,
+    // Both servers: the device key's proof (core/device_proof.h)
+    DeviceNonce,
+    DeviceProof,
     // Game server: the lobby
     MyNameInfo,
     TakeRoom,
@@ -40,6 +44,7 @@ enum class CommandWord {
     ClearAlert,
     AchivmentSuccses,
     IncrementAchivmentSuccses,
+    TransferCode,
     // Game server: the table, served by the room's game
     AboutMyroomPLs,
     AddKartInRoom,

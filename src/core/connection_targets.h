@@ -32,6 +32,7 @@ public:
     virtual void ShowLoadingOverlay() = 0;               // a table has been taken: into the room scene
     virtual std::string LatestFriends() const = 0;       // Friends of the latest profile handled
     virtual std::string ChosenDeck() const = 0;          // deck size text of the deck-choice panel
+    virtual void ShowTransferCode(std::string_view digits) = 0;  // the settings panel's transfer code
 };
 
 class RoomPlayCalls {

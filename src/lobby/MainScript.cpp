@@ -20,6 +20,7 @@
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/view.h"
+#include "lobby/Setttings.h"
 #include "startup/AchivmentsManager.h"
 #include "startup/GPSManager.h"
 #include "startup/LoadingScreen.h"
@@ -55,6 +56,13 @@ std::string last_picture_named(const std::vector<platform::Ref<Node>>& entries, 
 } // namespace
 
 // ---- Reading -------------------------------------------------------------------------------------
+
+void MainScript::ShowTransferCode(std::string_view digits)
+{
+    Node* panel = Settings.get();
+    if (auto* settings = panel ? panel->get_component<Setttings>() : nullptr)
+        settings->ShowTransferCode(digits);
+}
 
 core::ClientSript* MainScript::client() const
 {
@@ -421,10 +429,18 @@ void MainScript::opetnUi()
 
 void MainScript::DeleteKey()
 {
-    if (auto* store = engine().find_service<platform::KeyValueStore>())
-        store->delete_all();
-    else
+    auto* store = engine().find_service<platform::KeyValueStore>();
+    if (!store) {
         log("main menu: no key-value store; nothing erased");
+        return;
+    }
+    // The device's key stays: it is what the account on the server knows this device by, so the
+    // player who types the nickname again gets the account back instead of losing it.
+    const bool had_key = store->has_key(startup::Savee::kDeviceKey);
+    const std::string device_key = had_key ? store->get_string(startup::Savee::kDeviceKey) : std::string();
+    store->delete_all();
+    if (had_key)
+        store->set_string(startup::Savee::kDeviceKey, device_key);
 }
 
 void MainScript::CloseAplic() { engine().quit(); }

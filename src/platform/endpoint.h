@@ -159,6 +159,9 @@ public:
     virtual std::optional<std::chrono::milliseconds> round_trip(PeerId peer) const = 0;
     // The time-out limits ENet applies to a peer (connected or not), as read back from ENet.
     virtual std::optional<LinkTimeouts> link_timeouts(PeerId /*peer*/) const { return std::nullopt; }
+    // How long nothing has come from a connected peer (ENet's acknowledgements of its pings count),
+    // so a server can tell a link that went silent from a quiet one; nothing when unknown.
+    virtual std::optional<std::chrono::milliseconds> peer_silence(PeerId /*peer*/) const { return std::nullopt; }
     // Handshakes under way from outside (server mode): ENet connects and peers without a key yet.
     virtual std::size_t pending_handshakes() const { return 0; }
 

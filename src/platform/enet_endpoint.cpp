@@ -7,6 +7,7 @@
 // ENet is being iterated at that moment. Whatever the callbacks sent is flushed at the end.
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <array>
@@ -348,6 +349,14 @@ public:
         const ENetPeer& enet = *record->enet;
         return LinkTimeouts{enet.timeoutLimit, std::chrono::milliseconds(enet.timeoutMinimum),
                             std::chrono::milliseconds(enet.timeoutMaximum), std::chrono::milliseconds(enet.pingInterval)};
+    }
+
+    std::optional<std::chrono::milliseconds> peer_silence(PeerId peer) const override
+    {
+        const PeerRecord* record = find(peer);
+        if (!record || record->state != PeerState::Connected)
+            return std::nullopt;
+        return std::chrono::milliseconds(ENET_TIME_DIFFERENCE(enet_time_get(), record->enet->lastReceiveTime));
     }
 
     std::size_t pending_handshakes() const override { return m_pending_total; }

@@ -18,6 +18,8 @@
 #                without a word 10 s into the game;
 #                started again with the same data within the server's grace time, it is seated
 #                back at its table and finishes the game
+#   restart      the same, but started again at once, while the server still holds its old link:
+#                its device's proof takes the silent connection over, no double-session answer
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -29,7 +31,7 @@ scenario=$3
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
 bots=on
 bot_wait=20
-[ "$scenario" = bots ] || [ "$scenario" = rejoin ] && bot_wait=1
+[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
@@ -41,6 +43,11 @@ if [ "$scenario" = opponent-killed ]; then
     bot_wait=3
     echo '{"rejoin_grace_seconds": 0, "transport": {"timeout_minimum_ms": 1000, "timeout_maximum_ms": 2000}}' \
         > "$work/server.json"
+    extra=(--config "$work/server.json")
+fi
+if [ "$scenario" = restart ]; then
+    # The link time-out stays long (the defaults: 30 to 60 s); the takeover must not wait for it.
+    echo '{"takeover_silence_ms": 1000}' > "$work/server.json"
     extra=(--config "$work/server.json")
 fi
 if [ "$scenario" = rejoin ]; then
@@ -64,6 +71,14 @@ pilot() {  # name, then durak options; prints the summary line, fails on a bad e
 
 expect() {  # line, pattern
     if [[ "$1" != *"$2"* ]]; then echo "expected '$2' in: $1"; exit 1; fi
+}
+
+drop_gleb() {  # gleb's first run: seated by the quick game, it ends without a word 10 s into the game
+    local status=0
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
+        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
+    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
+    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
 }
 
 case "$scenario" in
@@ -90,7 +105,14 @@ two-pilots)
 bots)
     summary=$(pilot vera --create 4 --games 1 --stake 1 --offer); echo "vera: $summary"
     expect "$summary" "games=1"
-    paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+    # The pilot counts an offer when its video ends and the claim goes out; the server logs the
+    # payment when the claim arrives, which may be just after the pilot has exited.
+    taken=${summary##*offers=}; taken=${taken%% *}
+    for _ in $(seq 50); do
+        paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+        [ "$paid" -ge "$taken" ] && break
+        sleep 0.1
+    done
     expect "$summary" "offers=$paid"
     # A 4-seat table offers something after every game but a draw or the place that returns the
     # stake only; a refusal would show as an offer taken but not paid.
@@ -170,11 +192,7 @@ opponent-killed)
     grep -q 'left during the game; the game is broken off' "$work/server.log" || { echo "no game was broken off"; exit 1; }
     ;;
 rejoin)
-    status=0
-    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
-        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
-    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
-    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
+    drop_gleb
     for _ in $(seq 100); do
         grep -q "gleb at seat 0 lost the connection" "$work/server.log" && break
         sleep 0.2
@@ -184,6 +202,18 @@ rejoin)
     expect "$summary" "games=1"
     expect "$summary" "rejoined=1"
     grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
+    ;;
+restart)
+    drop_gleb
+    summary=$(pilot gleb --games 1); echo "gleb, started again at once: $summary"
+    expect "$summary" "games=1"
+    expect "$summary" "rejoined=1"
+    if grep -q "lost the connection" "$work/server.log" && ! grep -q "takes the account over" "$work/server.log"; then
+        echo "the server noticed the old link's time-out before the restart took it over"; exit 1
+    fi
+    grep -q "takes the account over from" "$work/server.log" || { echo "no takeover in the server's log"; exit 1; }
+    grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
+    if grep -q "Двойная сессия" "$work/gleb.log"; then echo "the restart was told of a double session"; exit 1; fi
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;
