@@ -104,10 +104,11 @@ void ServerApp::run(const std::atomic<bool>& stop)
         const std::vector<bool> input = platform::wait_for_input(endpoints, turn_wait());
         // The entry server has no timers but the transport's: it is served when something came
         // for it, and at the longest wait otherwise, so that the busy game server's turns do not
-        // pass over its peers too.
+        // pass over its peers too. Its answers leave at once: a busy game server would not let
+        // the loop block, which is when what serve() leaves waiting goes out.
         const MonotonicTime now = m_clock.monotonic_now();
         if (input[0] || now - entry_served >= kLongestWait) {
-            m_entry->serve();
+            m_entry->poll_wait(std::chrono::milliseconds(0));
             entry_served = now;
         }
         m_game->serve();

@@ -40,12 +40,6 @@ void EntryServer::poll_wait(std::chrono::milliseconds timeout)
     m_peer_log.report(m_clock.monotonic_now());
 }
 
-void EntryServer::serve()
-{
-    m_endpoint->serve();
-    m_peer_log.report(m_clock.monotonic_now());
-}
-
 void EntryServer::on_peer_connected(platform::PeerId peer)
 {
     m_connections.try_emplace(peer, m_per_second);

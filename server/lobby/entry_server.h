@@ -48,10 +48,7 @@ public:
 
     // Serves what has arrived, waiting up to `timeout` for something to arrive first.
     void poll_wait(std::chrono::milliseconds timeout);
-    // For the server's own loop: as poll_wait(0), what it sends left for the next pass over the
-    // peers (platform::wait_for_input).
-    void serve();
-    platform::Endpoint& endpoint() { return *m_endpoint; }
+    platform::Endpoint& endpoint() { return *m_endpoint; } // for a loop that waits on several
 
 private:
     struct Connection {
