@@ -4,7 +4,8 @@
 // How a poll runs: ENet is serviced until it has nothing more to report, and every ENet event is
 // turned into at most one event of ours, queued with its packet (no copy). Only then are the
 // queued events handed to the listener, so a callback may call back into the endpoint: nothing of
-// ENet is being iterated at that moment. Whatever the callbacks sent is flushed at the end.
+// ENet is being iterated at that moment. Whatever the callbacks sent is flushed at the end, or,
+// for a server's serve(), left for the next service's first pass over the peers.
 
 #include <enet/enet.h>
 #include <enet/time.h>
