@@ -278,7 +278,7 @@ public:
     core::ClientSript* connection() const;                         // on "Client", if it exists
     int me() const;                                                // GameManager.yourNumver
     // The card objects of a list that still exist and are not going.
-    static std::vector<Node*> live(const std::vector<Ref<Node>>& objects);
+    static std::vector<Node*> present_nodes(const std::vector<Ref<Node>>& objects);
     // The template of a card index of the active deck; nullptr outside the deck.
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
