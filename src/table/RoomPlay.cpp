@@ -54,6 +54,7 @@ void RoomPlay::start()
     session.Scene = "room";
     // The scene starts afresh for every game, with the profile of before it (no stake held).
     m_coins_at_start = session.last_profile ? session.last_profile->Monets : session.Monets;
+    m_wins_at_start = session.last_profile ? session.last_profile->Pobed : -1;
     if (Node* pile = BITOSTOL.get())
         PosBito = pile->local_position();
     if (Node* stol = scene_object("STOL")) {

@@ -370,8 +370,11 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     if (table.GameOver) {
         // The profile the server sends once the game is settled: the results show what it paid.
         m_coins_settled = sv.Monets;
-        if (Winer* screen = results_screen(); screen && m_results_started)
+        m_wins_settled = sv.Pobed;
+        if (Winer* screen = results_screen(); screen && m_results_started) {
             screen->coins_after = sv.Monets;
+            screen->first_win = m_wins_at_start == 0 && sv.Pobed > 0;
+        }
     }
     const int self = me();
     if (!ListPlayersOStol.empty() && self >= 0 && self < static_cast<int>(ListPlayersOStol.size()))
