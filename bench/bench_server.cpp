@@ -84,6 +84,8 @@ void BM_LobbyRoundTrip(benchmark::State& state)
     settings.entry = {"127.0.0.1", 0, "BenchEntry"};
     settings.database = std::filesystem::path(folder) / "accounts.sqlite3";
     settings.max_commands_per_second = 1'000'000; // the bench is the flood the limit exists for
+    // It measures commands, not sign-ins: its players are made in the store, without devices.
+    settings.device_keys = server::DeviceKeys::NotChecked;
     {
         auto app = server::ServerApp::open(settings);
         if (!app) {

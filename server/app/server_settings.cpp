@@ -220,7 +220,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
                                                   "fast_move_seconds", "start_coins", "start_premium_coins",
                                                   "starting_coins", "starting_premium",
                                                   "transport", "coin_video_seconds", "coin_videos_per_day",
-                                                  "store", "server_name", "rejoin_grace_seconds", "websocket"};
+                                                  "store", "server_name", "rejoin_grace_seconds", "websocket",
+                                                  "takeover_silence_ms"};
     for (const auto& [member, value] : root.items())
         if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
             return Error{"unknown member \"" + member + "\""};
@@ -264,6 +265,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
     if (auto read = read_seconds(root, "bot_wait_seconds", 0, 3600, s.bot_wait); !read)
         return read;
     if (auto read = read_seconds(root, "rejoin_grace_seconds", 0, 3600, s.rejoin_grace); !read)
+        return read;
+    if (auto read = read_milliseconds(root, "takeover_silence_ms", 500, 60'000, s.takeover_silence); !read)
         return read;
     if (auto read = read_seconds(root, "move_seconds", 1, 600, s.times.move); !read)
         return read;
@@ -484,7 +487,14 @@ std::string effective_server_name(const ServerSettings& settings)
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
         std::snprintf(host, sizeof host, "localhost");
-    return std::string(host) + ":" + std::to_string(settings.game.port);
+    // The entry and game ports, which no other server on the machine listens on, so the name is
+    // the same at every start and no other server's. A port the system picks (0) names nothing
+    // lasting; the process id then keeps two such servers apart.
+    std::string name = std::string(host) + ":" + std::to_string(settings.entry.port) + ":" +
+                       std::to_string(settings.game.port);
+    if (settings.entry.port == 0 || settings.game.port == 0)
+        name += ":pid" + std::to_string(::getpid());
+    return name;
 }
 
 } // namespace durak::server

@@ -77,6 +77,9 @@ platform::Status GameServer::start(const ListenAddress& address)
 
 void GameServer::shutdown()
 {
+    // One last try for the results that wait; what the database still refuses stays held, and the
+    // next start returns it.
+    retry_results(MonotonicTime::max());
     m_lobby.shutdown();
     (void)m_lobby.take_changed();
     m_endpoint->stop();
@@ -92,9 +95,21 @@ std::uint16_t GameServer::local_port() const
 void GameServer::poll_wait(std::chrono::milliseconds timeout)
 {
     m_endpoint->poll_wait(timeout);
+    after_poll();
+}
+
+void GameServer::serve()
+{
+    m_endpoint->serve();
+    after_poll();
+}
+
+void GameServer::after_poll()
+{
     m_peer_log.report(m_clock.monotonic_now());
     m_lobby.tick(m_clock.monotonic_now());
     after_tables();
+    retry_results(m_clock.monotonic_now());
     // Once per turn, however many rooms changed in it: a crowd leaving at once (a game broken
     // off takes its table's people back to the lobby) would otherwise send the lists to every
     // lobby connection once per leave.
@@ -120,10 +135,25 @@ void GameServer::after_tables()
     }
 }
 
-bool GameServer::has_live_session(std::string_view nickname) const
+void GameServer::retry_results(MonotonicTime now)
+{
+    if (m_pending_results.empty())
+        return;
+    for (AccountId account : m_pending_results.retry(m_store, now))
+        if (const auto peer = m_peer_of_account.find(account); peer != m_peer_of_account.end())
+            send_profile(peer->second, account);
+}
+
+SessionState GameServer::session_state(std::string_view nickname) const
 {
     auto account = m_store.find_account(nickname);
-    return account && *account && m_peer_of_account.contains(**account);
+    if (!account || !*account)
+        return SessionState::None;
+    auto bound = m_peer_of_account.find(**account);
+    if (bound == m_peer_of_account.end())
+        return SessionState::None;
+    auto silence = m_endpoint->peer_silence(bound->second);
+    return silence && *silence >= m_options.takeover_silence ? SessionState::Silent : SessionState::Live;
 }
 
 // --- Transport events -----------------------------------------------------------------------------
@@ -182,9 +212,11 @@ void GameServer::serve_command(platform::PeerId peer, Connection& connection, st
         return;
     }
     const ParsedCommand& command = *parsed;
-    if (command.id() == CommandWord::MyNameInfo) {
-        my_name_info(peer, connection, command.field(0));
-        return;
+    switch (command.id()) {
+    case CommandWord::MyNameInfo: my_name_info(peer, connection, command.field(0)); return;
+    case CommandWord::DeviceNonce: device_nonce(peer, connection); return;
+    case CommandWord::DeviceProof: device_proof(peer, connection, command); return;
+    default: break;
     }
     if (!connection.identity) {
         refuse(peer, "\"" + std::string(command.form->word) + "\" before \"MyNameInfo:\"");
@@ -213,6 +245,7 @@ void GameServer::serve_command(platform::PeerId peer, Connection& connection, st
     case CommandWord::ClearAlert: clear_alert(peer, me); break;
     case CommandWord::AchivmentSuccses: achievement(peer, me, command.number(0), 0); break;
     case CommandWord::IncrementAchivmentSuccses: achievement(peer, me, command.number(1), command.number(0)); break;
+    case CommandWord::TransferCode: transfer_code(peer, me); break;
     default: break; // MyNameInfo and the table commands are served above
     }
 }
@@ -260,10 +293,8 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
         return;
     }
     // A client can go home from a table's results screen without a word; a player who creates a
-    // room leaves the old one then.
-    if (m_lobby.room_of(peer))
-        m_lobby.leave(peer);
-    auto created = m_lobby.create_room(Seat{peer, me.account, me.name, false}, record);
+    // room leaves the old one then, once the new one is sure.
+    auto created = m_lobby.move_to_new_room(Seat{peer, me.account, me.name, false}, record);
     if (const auto* refusal = std::get_if<RoomRefusal>(&created)) {
         refuse(peer, "room not created: " + std::string(refusal_reason(*refusal)));
         send_profile(peer, me.account, refusal_alert(*refusal));
@@ -273,6 +304,7 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
     Room& room = *m_lobby.find_room(code);
     TableHost& host = *this;
     room.set_game(std::make_unique<TableSession>(room, host, m_options.table));
+    m_lobby.reschedule(code);
     send_notice(peer, std::string(kCreatedPrefix) + std::to_string(code));
 }
 
@@ -292,7 +324,12 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
             refuse(peer, "\"MyNameInfo\" names \"" + log_text(name) + "\", who has no account");
             return;
         }
-        if (m_peer_of_account.contains(**account)) {
+        const bool proven = connection.device.proves(**account);
+        if (!proven && m_options.device_keys == DeviceKeys::Required) {
+            refuse(peer, "\"MyNameInfo\" names \"" + log_text(name) + "\" without a proof of that account's device key");
+            return;
+        }
+        if (m_peer_of_account.contains(**account) && !(proven && take_over(peer, **account))) {
             refuse(peer, "\"MyNameInfo\" names \"" + log_text(name) + "\", who is bound to another live connection");
             return;
         }
@@ -327,12 +364,73 @@ void GameServer::my_name_info(platform::PeerId peer, Connection& connection, std
     send(peer, payload);
 }
 
+void GameServer::device_nonce(platform::PeerId peer, Connection& connection)
+{
+    auto nonce = connection.device.issue_nonce();
+    if (!nonce) {
+        platform::log("game server: ", who(peer), ": no nonce: ", nonce.error());
+        return;
+    }
+    send_notice(peer, *nonce);
+}
+
+void GameServer::device_proof(platform::PeerId peer, Connection& connection, const ParsedCommand& command)
+{
+    std::string why;
+    const core::ProofAnswer answer = connection.device.check(m_store, core::DeviceRole::Game, command.field(0),
+                                                             command.field(1), command.field(2), why);
+    // On the game server a proof is for an account that exists; a new name registers at the entry.
+    if (answer == core::ProofAnswer::New)
+        why = "no account has that nickname";
+    if (answer != core::ProofAnswer::Ok)
+        refuse(peer, "the device proof for \"" + log_text(command.field(0)) + "\": " + why);
+    send_notice(peer, core::proof_answer_text(answer == core::ProofAnswer::New ? core::ProofAnswer::Bad : answer));
+}
+
+void GameServer::sign_out(AccountId account)
+{
+    auto bound = m_peer_of_account.find(account);
+    if (bound == m_peer_of_account.end())
+        return;
+    const platform::PeerId peer = bound->second;
+    platform::log("game server: ", who(peer), " is closed: its account moved to another device");
+    m_endpoint->disconnect(peer);
+    on_peer_disconnected(peer, platform::DisconnectReason::DisconnectCalled);
+}
+
+bool GameServer::take_over(platform::PeerId peer, AccountId account)
+{
+    const platform::PeerId old = m_peer_of_account.at(account);
+    const auto silence = m_endpoint->peer_silence(old);
+    if (!silence || *silence < m_options.takeover_silence)
+        return false;
+    platform::log("game server: ", who(peer), " takes the account over from ", who(old), ", silent for ",
+                  silence->count(), " ms");
+    m_endpoint->disconnect(old);
+    // As if the old link had dropped: a seat at a running game is kept for the account, which the
+    // new connection takes back below.
+    on_peer_disconnected(old, platform::DisconnectReason::DisconnectCalled);
+    return true;
+}
+
+void GameServer::transfer_code(platform::PeerId peer, const Identity& me)
+{
+    auto code = new_transfer_code();
+    if (!code) {
+        platform::log("game server: ", who(peer), ": no transfer code: ", code.error());
+        return;
+    }
+    const CalendarTime expires = m_clock.calendar_now() + kTransferCodeLifetime;
+    if (!m_store.set_transfer_code(me.account, transfer_code_digest(*code), expires))
+        return; // the store logged why
+    platform::log("game server: ", who(peer), " was given a transfer code");
+    send_notice(peer, std::string(core::kTransferCodePrefix) + *code);
+}
+
 void GameServer::take_room(platform::PeerId peer, const Identity& me, int code)
 {
     // A player who takes another room leaves the old one (see serve_room_record).
-    if (const Room* held = m_lobby.room_of(peer); held && held->code() != code)
-        m_lobby.leave(peer);
-    auto taken = m_lobby.take_seat(code, Seat{peer, me.account, me.name, false});
+    auto taken = m_lobby.move_to_room(code, Seat{peer, me.account, me.name, false});
     if (const auto* refusal = std::get_if<RoomRefusal>(&taken)) {
         refuse(peer, "no seat in room " + std::to_string(code) + ": " + std::string(refusal_reason(*refusal)));
         send_profile(peer, me.account, refusal_alert(*refusal));
@@ -538,11 +636,41 @@ void GameServer::invite(platform::PeerId peer, const Identity& me, std::string_v
     const Room* room = m_lobby.find_room(code);
     if (!other || !*other || !room)
         return;
-    if (!m_store.set_alert(**other, invitation_alert(code, room->settings().stake, me.name)))
+    const AccountId friend_account = **other;
+    // Friendship is mutual without being asked, so these limits keep a stranger who added a player
+    // from flooding that player's one alert: one invitation a minute to the same friend, and none
+    // over another sender's invitation that still stands.
+    forget_old_invitations(now);
+    if (m_last_invite_to.contains({me.account, friend_account})) {
+        refuse(peer, "another invitation to \"" + log_text(name) + "\" within " +
+                         std::to_string(m_options.same_friend_invite_interval.count()) + " s");
+        return;
+    }
+    if (auto given = m_given_invitation.find(friend_account);
+        given != m_given_invitation.end() && given->second.sender != me.account) {
+        auto profile_of_friend = m_store.load_profile(friend_account);
+        if (profile_of_friend && profile_of_friend->Alert == given->second.alert) {
+            refuse(peer, "\"" + log_text(name) + "\" holds another player's invitation of less than " +
+                             std::to_string(m_options.invite_interval.count()) + " s");
+            return;
+        }
+    }
+    std::string alert = invitation_alert(code, room->settings().stake, me.name);
+    if (!m_store.set_alert(friend_account, alert))
         return;
     m_last_invite[me.account] = now;
-    if (auto bound = m_peer_of_account.find(**other); bound != m_peer_of_account.end())
-        send_profile(bound->second, **other);
+    m_last_invite_to[{me.account, friend_account}] = now;
+    m_given_invitation[friend_account] = GivenInvitation{me.account, now, std::move(alert)};
+    if (auto bound = m_peer_of_account.find(friend_account); bound != m_peer_of_account.end())
+        send_profile(bound->second, friend_account);
+}
+
+void GameServer::forget_old_invitations(MonotonicTime now)
+{
+    std::erase_if(m_last_invite_to,
+                  [&](const auto& sent) { return now - sent.second >= m_options.same_friend_invite_interval; });
+    std::erase_if(m_given_invitation,
+                  [&](const auto& given) { return now - given.second.at >= m_options.invite_interval; });
 }
 
 void GameServer::clear_alert(platform::PeerId peer, const Identity& me)
@@ -571,6 +699,7 @@ void GameServer::table_command(platform::PeerId peer, const ParsedCommand& comma
         return;
     }
     game->on_command(*room, *room->seat_of(peer), command);
+    m_lobby.reschedule(room->code());
 }
 
 // --- Sending --------------------------------------------------------------------------------------

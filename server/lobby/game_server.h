@@ -4,10 +4,10 @@
 // invitations, achievements). Table commands of a seated player go to the game of that player's
 // room (room.h). docs/server-protocol.md describes every command and notification.
 //
-// Access control: the client protocol carries no password. The first "MyNameInfo:" on a connection
-// binds that account to it (one live connection per account), and from then on every nickname,
-// room and seat a command carries must be the connection's own. With the entry server's session
-// check, that is all the access control there is.
+// Access control: a connection proves the device key of an account ("DeviceProof:" over a fresh
+// nonce, device_proofs.h); the first "MyNameInfo:" of that account then binds it to the connection
+// (one live connection per account, or the owner's new one taking over a silent one), and from then
+// on every nickname, room and seat a command carries must be the connection's own.
 //
 // Who owns what: the game server owns its endpoint and its lobby; the account store and the clock
 // it is given must outlive it. One thread: poll it from the thread that started it.
@@ -18,16 +18,19 @@
 #include "server/store/account_store.h"
 #include "server/net/command.h"
 #include "server/game/game_offers.h"
+#include "server/game/settlement.h"
 #include "server/lobby/lobby.h"
 #include "server/net/peer_log.h"
 #include "server/net/rate_limiter.h"
 #include "server/app/server_clock.h"
 #include "server/app/server_settings.h"
 #include "server/game/table_game.h"
+#include "server/lobby/device_proofs.h"
 #include "server/lobby/video_limits.h"
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,13 +46,18 @@ using EndpointMaker =
 
 struct GameServerOptions {
     std::size_t max_commands_per_second = 50;
-    std::chrono::seconds invite_interval{15};
+    std::chrono::seconds invite_interval{15};        // between two invitations from one player
+    std::chrono::seconds same_friend_invite_interval{60}; // between two from one player to one friend
     TransportSettings transport;        // the peer limit is its game_max_peers
     CoinVideoSettings coin_videos;
     TableSettings table;                // seed 0: a fresh seed from the system at construction
     // How long the seat of a person whose connection was lost mid-game waits for the account to
     // sign in again; 0: a lost connection leaves the table at once.
     std::chrono::seconds rejoin_grace{60};
+    // How long a bound connection must have been silent before the owner's device, signing in
+    // again, takes the account over from it (a crashed client restarted at once).
+    std::chrono::milliseconds takeover_silence{5'000};
+    DeviceKeys device_keys = DeviceKeys::Required;
     EndpointMaker endpoint;
     // When set (and `endpoint` is empty), the game role is served at /game on this port too.
     std::shared_ptr<platform::WebSocketPort> websocket;
@@ -72,10 +80,21 @@ public:
     // Serves what has arrived, waiting up to `timeout` for something to arrive first, then lets
     // time pass at the tables (move timers, bots, waits).
     void poll_wait(std::chrono::milliseconds timeout);
+    // For the server's own loop: serves what has arrived without waiting, what it sends left for
+    // the next pass over the peers (platform::wait_for_input), then lets time pass at the tables.
+    void serve();
+    // The nearest time the tables or kept seats have something to do; nothing when none waits.
+    std::optional<MonotonicTime> next_deadline() const { return m_lobby.next_deadline(); }
+    platform::Endpoint& endpoint() { return *m_endpoint; }
 
     // Sessions
     // Whether a nickname (any letter case) is bound to a live connection; the entry server asks.
-    bool has_live_session(std::string_view nickname) const;
+    bool has_live_session(std::string_view nickname) const { return session_state(nickname) != SessionState::None; }
+    // The same, telling a connection that has gone silent for `takeover_silence` apart.
+    SessionState session_state(std::string_view nickname) const;
+    // Closes the account's connection, if it has one here: its device no longer holds it (a
+    // transfer code moved it). A seat at a running game is kept, as for a lost connection.
+    void sign_out(AccountId account);
 
     Lobby& lobby() { return m_lobby; }
 
@@ -89,6 +108,7 @@ private:
         explicit Connection(std::size_t per_second) : rate(per_second) {}
         RateLimiter rate;
         std::optional<Identity> identity; // set by the first accepted "MyNameInfo:"
+        DeviceProofs device;
     };
 
     // The tables' host
@@ -102,7 +122,14 @@ private:
     void send_away(platform::PeerId peer, Farewell farewell) override { m_sent_away.push_back({peer, farewell}); }
     void room_changed() override { m_lobby.mark_changed(); }
     void game_offer(AccountId account, std::int32_t sum) override { m_game_offers.offer(account, sum, m_clock.monotonic_now()); }
+    void settle_later(int table, std::vector<SeatSettlement> seats) override
+    {
+        m_pending_results.add(table, std::move(seats), m_clock.monotonic_now());
+    }
+    // Stores the tables' results that wait for the database, when their time has come.
+    void retry_results(MonotonicTime now);
     // Takes away the people the tables asked to.
+    void after_poll(); // the tables' time, their leavers, the room lists, other servers' news
     void after_tables();
 
     // Transport events
@@ -118,6 +145,12 @@ private:
 
     // Commands
     void my_name_info(platform::PeerId peer, Connection& connection, std::string_view name);
+    void device_nonce(platform::PeerId peer, Connection& connection);
+    void device_proof(platform::PeerId peer, Connection& connection, const ParsedCommand& command);
+    // Closes a bound connection of `account` that has gone silent, keeping its seat for the
+    // account's new one; false when the connection is live.
+    bool take_over(platform::PeerId peer, AccountId account);
+    void transfer_code(platform::PeerId peer, const Identity& me);
     void take_room(platform::PeerId peer, const Identity& me, int code);
     void set_access(platform::PeerId peer, const Identity& me, std::string_view kind, std::string_view item);
     void buy(platform::PeerId peer, const Identity& me, std::string_view key);
@@ -127,6 +160,7 @@ private:
     void add_friend(platform::PeerId peer, const Identity& me, std::string_view name);
     void delete_friend(platform::PeerId peer, const Identity& me, std::string_view name);
     void invite(platform::PeerId peer, const Identity& me, std::string_view name, int code);
+    void forget_old_invitations(MonotonicTime now); // what no longer limits an invitation
     void clear_alert(platform::PeerId peer, const Identity& me);
     void achievement(platform::PeerId peer, const Identity& me, int number, int step);
     void table_command(platform::PeerId peer, const ParsedCommand& command);
@@ -154,8 +188,19 @@ private:
     std::unordered_map<platform::PeerId, Connection> m_connections;
     std::unordered_map<AccountId, platform::PeerId> m_peer_of_account; // bound identities
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
+    // The last invitation each sender sent each friend, by (sender, friend).
+    std::map<std::pair<AccountId, AccountId>, MonotonicTime> m_last_invite_to;
+    // The invitation each player was last given: who sent it, when, and its alert text, so that a
+    // newer one from somebody else does not replace it while it still stands.
+    struct GivenInvitation {
+        AccountId sender = 0;
+        MonotonicTime at{};
+        std::string alert;
+    };
+    std::unordered_map<AccountId, GivenInvitation> m_given_invitation;
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
+    PendingResults m_pending_results;
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };

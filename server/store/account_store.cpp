@@ -62,36 +62,19 @@ bool is_postgres_uri(std::string_view store)
     return store.starts_with("postgresql://") || store.starts_with("postgres://");
 }
 
-std::vector<Result<PlayerProfile>> AccountStore::load_profiles(std::span<const AccountId> accounts)
-{
-    std::vector<Result<PlayerProfile>> out;
-    out.reserve(accounts.size());
-    for (const AccountId account : accounts)
-        out.push_back(load_profile(account));
-    return out;
-}
-
-std::vector<Result<std::int32_t>> AccountStore::settle_table(std::span<const SeatSettlement> seats)
-{
-    std::vector<Result<std::int32_t>> out;
-    out.reserve(seats.size());
-    for (const SeatSettlement& seat : seats)
-        out.push_back(settle_game(seat.account, seat.settlement));
-    return out;
-}
-
 Result<std::unique_ptr<AccountStore>> open_account_store(std::string_view store,
                                                          const std::filesystem::path& default_file,
-                                                         const StoreSettings& settings, std::string_view server_name)
+                                                         const StoreSettings& settings, std::string_view server_name,
+                                                         Lease lease)
 {
     if (is_postgres_uri(store)) {
-        auto opened = PostgresStore::open(store, settings, server_name);
+        auto opened = PostgresStore::open(store, settings, server_name, lease);
         if (!opened)
             return Error{opened.error()};
         return std::unique_ptr<AccountStore>(std::move(*opened));
     }
     const std::filesystem::path file = store.empty() ? default_file : std::filesystem::path(store);
-    auto opened = SqliteStore::open(file, settings);
+    auto opened = SqliteStore::open(file, settings, lease);
     if (!opened)
         return Error{"cannot open the database " + file.string() + ": " + opened.error()};
     return std::unique_ptr<AccountStore>(std::make_unique<SqliteStore>(std::move(*opened)));

@@ -1,7 +1,8 @@
 #pragma once
 // The accounts behind one interface: nickname, balances, level and points, wins, owned and chosen
 // cosmetics, friends, the pending alert, achievements, the held stake and the time of the last
-// premium-coin video. The lobby, the table and the entry server call it. Two stores implement it:
+// premium-coin video. The lobby, the table and the entry server call it. Its rules are written once
+// (`server/store/transactional_store.h`) over two backends:
 // SQLite (`server/store/sqlite_store.h`, the embedded default, one server per file) and PostgreSQL
 // (`server/store/postgres_store.h`, several game servers sharing one economy). `open_account_store`
 // picks one from the `store` setting; docs/server-storage.md describes both schemas.
@@ -15,6 +16,7 @@
 // on the same database; the database's own locking keeps them consistent, and no change of coins or
 // held stakes can overspend when two of them act on one account at once.
 
+#include "core/commands.h"
 #include "platform/result.h"
 #include "server/store/catalogue.h"
 
@@ -48,7 +50,7 @@ struct StoreSettings {
     std::int32_t start_premium_coins = 0;
     std::int32_t start_level = 1;
     std::int32_t start_points_to_next = 100;
-    std::int32_t don_video_premium_coins = 2;    // paid for a "don" video
+    std::int32_t don_video_premium_coins = core::kPremiumVideoCoins; // paid for a "don" video
     std::int32_t mon_video_coins = 200;          // paid for a "mon" video
     std::chrono::seconds don_video_interval = std::chrono::hours(2);
 };
@@ -91,6 +93,10 @@ struct GameSettlement {
     std::int64_t coins_delta = 0;
     std::int32_t points = 0;        // experience points earned, 0 or more
     bool won = false;
+    // The stake the seat played for, held for it by this server since it sat down; 0 for none. Such
+    // a seat is settled only while this server still holds exactly that stake: one given back
+    // meanwhile (returned at a start, by another process) is not paid out again.
+    std::int64_t stake = 0;
 };
 
 // One seat's outcome of a finished table, for settling the whole table at once.
@@ -120,8 +126,11 @@ public:
     // Creates an account for a nickname as the entry server received it (lower-cased by the client),
     // with a starting avatar ("1" or "12"). The display form, when known, is the nickname as typed
     // and must lower-case to the same key. Refused when invalid or taken in any letter case.
+    // `device_key`, when given, is the public key (hex) of the registering device, stored with the
+    // account in the same transaction.
     virtual platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
-                                                         std::optional<std::string_view> display = std::nullopt) = 0;
+                                                         std::optional<std::string_view> display = std::nullopt,
+                                                         std::optional<std::string_view> device_key = std::nullopt) = 0;
     // Replaces the display form (`Player.Name`) with the nickname as the player typed it; refused
     // unless it is a valid nickname with the same key as the account's.
     virtual platform::Status set_display_name(AccountId account, std::string_view display) = 0;
@@ -129,10 +138,23 @@ public:
     virtual platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) = 0;
     virtual platform::Result<PlayerProfile> load_profile(AccountId account) = 0;
     // The profiles of several accounts (the players of one table), each answer what `load_profile`
-    // would answer for that account, in the same order. A store may read them with one statement;
-    // by default they are read one by one.
-    virtual std::vector<platform::Result<PlayerProfile>> load_profiles(std::span<const AccountId> accounts);
+    // would answer for that account, in the same order, read in one snapshot.
+    virtual std::vector<platform::Result<PlayerProfile>> load_profiles(std::span<const AccountId> accounts) = 0;
     virtual platform::Result<std::vector<FriendSummary>> load_friends(AccountId account) = 0;
+
+    // Device keys: the public key (hex) of the device that holds the account, and a one-time code
+    // that moves it to another device. The store keeps only a digest of the code.
+    virtual platform::Result<std::optional<std::string>> device_key(AccountId account) = 0;
+    // Gives `key` to an account that has none yet (one made before device keys). True when the
+    // account's key is now `key`; false when another key holds it, which stays.
+    virtual platform::Result<bool> claim_device_key(AccountId account, std::string_view key) = 0;
+    // Keeps a new transfer code's digest until `expires`, replacing an earlier code.
+    virtual platform::Status set_transfer_code(AccountId account, std::string_view digest, StoreTime expires) = 0;
+    // Moves the account to `key` when `digest` is its code and the code has not expired; the code
+    // is then used up. A wrong digest counts against the code, and the fifth voids it. True when
+    // the account moved.
+    virtual platform::Result<bool> redeem_transfer_code(AccountId account, std::string_view digest,
+                                                        std::string_view key, StoreTime now) = 0;
 
     // Cosmetics
     // Makes an owned item the chosen one of its kind.
@@ -168,15 +190,20 @@ public:
     // Consumes the held stake, applies the coins, adds the points with level-ups and counts a win.
     // Returns the number of levels gained.
     virtual platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) = 0;
-    // Settles every seat of one finished table: each answer is what `settle_game` would answer for
-    // that seat, in the same order, and a seat refused changes nothing for the others. A store may
-    // do it in one transaction (one commit for the table instead of one per player, which a shared
-    // database pays for in round trips and syncs); by default the seats are settled one by one.
-    virtual std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats);
+    // Settles every seat of one finished table in one transaction: each answer is what
+    // `settle_game` would answer for that seat, in the same order, and a seat refused changes
+    // nothing for the others. A kill at any moment leaves either the whole table settled or none of
+    // it; a failure of the database settles no seat (`last_call_failed_in_database`).
+    virtual std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats) = 0;
     // Gives back every stake this server held; the game server calls it at start, when none of its
     // games survived. Stakes that other servers on the same database hold stay held. Returns the
     // number of accounts refunded.
     virtual platform::Result<std::int32_t> refund_held_stakes() = 0;
+
+    // Failures
+    // Whether the last call failed in the database itself (the connection lost, the disk full)
+    // rather than being refused by a rule: the same call may succeed later.
+    virtual bool last_call_failed_in_database() const { return false; }
 
     // Other servers
     // Accounts whose friends or alert another server on the same database changed since the last
@@ -196,6 +223,13 @@ protected:
 
 // --- Choosing one -----------------------------------------------------------------------------------
 
+// Whether a store is the one a server serves from. That one holds the server's lease on what it
+// serves (a lock on a file beside the SQLite file; with PostgreSQL an advisory lock on the server's
+// name, held by the store's session) from before it touches anything until it closes, so that a
+// second server process on the same accounts is refused at open and never returns or pays a stake
+// of the first. Tools and tests that read beside a running server open without it.
+enum class Lease { None, Hold };
+
 // Where the accounts live: a PostgreSQL connection URI ("postgresql://…" or "postgres://…"), else
 // the path of a SQLite file (empty: `default_file`). `server_name` names this server among the
 // servers sharing one PostgreSQL database (the stakes it holds are its own); SQLite ignores it.
@@ -205,6 +239,7 @@ bool is_postgres_uri(std::string_view store);
 platform::Result<std::unique_ptr<AccountStore>> open_account_store(std::string_view store,
                                                                    const std::filesystem::path& default_file,
                                                                    const StoreSettings& settings,
-                                                                   std::string_view server_name);
+                                                                   std::string_view server_name,
+                                                                   Lease lease = Lease::None);
 
 } // namespace durak::server

@@ -9,7 +9,7 @@
 // Changes of friends and alerts are announced (NOTIFY) to the other servers, which hear of them
 // through `take_remote_changes`.
 
-#include "server/store/account_store.h"
+#include "server/store/transactional_store.h"
 
 #include <memory>
 #include <string>
@@ -17,40 +17,25 @@
 
 namespace durak::server {
 
-class PostgresStore final : public AccountStore {
+class PostgresStore final : public TransactionalStore {
 public:
     // Connects (a libpq connection URI, without a password: PGPASSWORD or a password file give it),
     // brings the schema up to date and listens for the other servers' changes. `server_name` is this
     // server's name among the servers of the database (1 to 64 bytes, printable ASCII); two servers
     // must not share one. Refuses a database whose schema is newer than this server knows, or one
-    // that holds tables of another program, before writing anything to it.
+    // that holds tables of another program, before writing anything to it. With the lease, the
+    // session takes an advisory lock on the server's name before anything else and holds it while
+    // the store is open (taking it again when a lost connection is opened again); another live
+    // session holding it refuses the open, or fails every call after such a reconnection.
     static platform::Result<std::unique_ptr<PostgresStore>> open(std::string_view uri, StoreSettings settings,
-                                                                 std::string_view server_name);
+                                                                 std::string_view server_name,
+                                                                 Lease lease = Lease::None);
 
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
 
-    platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
-                                                 std::optional<std::string_view> display = std::nullopt) override;
-    platform::Status set_display_name(AccountId account, std::string_view display) override;
-    platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) override;
-    platform::Result<PlayerProfile> load_profile(AccountId account) override;
-    std::vector<platform::Result<PlayerProfile>> load_profiles(std::span<const AccountId> accounts) override;
-    platform::Result<std::vector<FriendSummary>> load_friends(AccountId account) override;
-    platform::Status choose_item(AccountId account, ItemKind kind, std::string_view id) override;
-    platform::Status buy_item(AccountId account, ItemKind kind, std::string_view id) override;
-    platform::Status credit(AccountId account, Currency currency, std::int32_t amount) override;
-    platform::Status claim_video_reward(AccountId account, VideoReward reward, StoreTime now) override;
-    platform::Status add_friend(AccountId account, std::string_view friend_nickname) override;
-    platform::Status remove_friend(AccountId account, std::string_view friend_nickname) override;
-    platform::Status set_alert(AccountId account, std::string_view text) override;
-    platform::Result<bool> record_achievement(AccountId account, std::int32_t number, std::int32_t step) override;
-    platform::Status take_stake(AccountId account, std::int32_t amount) override;
-    platform::Status return_stake(AccountId account) override;
-    platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) override;
-    std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats) override;
-    platform::Result<std::int32_t> refund_held_stakes() override;
+    bool last_call_failed_in_database() const override;
     std::vector<AccountId> take_remote_changes() override;
     std::optional<std::int32_t> next_room_code() override;
 
@@ -60,8 +45,11 @@ public:
     static std::string describe(std::string_view uri);
 
 private:
+    platform::Status transact(Access access, std::string_view operation, const std::string& subject,
+                              const Body& body) override;
+
     struct Impl;
-    explicit PostgresStore(std::unique_ptr<Impl> impl);
+    PostgresStore(std::unique_ptr<Impl> impl, StoreSettings settings);
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -2,35 +2,37 @@
 
 #include "platform/log.h"
 #include "server/store/store_rules.h"
+#include "server/store/transactional_store.h"
 #include "core/unicode_text.h"
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
+#include <functional>
 #include <limits>
 #include <utility>
 
 namespace durak::server {
 
-using platform::Error;
-using platform::Ok;
-using platform::Result;
-using platform::Status;
+using platform::Error, platform::Ok, platform::Result, platform::Status;
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// How every failure of the database itself begins, as against a rule's refusal.
+constexpr std::string_view kDatabaseError = "database: ";
 
 // --- Schema ---------------------------------------------------------------------------------------
 
 // Each entry brings a database from the previous version to its own; applied in order, one
 // transaction each, and never changed once released: a new need gets a new entry.
-struct Migration {
-    int version;
-    const char* sql;
-};
-
 constexpr std::array kMigrations{
     Migration{1, R"sql(
         CREATE TABLE accounts (
@@ -70,6 +72,15 @@ constexpr std::array kMigrations{
         ) STRICT;
         ALTER TABLE accounts ADD COLUMN last_premium_video INTEGER;
         ALTER TABLE accounts ADD COLUMN held_stake INTEGER NOT NULL DEFAULT 0 CHECK (held_stake >= 0);
+    )sql"},
+    Migration{3, R"sql(
+        CREATE TABLE device_keys (
+            account_id        INTEGER PRIMARY KEY REFERENCES accounts (id),
+            public_key        TEXT NOT NULL DEFAULT '',
+            transfer_digest   TEXT NOT NULL DEFAULT '',
+            transfer_expires  INTEGER NOT NULL DEFAULT 0,
+            transfer_attempts INTEGER NOT NULL DEFAULT 0
+        ) STRICT;
     )sql"},
 };
 
@@ -194,6 +205,28 @@ Result<std::int64_t> query_integer(sqlite3* db, const char* sql)
     return use.integer(0);
 }
 
+// The server's lease on a database file: an exclusive lock on FILE.lock beside it, which the kernel
+// lets go when the descriptor closes or the process ends however it ends, so a killed server never
+// leaves it held. The lock is on a file of its own, not the database, so that tools and tests may
+// still read the database beside a running server. The file itself stays: removed, a second
+// server could lock a new one while the first still holds the old.
+Result<int> take_file_lease(const std::filesystem::path& file)
+{
+    const std::string lease = file.string() + ".lock";
+    const int fd = ::open(lease.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Error{"cannot open the lease file " + lease + ": " + std::strerror(errno)};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return Error{"another server process serves this database (it holds the lease " + lease +
+                         "); stop that one first, or give this one a database of its own"};
+        return Error{"cannot lock the lease file " + lease + ": " + std::strerror(error)};
+    }
+    return fd;
+}
+
 Result<std::string> query_text(sqlite3* db, const char* sql)
 {
     Statement statement;
@@ -212,36 +245,39 @@ Result<std::string> query_text(sqlite3* db, const char* sql)
 
 // --- The store ------------------------------------------------------------------------------------
 
-struct SqliteStore::Impl {
+struct SqliteStore::Impl final : StoreTransaction {
     sqlite3* db = nullptr;
-    StoreSettings settings;
+    int lease = -1; // the locked lease file's descriptor, when this store holds the lease
+    // Whether the last transaction failed in the database rather than by a rule.
+    bool failed_in_database = false;
 
     Statement begin_immediate, begin_deferred, commit, rollback;
-    Statement insert_account, select_id_by_key, select_account;
+    Statement insert_new_account, select_id_by_key, select_account;
     Statement insert_item, select_items, select_owns;
     std::array<Statement, 4> update_choice; // indexed by ItemKind
-    Statement update_balances, update_video_time, update_alert, update_stake, update_progress, update_name;
+    Statement update_balances, update_video_time, update_alert, update_progress, update_name;
+    Statement hold_stake_if_free, release_held_stake;
     Statement select_friends, select_friend_pair, insert_friend, delete_friend;
     Statement insert_achievement, select_achievements;
     Statement refund_stakes;
+    Statement select_device, upsert_device;
 
     Impl() = default;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
-    ~Impl()
+    ~Impl() override
     {
         // The statements are finalized by their own destructors after this body; sqlite3_close_v2
         // defers the close until the last of them is gone.
         sqlite3_close_v2(db);
+        if (lease >= 0)
+            ::close(lease);
     }
 
     Status prepare_all();
     Status migrate(std::int64_t from_version);
-
-    // Runs body as one transaction: committed when it succeeds, rolled back and logged when it
-    // refuses or the database fails.
-    template <typename T, typename Body>
-    Result<T> transaction(Access access, std::string_view operation, const std::string& subject, Body&& body);
+    Status transaction(Access access, std::string_view operation, const std::string& subject,
+                       const std::function<Status()>& body);
 
     void roll_back()
     {
@@ -251,17 +287,86 @@ struct SqliteStore::Impl {
         }
     }
 
-    Result<AccountRow> load_row(AccountId account);
-    Result<std::optional<AccountId>> find_by_key(std::string_view key);
-    Result<std::vector<std::pair<ItemKind, std::string>>> owned_items(AccountId account);
-    Result<bool> owns(AccountId account, ItemKind kind, std::string_view id);
+    // Runs a statement that returns no rows, with its parameters.
+    template <typename... Values>
+    Status run(const Statement& statement, const Values&... values)
+    {
+        Use use(statement);
+        int index = 0;
+        (use.bind(++index, values), ...);
+        return use.run();
+    }
+    // The same, for a statement that changes at most one row: whether it changed one.
+    template <typename... Values>
+    Result<bool> changed_one(const Statement& statement, const Values&... values)
+    {
+        if (auto ran = run(statement, values...); !ran)
+            return Error{ran.error()};
+        return sqlite3_changes(db) == 1;
+    }
+
     Result<std::vector<std::pair<AccountId, std::string>>> friends_of(AccountId account);
-    Result<bool> are_friends(AccountId account, AccountId other);
-    Status store_balances(AccountId account, const AccountRow& row);
-    Status add_item(AccountId account, ItemKind kind, std::string_view id);
     Result<std::string> friends_text(AccountId account);
     Result<std::string> achievements_text(AccountId account);
-    Result<AccountId> require_account(std::string_view nickname);
+    Result<OwnedItems> owned_items(AccountId account);
+
+    // StoreTransaction
+    Result<std::optional<AccountId>> find_by_key(std::string_view key) override;
+    Result<AccountId> insert_account(const NewAccount& account) override;
+    Result<AccountRow> read_account(AccountId account, RowLock lock) override;
+    Result<std::vector<AccountRow>> read_accounts(std::span<const AccountId> accounts, RowLock lock) override;
+    Status write_name(AccountId account, std::string_view name) override { return run(update_name, account, name); }
+    Status write_balances(AccountId account, std::int64_t coins, std::int64_t premium_coins) override
+    {
+        return run(update_balances, account, coins, premium_coins);
+    }
+    Status write_video_time(AccountId account, std::int64_t seconds) override
+    {
+        return run(update_video_time, account, seconds);
+    }
+    Status write_alert(AccountId account, std::string_view text) override { return run(update_alert, account, text); }
+    Result<DeviceRow> read_device(AccountId account) override;
+    Status write_device(AccountId account, const DeviceRow& row) override
+    {
+        return run(upsert_device, account, std::string_view(row.public_key), std::string_view(row.transfer_digest),
+                   row.transfer_expires, row.transfer_attempts);
+    }
+    Result<std::vector<StoredProfile>> read_profiles(std::span<const AccountId> accounts) override;
+    Result<std::optional<std::vector<FriendRow>>> read_friend_list(AccountId account) override;
+    Result<bool> owns(AccountId account, ItemKind kind, std::string_view id) override;
+    Status add_item(AccountId account, ItemKind kind, std::string_view id) override
+    {
+        return run(insert_item, account, item_kind_name(kind), id);
+    }
+    Status write_choice(AccountId account, ItemKind kind, std::string_view id) override
+    {
+        return run(update_choice[static_cast<int>(kind)], account, id);
+    }
+    Result<bool> is_friend(AccountId account, AccountId other) override;
+    Status add_friend_row(AccountId account, AccountId other) override { return run(insert_friend, account, other); }
+    Status remove_friend_row(AccountId account, AccountId other) override
+    {
+        return run(delete_friend, account, other);
+    }
+    Result<bool> add_achievement(AccountId account, std::int32_t number, std::int32_t step) override
+    {
+        return changed_one(insert_achievement, account, std::int64_t{number}, std::int64_t{step});
+    }
+    // One server uses a file: its stakes carry no holder.
+    const std::string& holder() const override
+    {
+        static const std::string none;
+        return none;
+    }
+    Result<bool> hold_stake(AccountId account, std::int64_t amount) override
+    {
+        return changed_one(hold_stake_if_free, account, amount);
+    }
+    Result<bool> release_stake(AccountId account) override { return changed_one(release_held_stake, account); }
+    Result<std::int64_t> release_all_stakes() override;
+    Result<std::int64_t> write_progress(std::span<const SettledRow> rows) override;
+    // Nobody else serves from this file.
+    Status announce(AccountId) override { return Ok{}; }
 };
 
 Status SqliteStore::Impl::prepare_all()
@@ -275,7 +380,7 @@ Status SqliteStore::Impl::prepare_all()
         {&begin_deferred, "BEGIN DEFERRED"},
         {&commit, "COMMIT"},
         {&rollback, "ROLLBACK"},
-        {&insert_account,
+        {&insert_new_account,
          "INSERT INTO accounts (name_key, name, coins, premium_coins, level, points, points_to_next, wins,"
          " koloda, avatar, ramka, stol, alert, held_stake)"
          " VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6, 0, ?7, ?8, ?9, ?10, '', 0)"},
@@ -294,10 +399,16 @@ Status SqliteStore::Impl::prepare_all()
         {&update_video_time, "UPDATE accounts SET last_premium_video = ?2 WHERE id = ?1"},
         {&update_alert, "UPDATE accounts SET alert = ?2 WHERE id = ?1"},
         {&update_name, "UPDATE accounts SET name = ?2 WHERE id = ?1"},
-        {&update_stake, "UPDATE accounts SET coins = ?2, held_stake = ?3 WHERE id = ?1"},
+        // The stake is held only while the balance covers it and no other stake is held, in the same
+        // statement that takes it.
+        {&hold_stake_if_free,
+         "UPDATE accounts SET coins = coins - ?2, held_stake = ?2 WHERE id = ?1 AND held_stake = 0 AND coins >= ?2"},
+        {&release_held_stake,
+         "UPDATE accounts SET coins = MIN(coins + held_stake, 2147483647), held_stake = 0"
+         " WHERE id = ?1 AND held_stake > 0"},
         {&update_progress,
-         "UPDATE accounts SET coins = ?2, level = ?3, points = ?4, points_to_next = ?5, wins = ?6, held_stake = 0"
-         " WHERE id = ?1"},
+         "UPDATE accounts SET coins = ?2, level = ?3, points = ?4, points_to_next = ?5, wins = ?6, held_stake = ?7"
+         " WHERE id = ?1 AND held_stake = ?8"},
         {&select_friends,
          "SELECT a.id, a.name FROM friends AS f JOIN accounts AS a ON a.id = f.friend_id"
          " WHERE f.account_id = ?1 ORDER BY f.rowid"},
@@ -308,6 +419,12 @@ Status SqliteStore::Impl::prepare_all()
         {&select_achievements, "SELECT number, step FROM achievements WHERE account_id = ?1 ORDER BY number, step"},
         {&refund_stakes,
          "UPDATE accounts SET coins = MIN(coins + held_stake, 2147483647), held_stake = 0 WHERE held_stake > 0"},
+        {&select_device,
+         "SELECT public_key, transfer_digest, transfer_expires, transfer_attempts FROM device_keys WHERE account_id = ?1"},
+        {&upsert_device,
+         "INSERT INTO device_keys (account_id, public_key, transfer_digest, transfer_expires, transfer_attempts)"
+         " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (account_id) DO UPDATE SET public_key = ?2, transfer_digest = ?3,"
+         " transfer_expires = ?4, transfer_attempts = ?5"},
     };
     for (const Entry& entry : entries)
         if (auto prepared = entry.statement->prepare(db, entry.sql); !prepared)
@@ -349,21 +466,24 @@ Status SqliteStore::Impl::migrate(std::int64_t from_version)
     return Ok{};
 }
 
-template <typename T, typename Body>
-Result<T> SqliteStore::Impl::transaction(Access access, std::string_view operation, const std::string& subject,
-                                          Body&& body)
+Status SqliteStore::Impl::transaction(Access access, std::string_view operation, const std::string& subject,
+                                     const std::function<Status()>& body)
 {
+    failed_in_database = true;
     {
         Use use(access == Access::Write ? begin_immediate : begin_deferred);
         if (auto begun = use.run(); !begun) {
             platform::log("account store: ", operation, " for ", subject, " failed: ", begun.error());
-            return Error{begun.error()};
+            return begun;
         }
     }
-    Result<T> result = body();
+    Status result = body();
     if (!result) {
         roll_back();
-        platform::log("account store: ", operation, " for ", subject, " refused: ", result.error());
+        // Every failure of a statement here reads "database: …"; anything else is a rule's refusal.
+        failed_in_database = result.error().starts_with(kDatabaseError);
+        platform::log("account store: ", operation, " for ", subject, failed_in_database ? " failed: " : " refused: ",
+                      result.error());
         return result;
     }
     Status committed = [&]() -> Status {
@@ -373,13 +493,27 @@ Result<T> SqliteStore::Impl::transaction(Access access, std::string_view operati
     if (!committed) {
         roll_back();
         platform::log("account store: ", operation, " for ", subject, " failed: ", committed.error());
-        return Error{committed.error()};
+        return committed;
     }
+    failed_in_database = false;
     return result;
 }
 
-Result<AccountRow> SqliteStore::Impl::load_row(AccountId account)
+Result<DeviceRow> SqliteStore::Impl::read_device(AccountId account)
 {
+    Use use(select_device);
+    use.bind(1, account);
+    auto row = use.step();
+    if (!row)
+        return Error{row.error()};
+    if (!*row)
+        return DeviceRow{};
+    return DeviceRow{use.text(0), use.text(1), use.integer(2), use.integer(3)};
+}
+
+Result<AccountRow> SqliteStore::Impl::read_account(AccountId account, RowLock)
+{
+    // A write transaction holds the whole file from its start (BEGIN IMMEDIATE): no row lock.
     Use use(select_account);
     use.bind(1, account);
     auto row = use.step();
@@ -388,6 +522,7 @@ Result<AccountRow> SqliteStore::Impl::load_row(AccountId account)
     if (!*row)
         return Error{"no such account"};
     AccountRow out;
+    out.id = account;
     out.name_key = use.text(0);
     out.name = use.text(1);
     out.coins = use.integer(2);
@@ -407,6 +542,22 @@ Result<AccountRow> SqliteStore::Impl::load_row(AccountId account)
     return out;
 }
 
+Result<std::vector<AccountRow>> SqliteStore::Impl::read_accounts(std::span<const AccountId> accounts, RowLock lock)
+{
+    std::vector<AccountId> ids(accounts.begin(), accounts.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<AccountRow> out;
+    for (const AccountId id : ids) {
+        auto row = read_account(id, lock);
+        if (row)
+            out.push_back(std::move(*row));
+        else if (row.error().starts_with(kDatabaseError))
+            return Error{row.error()};
+    }
+    return out;
+}
+
 Result<std::optional<AccountId>> SqliteStore::Impl::find_by_key(std::string_view key)
 {
     Use use(select_id_by_key);
@@ -419,22 +570,21 @@ Result<std::optional<AccountId>> SqliteStore::Impl::find_by_key(std::string_view
     return std::optional<AccountId>{use.integer(0)};
 }
 
-Result<AccountId> SqliteStore::Impl::require_account(std::string_view nickname)
+Result<AccountId> SqliteStore::Impl::insert_account(const NewAccount& account)
 {
-    const auto key = nickname_key(nickname);
-    if (!key)
-        return Error{"no player named " + printable(nickname)};
-    auto found = find_by_key(*key);
-    if (!found)
-        return Error{found.error()};
-    if (!*found)
-        return Error{"no player named " + printable(nickname)};
-    return **found;
+    const StoreSettings& s = account.settings;
+    if (auto inserted = run(insert_new_account, account.key, account.name, std::int64_t{s.start_coins},
+                            std::int64_t{s.start_premium_coins}, std::int64_t{s.start_level},
+                            std::int64_t{s.start_points_to_next}, starting_choice(ItemKind::Koloda), account.avatar,
+                            starting_choice(ItemKind::Ramka), starting_choice(ItemKind::Stol));
+        !inserted)
+        return Error{inserted.error()};
+    return AccountId{sqlite3_last_insert_rowid(db)};
 }
 
-Result<std::vector<std::pair<ItemKind, std::string>>> SqliteStore::Impl::owned_items(AccountId account)
+Result<OwnedItems> SqliteStore::Impl::owned_items(AccountId account)
 {
-    std::vector<std::pair<ItemKind, std::string>> out;
+    OwnedItems out;
     Use use(select_items);
     use.bind(1, account);
     for (;;) {
@@ -445,7 +595,7 @@ Result<std::vector<std::pair<ItemKind, std::string>>> SqliteStore::Impl::owned_i
             break;
         // The schema allows only the four kind words, so parsing cannot fail on our own data.
         if (const auto kind = parse_item_kind(use.text(0)))
-            out.emplace_back(*kind, use.text(1));
+            out[static_cast<int>(*kind)].push_back(use.text(1));
     }
     return out;
 }
@@ -473,25 +623,11 @@ Result<std::vector<std::pair<AccountId, std::string>>> SqliteStore::Impl::friend
     return out;
 }
 
-Result<bool> SqliteStore::Impl::are_friends(AccountId account, AccountId other)
+Result<bool> SqliteStore::Impl::is_friend(AccountId account, AccountId other)
 {
     Use use(select_friend_pair);
     use.bind(1, account).bind(2, other);
     return use.step();
-}
-
-Status SqliteStore::Impl::store_balances(AccountId account, const AccountRow& row)
-{
-    Use use(update_balances);
-    use.bind(1, account).bind(2, row.coins).bind(3, row.premium_coins);
-    return use.run();
-}
-
-Status SqliteStore::Impl::add_item(AccountId account, ItemKind kind, std::string_view id)
-{
-    Use use(insert_item);
-    use.bind(1, account).bind(2, item_kind_name(kind)).bind(3, id);
-    return use.run();
 }
 
 Result<std::string> SqliteStore::Impl::friends_text(AccountId account)
@@ -521,14 +657,80 @@ Result<std::string> SqliteStore::Impl::achievements_text(AccountId account)
     return join(parts, ':');
 }
 
+Result<std::vector<StoredProfile>> SqliteStore::Impl::read_profiles(std::span<const AccountId> accounts)
+{
+    auto rows = read_accounts(accounts, RowLock::None);
+    if (!rows)
+        return Error{rows.error()};
+    std::vector<StoredProfile> out;
+    for (AccountRow& row : *rows) {
+        const AccountId id = row.id;
+        auto owned = owned_items(id);
+        if (!owned)
+            return Error{owned.error()};
+        auto friends = friends_text(id);
+        if (!friends)
+            return Error{friends.error()};
+        auto achievements = achievements_text(id);
+        if (!achievements)
+            return Error{achievements.error()};
+        out.push_back({std::move(row), std::move(*owned), std::move(*friends), std::move(*achievements)});
+    }
+    return out;
+}
+
+Result<std::optional<std::vector<FriendRow>>> SqliteStore::Impl::read_friend_list(AccountId account)
+{
+    if (auto row = read_account(account, RowLock::None); !row)
+        return row.error().starts_with(kDatabaseError) ? Result<std::optional<std::vector<FriendRow>>>(Error{row.error()})
+                                                       : std::optional<std::vector<FriendRow>>{};
+    auto friends = friends_of(account);
+    if (!friends)
+        return Error{friends.error()};
+    std::vector<FriendRow> out;
+    for (const auto& [id, name] : *friends) {
+        auto row = read_account(id, RowLock::None);
+        if (!row)
+            return Error{row.error()};
+        auto their_friends = friends_text(id);
+        if (!their_friends)
+            return Error{their_friends.error()};
+        out.push_back({std::move(*row), std::move(*their_friends)});
+    }
+    return std::optional<std::vector<FriendRow>>{std::move(out)};
+}
+
+Result<std::int64_t> SqliteStore::Impl::release_all_stakes()
+{
+    if (auto refunded = run(refund_stakes); !refunded)
+        return Error{refunded.error()};
+    return std::int64_t{sqlite3_changes(db)};
+}
+
+Result<std::int64_t> SqliteStore::Impl::write_progress(std::span<const SettledRow> rows)
+{
+    std::int64_t written = 0;
+    for (const auto& [row, held_before] : rows) {
+        auto stored = changed_one(update_progress, row.id, row.coins, row.level, row.points, row.points_to_next,
+                                  row.wins, row.held_stake, held_before);
+        if (!stored)
+            return Error{stored.error()};
+        written += *stored ? 1 : 0;
+    }
+    return written;
+}
+
 // --- Opening --------------------------------------------------------------------------------------
 
-SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+SqliteStore::SqliteStore(std::unique_ptr<Impl> impl, StoreSettings settings)
+    : TransactionalStore(settings), m_impl(std::move(impl))
+{
+}
 SqliteStore::SqliteStore(SqliteStore&&) noexcept = default;
 SqliteStore& SqliteStore::operator=(SqliteStore&&) noexcept = default;
 SqliteStore::~SqliteStore() = default;
 
-Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSettings settings)
+Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSettings settings, Lease lease)
 {
     const auto refuse = [&](const std::string& reason) -> Result<SqliteStore> {
         platform::log("account store: cannot open ", file.string(), ": ", reason);
@@ -537,8 +739,16 @@ Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSe
     if (auto valid = validate_settings(settings); !valid)
         return refuse(valid.error());
 
+    // ":memory:" is a store that lives and dies with the process (the command fuzzer's); nobody
+    // else can serve it.
+    const bool in_memory = file == ":memory:";
     auto impl = std::make_unique<Impl>();
-    impl->settings = settings;
+    if (lease == Lease::Hold && !in_memory) {
+        auto held = take_file_lease(file);
+        if (!held)
+            return refuse(held.error());
+        impl->lease = *held;
+    }
     const int rc = sqlite3_open_v2(file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return refuse(std::string("database: ") +
@@ -568,9 +778,7 @@ Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSe
     auto mode = query_text(impl->db, "PRAGMA journal_mode = WAL");
     if (!mode)
         return refuse(mode.error());
-    // ":memory:" is a store that lives and dies with the process (the command fuzzer's); SQLite
-    // keeps its journal in memory then.
-    const bool in_memory = file == ":memory:";
+    // SQLite keeps the journal of a ":memory:" store in memory.
     if (*mode != "wal" && !(in_memory && *mode == "memory"))
         return refuse("the database cannot use write-ahead logging (journal mode " + *mode + ")");
     if (auto pragmas = exec_sql(impl->db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON"); !pragmas)
@@ -579,379 +787,20 @@ Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSe
         return refuse(migrated.error());
     if (auto prepared = impl->prepare_all(); !prepared)
         return refuse(prepared.error());
-    return SqliteStore(std::move(impl));
+    return SqliteStore(std::move(impl), settings);
 }
 
-// --- Accounts -------------------------------------------------------------------------------------
+// --- Transactions ---------------------------------------------------------------------------------
 
-Result<AccountId> SqliteStore::register_account(std::string_view nickname, std::string_view avatar,
-                                                 std::optional<std::string_view> display)
+Status SqliteStore::transact(Access access, std::string_view operation, const std::string& subject, const Body& body)
 {
     Impl& s = *m_impl;
-    return s.transaction<AccountId>(Access::Write, "register", "nickname " + printable(nickname), [&]() -> Result<AccountId> {
-        auto checked = check_registration(nickname, avatar, display);
-        if (!checked)
-            return Error{checked.error()};
-        const std::string key = std::move(*checked);
-        const std::string_view shown = display.value_or(nickname);
-        auto taken = s.find_by_key(key);
-        if (!taken)
-            return Error{taken.error()};
-        if (*taken)
-            return Error{"nickname is taken"};
-
-        {
-            Use use(s.insert_account);
-            use.bind(1, key)
-                .bind(2, shown)
-                .bind(3, s.settings.start_coins)
-                .bind(4, s.settings.start_premium_coins)
-                .bind(5, s.settings.start_level)
-                .bind(6, s.settings.start_points_to_next)
-                .bind(7, starting_choice(ItemKind::Koloda))
-                .bind(8, avatar)
-                .bind(9, starting_choice(ItemKind::Ramka))
-                .bind(10, starting_choice(ItemKind::Stol));
-            if (auto inserted = use.run(); !inserted)
-                return Error{inserted.error()};
-        }
-        const AccountId account = sqlite3_last_insert_rowid(s.db);
-        for (const CatalogueItem& item : catalogue_items())
-            if (item.starting)
-                if (auto added = s.add_item(account, item.kind, item.id); !added)
-                    return Error{added.error()};
-        return account;
-    });
+    return s.transaction(access, operation, subject, [&] { return body(s); });
 }
 
-Status SqliteStore::set_display_name(AccountId account, std::string_view display)
+bool SqliteStore::last_call_failed_in_database() const
 {
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "set display name", account_subject(account), [&]() -> Status {
-        if (auto valid = validate_nickname(display); !valid)
-            return Error{"display form: " + valid.error()};
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        if (nickname_key(display) != row->name_key)
-            return Error{"display form " + printable(display) + " is not the same nickname"};
-        Use use(s.update_name);
-        use.bind(1, account).bind(2, display);
-        return use.run();
-    });
-}
-
-Result<std::optional<AccountId>> SqliteStore::find_account(std::string_view nickname)
-{
-    const auto key = nickname_key(nickname);
-    if (!key)
-        return std::optional<AccountId>{};
-    return m_impl->transaction<std::optional<AccountId>>(Access::Read, "find", "nickname " + printable(nickname),
-                                                         [&] { return m_impl->find_by_key(*key); });
-}
-
-Result<PlayerProfile> SqliteStore::load_profile(AccountId account)
-{
-    Impl& s = *m_impl;
-    using Profile = PlayerProfile;
-    return s.transaction<Profile>(Access::Read, "load profile", account_subject(account), [&]() -> Result<Profile> {
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        auto items = s.owned_items(account);
-        if (!items)
-            return Error{items.error()};
-        auto friends = s.friends_text(account);
-        if (!friends)
-            return Error{friends.error()};
-        auto achievements = s.achievements_text(account);
-        if (!achievements)
-            return Error{achievements.error()};
-
-        std::array<std::vector<std::string>, 4> owned;
-        for (auto& [kind, id] : *items)
-            owned[static_cast<int>(kind)].push_back(std::move(id));
-        return make_profile(*row, owned, std::move(*friends), std::move(*achievements));
-    });
-}
-
-Result<std::vector<FriendSummary>> SqliteStore::load_friends(AccountId account)
-{
-    Impl& s = *m_impl;
-    using List = std::vector<FriendSummary>;
-    return s.transaction<List>(Access::Read, "load friends", account_subject(account), [&]() -> Result<List> {
-        if (auto row = s.load_row(account); !row)
-            return Error{row.error()};
-        auto friends = s.friends_of(account);
-        if (!friends)
-            return Error{friends.error()};
-        List out;
-        for (const auto& [id, name] : *friends) {
-            auto row = s.load_row(id);
-            if (!row)
-                return Error{row.error()};
-            auto their_friends = s.friends_text(id);
-            if (!their_friends)
-                return Error{their_friends.error()};
-            out.push_back(make_friend_summary(*row, std::move(*their_friends)));
-        }
-        return out;
-    });
-}
-
-// --- Cosmetics ------------------------------------------------------------------------------------
-
-Status SqliteStore::choose_item(AccountId account, ItemKind kind, std::string_view id)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "choose", account_subject(account), [&]() -> Status {
-        if (auto row = s.load_row(account); !row)
-            return Error{row.error()};
-        if (find_item(kind, id) == nullptr)
-            return Error{"no " + std::string(item_kind_name(kind)) + " item " + printable(id)};
-        auto owned = s.owns(account, kind, id);
-        if (!owned)
-            return Error{owned.error()};
-        if (!*owned)
-            return Error{std::string(item_kind_name(kind)) + " item " + printable(id) + " is not owned"};
-        Use use(s.update_choice[static_cast<int>(kind)]);
-        use.bind(1, account).bind(2, id);
-        return use.run();
-    });
-}
-
-Status SqliteStore::buy_item(AccountId account, ItemKind kind, std::string_view id)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "buy", account_subject(account), [&]() -> Status {
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        const CatalogueItem* item = find_item(kind, id);
-        if (item == nullptr)
-            return Error{"no " + std::string(item_kind_name(kind)) + " item " + printable(id)};
-        auto owned = s.owns(account, kind, id);
-        if (!owned)
-            return Error{owned.error()};
-        if (*owned)
-            return Error{std::string(item_kind_name(kind)) + " item " + printable(id) + " is already owned"};
-        if (row->balance(item->currency) < item->price)
-            return Error{item->currency == Currency::Coins ? "not enough coins" : "not enough premium coins"};
-        row->balance(item->currency) -= item->price;
-        if (auto stored = s.store_balances(account, *row); !stored)
-            return stored;
-        return s.add_item(account, kind, id);
-    });
-}
-
-// --- Balances -------------------------------------------------------------------------------------
-
-Status SqliteStore::credit(AccountId account, Currency currency, std::int32_t amount)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "credit", account_subject(account), [&]() -> Status {
-        if (amount <= 0)
-            return Error{"credit of " + std::to_string(amount) + " is not positive"};
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        if (row->balance(currency) + amount > kMaxBalance)
-            return Error{"balance would exceed its limit"};
-        row->balance(currency) += amount;
-        return s.store_balances(account, *row);
-    });
-}
-
-Status SqliteStore::claim_video_reward(AccountId account, VideoReward reward, StoreTime now)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "video reward", account_subject(account), [&]() -> Status {
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        const std::int64_t now_seconds = now.time_since_epoch().count();
-        if (reward == VideoReward::Don) {
-            if (row->last_premium_video &&
-                now_seconds < *row->last_premium_video + s.settings.don_video_interval.count())
-                return Error{"the premium-coin video was already rewarded within the interval"};
-            row->premium_coins = std::min(kMaxBalance, row->premium_coins + s.settings.don_video_premium_coins);
-            Use use(s.update_video_time);
-            use.bind(1, account).bind(2, now_seconds);
-            if (auto stored = use.run(); !stored)
-                return stored;
-        } else {
-            row->coins = std::min(kMaxBalance, row->coins + s.settings.mon_video_coins);
-        }
-        return s.store_balances(account, *row);
-    });
-}
-
-// --- Friends --------------------------------------------------------------------------------------
-
-Status SqliteStore::add_friend(AccountId account, std::string_view friend_nickname)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "add friend", account_subject(account), [&]() -> Status {
-        if (auto row = s.load_row(account); !row)
-            return Error{row.error()};
-        auto other = s.require_account(friend_nickname);
-        if (!other)
-            return Error{other.error()};
-        if (*other == account)
-            return Error{"a player cannot befriend themselves"};
-        auto already = s.are_friends(account, *other);
-        if (!already)
-            return Error{already.error()};
-        if (*already)
-            return Error{printable(friend_nickname) + " is already a friend"};
-        for (auto [from, to] : {std::pair{account, *other}, std::pair{*other, account}}) {
-            Use use(s.insert_friend);
-            use.bind(1, from).bind(2, to);
-            if (auto inserted = use.run(); !inserted)
-                return inserted;
-        }
-        return Ok{};
-    });
-}
-
-Status SqliteStore::remove_friend(AccountId account, std::string_view friend_nickname)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "remove friend", account_subject(account), [&]() -> Status {
-        if (auto row = s.load_row(account); !row)
-            return Error{row.error()};
-        if (nickname_key(friend_nickname) == "admin")
-            return Error{"the friend \"admin\" cannot be removed"};
-        auto other = s.require_account(friend_nickname);
-        if (!other)
-            return Error{other.error()};
-        auto friends = s.are_friends(account, *other);
-        if (!friends)
-            return Error{friends.error()};
-        if (!*friends)
-            return Error{printable(friend_nickname) + " is not a friend"};
-        for (auto [from, to] : {std::pair{account, *other}, std::pair{*other, account}}) {
-            Use use(s.delete_friend);
-            use.bind(1, from).bind(2, to);
-            if (auto deleted = use.run(); !deleted)
-                return deleted;
-        }
-        return Ok{};
-    });
-}
-
-// --- Alert ----------------------------------------------------------------------------------------
-
-Status SqliteStore::set_alert(AccountId account, std::string_view text)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "set alert", account_subject(account), [&]() -> Status {
-        if (!core::decode_utf8(text))
-            return Error{"alert text is not valid UTF-8"};
-        if (text.size() > kMaxAlertBytes)
-            return Error{"alert text is longer than " + std::to_string(kMaxAlertBytes) + " bytes"};
-        if (auto row = s.load_row(account); !row)
-            return Error{row.error()};
-        Use use(s.update_alert);
-        use.bind(1, account).bind(2, text);
-        return use.run();
-    });
-}
-
-// --- Achievements ---------------------------------------------------------------------------------
-
-Result<bool> SqliteStore::record_achievement(AccountId account, std::int32_t number, std::int32_t step)
-{
-    Impl& s = *m_impl;
-    return s.transaction<bool>(Access::Write, "achievement", account_subject(account), [&]() -> Result<bool> {
-        if (auto valid = validate_achievement(number, step); !valid)
-            return Error{valid.error()};
-        if (auto row = s.load_row(account); !row)
-            return Error{row.error()};
-        Use use(s.insert_achievement);
-        use.bind(1, account).bind(2, number).bind(3, step);
-        if (auto inserted = use.run(); !inserted)
-            return Error{inserted.error()};
-        return sqlite3_changes(s.db) > 0;
-    });
-}
-
-// --- Games ----------------------------------------------------------------------------------------
-
-Status SqliteStore::take_stake(AccountId account, std::int32_t amount)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "take stake", account_subject(account), [&]() -> Status {
-        if (amount <= 0)
-            return Error{"stake of " + std::to_string(amount) + " is not positive"};
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        if (row->held_stake != 0)
-            return Error{"a stake is already held"};
-        if (row->coins < amount)
-            return Error{"not enough coins for the stake"};
-        Use use(s.update_stake);
-        use.bind(1, account).bind(2, row->coins - amount).bind(3, amount);
-        return use.run();
-    });
-}
-
-Status SqliteStore::return_stake(AccountId account)
-{
-    Impl& s = *m_impl;
-    return s.transaction<Ok>(Access::Write, "return stake", account_subject(account), [&]() -> Status {
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        if (row->held_stake == 0)
-            return Error{"no stake is held"};
-        Use use(s.update_stake);
-        use.bind(1, account).bind(2, std::min(kMaxBalance, row->coins + row->held_stake)).bind(3, std::int64_t{0});
-        return use.run();
-    });
-}
-
-Result<std::int32_t> SqliteStore::settle_game(AccountId account, const GameSettlement& settlement)
-{
-    Impl& s = *m_impl;
-    return s.transaction<std::int32_t>(Access::Write, "settle", account_subject(account), [&]() -> Result<std::int32_t> {
-        if (settlement.points < 0)
-            return Error{"points of " + std::to_string(settlement.points) + " are negative"};
-        auto row = s.load_row(account);
-        if (!row)
-            return Error{row.error()};
-        const std::int64_t limit = kMaxBalance;
-        if (settlement.coins_delta < -row->coins || settlement.coins_delta > limit - row->coins)
-            return Error{"coins change of " + std::to_string(settlement.coins_delta) +
-                         " leaves the balance out of range"};
-
-        const auto [points, threshold, gained] = add_points(row->points, row->points_to_next, settlement.points);
-        Use use(s.update_progress);
-        use.bind(1, account)
-            .bind(2, row->coins + settlement.coins_delta)
-            .bind(3, row->level + gained)
-            .bind(4, points)
-            .bind(5, threshold)
-            .bind(6, row->wins + (settlement.won ? 1 : 0));
-        if (auto stored = use.run(); !stored)
-            return Error{stored.error()};
-        return gained;
-    });
-}
-
-Result<std::int32_t> SqliteStore::refund_held_stakes()
-{
-    Impl& s = *m_impl;
-    return s.transaction<std::int32_t>(Access::Write, "refund stakes", "all accounts", [&]() -> Result<std::int32_t> {
-        Use use(s.refund_stakes);
-        if (auto refunded = use.run(); !refunded)
-            return Error{refunded.error()};
-        const int count = sqlite3_changes(s.db);
-        if (count > 0)
-            platform::log("account store: returned held stakes to ", count, " accounts");
-        return count;
-    });
+    return m_impl->failed_in_database;
 }
 
 } // namespace durak::server

@@ -1,5 +1,7 @@
 #include "server/store/store_rules.h"
 
+#include "platform/crypto.h"
+
 #include "core/prizes.h"
 
 #include <nlohmann/json.hpp>
@@ -68,6 +70,17 @@ std::string join(const std::vector<std::string>& parts, char separator)
         if (i != 0)
             out.push_back(separator);
         out += parts[i];
+    }
+    return out;
+}
+
+std::string join_numbers(const std::vector<AccountId>& numbers, std::string_view separator)
+{
+    std::string out;
+    for (const AccountId n : numbers) {
+        if (!out.empty())
+            out += separator;
+        out += std::to_string(n);
     }
     return out;
 }
@@ -169,5 +182,21 @@ FriendSummary make_friend_summary(const AccountRow& row, std::string friends)
     f.Friends = std::move(friends);
     return f;
 }
+
+namespace {
+
+Status validate_hex32(std::string_view text, const char* what)
+{
+    auto bytes = platform::hex_decode(text);
+    if (!bytes || bytes->size() != 32)
+        return Error{std::string(what) + " is not 64 lower-case hex digits"};
+    return Ok{};
+}
+
+} // namespace
+
+Status validate_device_key(std::string_view key) { return validate_hex32(key, "device key"); }
+
+Status validate_digest(std::string_view digest) { return validate_hex32(digest, "transfer code digest"); }
 
 } // namespace durak::server

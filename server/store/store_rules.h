@@ -23,6 +23,14 @@ inline constexpr std::int64_t kMaxBalance = std::numeric_limits<std::int32_t>::m
 enum class Access { Read, Write };
 inline constexpr std::size_t kMaxAlertBytes = 1024;
 
+// One step of a store's schema: it brings a database from the previous version to its own. A store
+// applies them in order, one transaction each; an entry is never changed once released, and a new
+// need gets a new entry at the end.
+struct Migration {
+    int version;
+    const char* sql;
+};
+
 // Text from outside goes into a log line shortened and without control characters.
 std::string printable(std::string_view text);
 std::string account_subject(AccountId account);
@@ -35,9 +43,11 @@ platform::Status validate_achievement(std::int32_t number, std::int32_t step);
 platform::Status validate_settings(const StoreSettings& s);
 
 std::string join(const std::vector<std::string>& parts, char separator);
+std::string join_numbers(const std::vector<AccountId>& numbers, std::string_view separator);
 
 // One row of `accounts`, as both stores read it.
 struct AccountRow {
+    AccountId id = 0;
     std::string name_key;
     std::string name;
     std::int64_t coins = 0;
@@ -75,6 +85,12 @@ platform::Result<std::int32_t> apply_settlement(AccountRow& row, const GameSettl
 // The checks of a registration that need no database; the nickname's key when they pass.
 platform::Result<std::string> check_registration(std::string_view nickname, std::string_view avatar,
                                                  std::optional<std::string_view> display);
+
+// Device keys: a public key is 64 lower-case hex digits (32 bytes), a transfer code's digest 64 as
+// well (SHA-256); a transfer code takes this many wrong tries before it is void.
+inline constexpr std::int64_t kTransferCodeAttempts = 5;
+platform::Status validate_device_key(std::string_view key);
+platform::Status validate_digest(std::string_view digest);
 
 // An achievement as `Player.Dostijeniy` lists it: "number", or "number-step".
 std::string achievement_text(std::int64_t number, std::int64_t step);

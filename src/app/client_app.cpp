@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <variant>
 
@@ -16,6 +17,7 @@
 #endif
 
 #include "app/client_config.h"
+#include "app/screenshot_series.h"
 #include "app/pilot/lobby_pilot.h"
 #include "app/pilot/lobby_tour.h"
 #include "app/pilot/table_pilot.h"
@@ -28,7 +30,6 @@
 #include "platform/local_rewarded_video.h"
 #include "platform/log.h"
 #include "platform/websocket_endpoint.h"
-#include "platform/widgets.h"
 #include "render/window.h"
 #include "scenes/scenes.h"
 #ifndef __EMSCRIPTEN__
@@ -36,8 +37,6 @@
 #endif
 #include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
-#include "table/AnimationScript.h"
-#include "table/RoomPlay.h"
 
 namespace durak::app {
 
@@ -55,6 +54,9 @@ platform::Result<std::unique_ptr<NoLocalServer>> start_local_server(core::Deploy
 using LocalServer = NoLocalServer;
 #else
 using LocalServer = server::EmbeddedServer;
+
+constexpr std::size_t kLocalServerPeers = 8;
+
 // The game's own server, inside this process on loopback, on ports the system picks.
 platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(core::DeploymentConfig& config,
                                                                              const std::filesystem::path& data_dir)
@@ -65,6 +67,11 @@ platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(cor
     settings.database = data_dir / "local-server" / "accounts.sqlite3";
     settings.bots = true;
     settings.transport.link = config.link;
+    // It serves this process alone: the game connection, the start-up's entry connection and one
+    // more of each while a lost one is replaced. ENet walks every slot of a host each service, so
+    // the 4 000 slots of a public server would cost an idle menu most of its CPU.
+    settings.transport.game_max_peers = kLocalServerPeers;
+    settings.transport.entry_max_peers = kLocalServerPeers;
     std::error_code ec;
     std::filesystem::create_directories(settings.database.parent_path(), ec);
     auto embedded = std::make_unique<server::EmbeddedServer>();
@@ -84,17 +91,6 @@ std::string default_nickname()
     return "pilot" + std::to_string(std::uniform_int_distribution<int>(1000, 9999)(device));
 }
 
-// FILE's name with the scene index and a counter: shot.png → shot-scene2-007.png.
-std::filesystem::path screenshot_path(const std::filesystem::path& pattern, int scene, int counter)
-{
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "-scene%d-%03d", scene, counter);
-    std::filesystem::path path = pattern;
-    std::string extension = path.has_extension() ? path.extension().string() : ".png";
-    path.replace_filename(path.stem().string() + suffix + extension);
-    return path;
-}
-
 // The pilot and its bookkeeping across scenes and games.
 class Autoplay {
 public:
@@ -102,19 +98,22 @@ public:
         : m_engine(engine), m_games_wanted(options.games),
           m_lobby(engine, lobby_options(options)), m_table(engine, table_options(options))
     {
-        if (options.lobby_tour)
-            m_tour.emplace(engine, LobbyTourOptions{options.friend_name});
+        if (options.lobby_tour) {
+            platform::Node& holder = engine.create_node("LobbyTour");
+            engine.keep_on_load(holder);
+            m_tour = &holder.add_component<LobbyTour>(LobbyTourOptions{options.friend_name},
+                                                      [this] { return m_lobby.stage() == LobbyStage::Menu; });
+        }
         m_table.on_game_end([this](TableOutcome, const TablePilotStats&) { m_game_ended = true; });
     }
 
     void tick()
     {
         if (m_tour) {
-            // The lobby pilot signs in and closes what it knows to close; the tour does the rest.
-            m_lobby.seek_table(false);
+            // The lobby pilot signs in and closes what it knows to close; the tour, a routine of
+            // its own, does the rest once the menu is reached.
+            m_lobby.seek_table(LobbyPilot::Seeking::Nothing);
             m_lobby.tick();
-            if (m_lobby.stage() == LobbyStage::Menu)
-                m_tour->tick();
             return;
         }
         m_lobby.tick();
@@ -126,9 +125,9 @@ public:
             ++m_rejoined;
         m_was_at_table = at_table;
         if (m_table.at_table())
-            m_lobby.seek_table(false);
+            m_lobby.seek_table(LobbyPilot::Seeking::Nothing);
         else if (m_engine.scene_index() == scenes::kMenuScene && m_table.stats().games < m_games_wanted)
-            m_lobby.seek_table(true);
+            m_lobby.seek_table(LobbyPilot::Seeking::Table);
     }
 
     int games() const { return m_table.stats().games; }
@@ -141,6 +140,8 @@ public:
     {
         return m_tour ? m_tour->take_picture_moment() : m_table.take_picture_moment();
     }
+    // What such a picture shows, for its file's name.
+    std::string_view picture_moment_name() const { return m_tour ? "panel" : "log"; }
 
     bool finished() const
     {
@@ -155,7 +156,7 @@ public:
     std::string summary() const
     {
         std::string line = "autoplay: " + m_table.summary() + " " + m_lobby.summary() +
-                           " rejoined=" + std::to_string(m_rejoined);
+                           " rejoined=" + std::to_string(m_rejoined) + " " + m_table.retook_summary();
         if (m_tour)
             line += " " + m_tour->summary();
         return line;
@@ -180,6 +181,7 @@ private:
         table.skill = options.skill;
         table.offer = options.offer;
         table.invite = options.invite;
+        table.idle_after_first_move = options.idle_after_first_move;
         return table;
     }
 
@@ -187,7 +189,7 @@ private:
     int m_games_wanted;
     LobbyPilot m_lobby;
     TablePilot m_table;
-    std::optional<LobbyTour> m_tour;
+    LobbyTour* m_tour = nullptr; // the engine owns it
     bool m_game_ended = false;
     bool m_was_at_table = false;
     int m_rejoined = 0;
@@ -218,30 +220,24 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
 // The exit status of a pilot that ended itself with --drop-after.
 constexpr int kDroppedStatus = 3;
 
-// A table in mid-game: cards in the hand and on the table.
-bool table_in_play(platform::Engine& engine)
-{
-    auto* room = engine.find_component<table::RoomPlay>("Main Camera Room");
-    if (!room)
-        return false;
-    auto alive = [](const auto& refs) {
-        return std::any_of(refs.begin(), refs.end(), [](const auto& ref) { return static_cast<bool>(ref); });
-    };
-    return alive(room->mineKoloda) && alive(room->CartsOnStol);
-}
+// The frame loop without a window: the wall-clock time since the last frame, fed to the engine
+// (which runs it time_scale times faster); the short sleep keeps the loop from spinning while the
+// network is quiet.
+class HeadlessRunner {
+public:
+    bool run_frame(platform::Engine& engine)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto now = Clock::now();
+        engine.run_frame(std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+        return true;
+    }
 
-// A special throw's scene on the table: the throw scenes of the five sets.
-bool throw_scene_showing(platform::Engine& engine)
-{
-    auto* shows = engine.find_component<table::AnimationScript>("Main Camera Room");
-    if (!shows)
-        return false;
-    for (const platform::Ref<platform::Node>& scene :
-         {shows->Pokemon[0], shows->GameOfPrestol[1], shows->Joker[1], shows->Kovboy[1], shows->AYE[1]})
-        if (scene && scene->active_in_hierarchy())
-            return true;
-    return false;
-}
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_last = Clock::now();
+};
 
 } // namespace
 
@@ -254,8 +250,8 @@ void apply_device_choices(platform::Engine& engine)
 
 namespace {
 
-// A started client, one frame at a time: the desktop runs its frames in a loop of its own, a page
-// on the browser's animation frames.
+// A started client, one frame at a time: the engine runs each frame (main's frame loop); the
+// desktop calls frame() in a loop of its own, a page once per animation frame of the browser.
 class ClientRun {
 public:
     // Prepares the storage, the configuration, the local server, the engine and the window; an
@@ -310,19 +306,7 @@ public:
     {
         if (!m_running || m_engine.quit_requested())
             return false;
-        if (m_window) {
-            m_running = m_window->run_frame(m_engine);
-        } else {
-            // Headless: the client's own clock runs time_scale times faster than the wall clock;
-            // the short sleep keeps the loop from spinning while the network is quiet.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            auto now = Clock::now();
-            double seconds = std::chrono::duration<double>(now - m_last).count();
-            m_last = now;
-            m_engine.step(std::min(seconds, 0.1) * m_options.time_scale);
-            // As the window does before it draws: scroll areas follow what the logic set.
-            platform::Widgets::of(m_engine).update(m_engine);
-        }
+        m_running = m_window ? m_window->run_frame(m_engine) : m_headless.run_frame(m_engine);
         if (m_pilot)
             pilot_frame();
         return m_running && !m_engine.quit_requested();
@@ -331,8 +315,8 @@ public:
     // The end: the last picture, the lifecycle's goodbye and the pilot's summary; the exit status.
     int finish()
     {
-        if (m_window && !m_options.screenshot.empty()) {
-            shoot();                        // how the run ended
+        if (m_pictures) {
+            m_pictures->shoot();            // how the run ended
             m_window->run_frame(m_engine);  // a requested picture is taken at the end of a frame
         }
 
@@ -354,8 +338,6 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     ClientRun(const Options& options, std::unique_ptr<LocalServer> local_server)
         : m_options(options), m_local_server(std::move(local_server))
     {
@@ -367,53 +349,28 @@ private:
         m_engine.load_scene(scenes::kStartupScene);
         if (m_options.autoplay)
             m_pilot.emplace(m_engine, m_options);
-        if (!m_options.screenshot.empty()) {
-            std::error_code ec;
-            std::filesystem::path folder = std::filesystem::path(m_options.screenshot).parent_path();
-            if (!folder.empty())
-                std::filesystem::create_directories(folder, ec);
+        if (m_window && !m_options.screenshot.empty()) {
+            ScreenshotSeries::Cues cues;
+            if (m_pilot) {
+                cues.picture_moment = [this] { return m_pilot->take_picture_moment(); };
+                cues.moment_name = m_pilot->picture_moment_name();
+                cues.game_ended = [this] { return m_pilot->take_game_end(); };
+            }
+            platform::Node& holder = m_engine.create_node("Screenshots");
+            m_engine.keep_on_load(holder);
+            m_pictures = &holder.add_component<ScreenshotSeries>(*m_window, m_options.screenshot, std::move(cues));
         }
-        m_last = Clock::now();
-    }
-
-    void shoot()
-    {
-        if (m_window && !m_options.screenshot.empty())
-            m_window->request_screenshot(screenshot_path(m_options.screenshot, m_engine.scene_index(), ++m_shots));
+        if (!m_window)
+            m_engine.set_time_scale(m_options.time_scale);
     }
 
     void pilot_frame()
     {
         m_pilot->tick();
-        if (m_engine.scene_index() != m_last_scene) {
-            // At once, so that a scene the pilot passes through quickly is pictured too, and again
-            // a moment later, once its first records have filled it.
-            m_last_scene = m_engine.scene_index();
-            shoot();
-            m_shot_due = m_engine.time() + 1.0;
-        }
-        if (m_shot_due >= 0 && m_engine.time() >= m_shot_due) {
-            m_shot_due = -1;
-            shoot();
-        }
-        if (!m_table_pictured && m_window && table_in_play(m_engine)) {
-            m_table_pictured = true;
+        if (!m_table_announced && table_in_play(m_engine)) {
+            m_table_announced = true;
             // Said so that whoever watches the run (a page's test) knows when to look at the table.
             log("durak: the pilot's game is in play");
-            shoot();
-        }
-        if (m_pilot->take_picture_moment())
-            shoot();
-        if (m_window && throw_scene_showing(m_engine)) {
-            if (m_throw_seen_at < 0)
-                m_throw_seen_at = m_engine.time();
-            if (!m_throw_pictured && m_engine.time() - m_throw_seen_at >= 0.25) {
-                m_throw_pictured = true;
-                shoot();
-            }
-        } else {
-            m_throw_seen_at = -1;
-            m_throw_pictured = false;
         }
         if (m_options.drop_after > 0 && !m_drop_at && m_pilot->games() == 0 && table_in_play(m_engine))
             m_drop_at = m_engine.time() + m_options.drop_after;
@@ -424,10 +381,6 @@ private:
             log("durak: the pilot ends its process ", m_options.drop_after, " s into its first game");
             std::_Exit(kDroppedStatus);
         }
-        if (m_pilot->take_game_end()) {
-            m_table_pictured = false;
-            shoot();
-        }
         if (m_pilot->failed() || m_pilot->finished())
             m_running = false;
     }
@@ -436,19 +389,11 @@ private:
     std::unique_ptr<LocalServer> m_local_server;  // outlives the engine: its connections end first
     platform::Engine m_engine;
     std::optional<render::Window> m_window;
+    HeadlessRunner m_headless;
     std::optional<Autoplay> m_pilot;
-    int m_shots = 0;
-    int m_last_scene = -1;
-    // A second picture of a scene is due a moment after it appears (negative: none due); a table is
-    // pictured once per game in mid-play.
-    double m_shot_due = -1;
-    bool m_table_pictured = false;
-    // A special throw is pictured a moment into its scene, its figures in flight (once: a picture
-    // costs the window about a second).
-    double m_throw_seen_at = -1;
-    bool m_throw_pictured = false;
+    ScreenshotSeries* m_pictures = nullptr;  // --screenshot with a window: a component of the engine's
+    bool m_table_announced = false;
     std::optional<double> m_drop_at;  // --drop-after: when the process vanishes
-    Clock::time_point m_last;
     bool m_running = true;
 };
 

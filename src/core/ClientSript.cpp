@@ -7,6 +7,7 @@
 #include "core/commands.h"
 #include "core/connection_targets.h"
 #include "core/deployment_config.h"
+#include "core/device_proof.h"
 #include "core/json_records.h"
 #include "core/message_writer.h"
 #include "core/room_lines.h"
@@ -114,6 +115,31 @@ void ClientSript::on_peer_connected(platform::PeerId peer)
 {
     server = peer;
     serverOK = true;
+    ask_nonce();
+}
+
+void ClientSript::ask_nonce()
+{
+    const auto& session = GameManager::of(engine());
+    // Without a key there is nothing to prove, and the server decides what an unproven
+    // connection may do.
+    m_proof_sent = session.device_seed.empty();
+    if (!m_proof_sent)
+        send_command(command_text(CommandWord::DeviceNonce, {}));
+}
+
+void ClientSript::prove_device(std::string_view nonce_hex)
+{
+    const auto& session = GameManager::of(engine());
+    if (m_proof_sent || session.device_seed.empty())
+        return;
+    auto proof = device_proof_command(session.device_seed, DeviceRole::Game, nonce_hex, session.Name);
+    if (!proof) {
+        log("game connection: no device proof: ", proof.error());
+        return;
+    }
+    send_command(*proof);
+    m_proof_sent = true;
 }
 
 void ClientSript::on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason reason)
@@ -123,6 +149,7 @@ void ClientSript::on_peer_disconnected(platform::PeerId peer, platform::Disconne
     log("game connection: disconnected (", platform::to_string(reason), ")");
     server = platform::kNoPeer;
     m_profile_sent = false;
+    m_proof_sent = false;
 }
 
 void ClientSript::on_data_received(platform::PeerId, std::span<const std::uint8_t> payload) { receive(payload); }
@@ -210,7 +237,7 @@ platform::Routine ClientSript::GetInfoAboutName(std::string scene_label)
     Scene = std::move(scene_label);
     std::vector<std::uint8_t> buffer;
     (void)write_command(buffer, command_text(CommandWord::MyNameInfo, {GameManager::of(engine()).Name}));
-    co_await platform::wait_until([this] { return server != platform::kNoPeer; });
+    co_await platform::wait_until([this] { return server != platform::kNoPeer && m_proof_sent; });
     send_buffer(buffer);
     m_profile_sent = true;
 }
@@ -302,6 +329,8 @@ void ClientSript::AnimKinut(std::string_view animation, int card)
 
 void ClientSript::LivedRoom() { send_command(command_text(CommandWord::ILivedFormStol, {})); }
 
+void ClientSript::IAmBack() { send_seat_command(CommandWord::IAmBack); }
+
 void ClientSript::Invite(std::string_view name, std::string_view code)
 {
     send_command(command_text(CommandWord::InviteToStol, {name, code, GameManager::of(engine()).Name}));
@@ -338,6 +367,8 @@ void ClientSript::LookReklama(std::string_view reward)
 {
     send_command(command_text(CommandWord::ILookedReklama, {GameManager::of(engine()).Name, reward}));
 }
+
+void ClientSript::TransferCode() { send_command(command_text(CommandWord::TransferCode, {})); }
 
 void ClientSript::AchivmentSuccses(int number)
 {
@@ -421,6 +452,22 @@ void ClientSript::dispatch_notification(std::string_view text)
     if (auto* room = table())
         room->table_notice(text);
 
+    // The device proof's exchange comes first, before any notification the Parts' order tests.
+    if (auto nonce = nonce_of(text)) {
+        prove_device(*nonce);
+        return;
+    }
+    if (auto answer = parse_proof_answer(text)) {
+        if (*answer != ProofAnswer::Ok)
+            log("game connection: the server did not accept this device's key (", text, ")");
+        return;
+    }
+    if (text.starts_with(kTransferCodePrefix)) {
+        if (auto* menu = e.find_component<MainScriptCalls>("Main Camera"))
+            menu->ShowTransferCode(text.substr(kTransferCodePrefix.size()));
+        return;
+    }
+
     // The first pattern the text contains wins; the order is part of the protocol.
     if (contains("TakeRoomRespon:OK")) {
         session.ingame = true;
@@ -444,6 +491,7 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* room = table();
         if (!seat || !room)
             return;
+        room->take_announced(*seat);
         if (*seat != session.yourNumver)
             start_on(room, room->SomeTakeCarts(*seat));
         start_on(room, room->Info("ВЗЯЛ"));
@@ -467,6 +515,7 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* room = table();
         if (!seat || !animation || !room)
             return;
+        room->take_announced(*seat);
         if (*seat != session.yourNumver)
             start_on(room, room->SomeTakeCarts(*seat));
         start_on(room, room->Info("ВЗЯЛ"));
@@ -519,6 +568,16 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* friends = e.find_component<FriendsListCalls>("Firiends");
         if (answer && friends)
             start_on(friends, friends->whatWant(2, std::string(*answer)));
+    } else if (contains("BotPlaysFor")) {
+        auto seat = number(1);
+        auto state = field(':', 2);
+        if (seat && state && *seat == session.yourNumver && (*state == "on" || *state == "off"))
+            if (auto* room = table())
+                room->bot_plays(*state == "on");
+    } else if (contains("ReadyWait")) {
+        if (auto seconds = number(1); seconds && *seconds >= 0)
+            if (auto* room = table())
+                room->ready_deadline(*seconds);
     } else if (contains("GoAwatPls!!")) {
         if (auto* room = table())
             room->GoAway();

@@ -4,7 +4,9 @@
 // controller of the scene that is showing, and offers one operation per command.
 //
 // Commands issued while there is no server peer are dropped, except the two routines that wait for
-// the connection (GetInfoAboutName and ClearAlert). Achievement reports wait until the profile
+// the connection (GetInfoAboutName and ClearAlert). Right after connecting, the connection proves
+// the device's key (core/device_proof.h): it asks for a nonce and signs it, and the profile request
+// waits until that proof has gone out, since the server binds the account only after it. Achievement reports wait until the profile
 // request has gone out: the server knows who speaks only from then on, and a report can be accepted
 // by the platform before the menu has asked for the profile. Text the player typed never goes into a command
 // when it holds ':' (the command then sends nothing).
@@ -69,6 +71,7 @@ public:
     void AnimationVzyat(std::string_view animation);
     void AnimKinut(std::string_view animation, int card);
     void LivedRoom();
+    void IAmBack();                                                 // the seat back from the table's bot
     void Invite(std::string_view name, std::string_view code);
     void AddToFriend(std::string_view name);                        // typed text: no ':'
     void SearchFriend(std::string_view text);                       // typed text: no ':'
@@ -77,6 +80,7 @@ public:
     void SerAcces(std::string_view kind, std::string_view item);
     void BuyWhat(std::string_view item);
     void LookReklama(std::string_view reward);
+    void TransferCode();                                            // asks for a transfer code
     void AchivmentSuccses(int number);
     void IncrementAchivmentSuccses(int step, int number);
 
@@ -115,6 +119,9 @@ private:
     Tables m_empty_table;
     std::vector<std::uint8_t> m_record_buffer;
     bool m_profile_sent = false;  // "MyNameInfo:" went out on this connection
+    bool m_proof_sent = false;    // the device proof went out on this connection (or there is no key)
+    void ask_nonce();
+    void prove_device(std::string_view nonce_hex);
 };
 
 } // namespace durak::core

@@ -13,11 +13,16 @@ using W = CommandWord;
 constexpr CommandForm kEntryCommands[] = {
     {W::Register, "Register", 2, {K::Text, K::Text}, false},
     {W::ChechSesion, "ChechSesion", 1, {K::Text}, false},
+    {W::DeviceNonce, "DeviceNonce", 0, {}, false},
+    {W::DeviceProof, "DeviceProof", 3, {K::Text, K::Text, K::Text}, false},
+    {W::DeviceTransfer, "DeviceTransfer", 4, {K::Text, K::Text, K::Text, K::Text}, false},
 };
 
 // The identity kinds mark every field that names the sender, its room or its seat, so the game
 // server checks them all in one place before any handler runs.
 constexpr CommandForm kGameCommands[] = {
+    {W::DeviceNonce, "DeviceNonce", 0, {}, false},
+    {W::DeviceProof, "DeviceProof", 3, {K::Text, K::Text, K::Text}, false},
     {W::MyNameInfo, "MyNameInfo", 1, {K::Text}, false},
     {W::TakeRoom, "TakeRoom", 2, {K::Number, K::OwnName}, false},
     {W::SetAccesss, "SetAccesss", 3, {K::Text, K::Text, K::OwnName}, false},
@@ -30,6 +35,7 @@ constexpr CommandForm kGameCommands[] = {
     {W::ClearAlert, "ClearAlert", 1, {K::OwnName}, false},
     {W::AchivmentSuccses, "AchivmentSuccses", 2, {K::Number, K::OwnName}, false},
     {W::IncrementAchivmentSuccses, "IncrementAchivmentSuccses", 3, {K::Number, K::Number, K::OwnName}, false},
+    {W::TransferCode, "TransferCode", 0, {}, false},
     {W::AboutMyroomPLs, "AboutMyroomPLs", 1, {K::OwnRoom}, true},
     {W::AddKartInRoom, "AddKartInRoom", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::PerevodKart, "PerevodKart", 3, {K::Number, K::OwnRoom, K::OwnSeat}, true},
@@ -41,6 +47,8 @@ constexpr CommandForm kGameCommands[] = {
     {W::AnimationVzyat, "AnimationVzyat", 3, {K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::AnimKinut, "AnimKinut", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::ILivedFormStol, "ILivedFormStol", 0, {}, true},
+    // Ours: the seat back from the bot that plays it after two time-outs in a row.
+    {W::IAmBack, "IAmBack", 2, {K::OwnRoom, K::OwnSeat}, true},
 };
 
 } // namespace

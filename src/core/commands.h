@@ -27,6 +27,10 @@ enum class CommandWord {
     // Entry server
     Register,
     ChechSesion,
+    DeviceTransfer,
+    // Both servers: the device key's proof (core/device_proof.h)
+    DeviceNonce,
+    DeviceProof,
     // Game server: the lobby
     MyNameInfo,
     TakeRoom,
@@ -40,6 +44,7 @@ enum class CommandWord {
     ClearAlert,
     AchivmentSuccses,
     IncrementAchivmentSuccses,
+    TransferCode,
     // Game server: the table, served by the room's game
     AboutMyroomPLs,
     AddKartInRoom,
@@ -52,6 +57,7 @@ enum class CommandWord {
     AnimationVzyat,
     AnimKinut,
     ILivedFormStol,
+    IAmBack,
 };
 
 struct CommandForm {
@@ -67,6 +73,8 @@ struct CommandForm {
 inline constexpr std::string_view kPremiumVideo = "don";
 inline constexpr std::string_view kCoinVideo = "mon";
 inline constexpr std::string_view kGameOfferVideo = "game";
+// What the premium video pays: the reference server's default, and what the menu's button promises.
+inline constexpr int kPremiumVideoCoins = 2;
 
 // The two servers' tables; static storage.
 std::span<const CommandForm> entry_commands();

@@ -1,6 +1,7 @@
 #include "lobby/MainScript.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/ClientSript.h"
 #include "core/alerts.h"
@@ -20,6 +21,7 @@
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/view.h"
+#include "lobby/Setttings.h"
 #include "startup/AchivmentsManager.h"
 #include "startup/GPSManager.h"
 #include "startup/LoadingScreen.h"
@@ -55,6 +57,13 @@ std::string last_picture_named(const std::vector<platform::Ref<Node>>& entries, 
 } // namespace
 
 // ---- Reading -------------------------------------------------------------------------------------
+
+void MainScript::ShowTransferCode(std::string_view digits)
+{
+    Node* panel = Settings.get();
+    if (auto* settings = panel ? panel->get_component<Setttings>() : nullptr)
+        settings->ShowTransferCode(digits);
+}
 
 core::ClientSript* MainScript::client() const
 {
@@ -124,6 +133,11 @@ void MainScript::start()
         session.last_profile->Alert.clear();
         ApllyOtvet(latest);
     }
+    // Why the table sent the player back says so here, over any later profile without an alert.
+    if (!session.farewell.empty()) {
+        m_farewell = std::exchange(session.farewell, std::string());
+        show_alert(m_farewell);
+    }
     if (!session.SentInfo) {
         if (connection) {
             connection->start_routine(connection->GetInfoAboutName("Main"));
@@ -159,7 +173,7 @@ void MainScript::update(float)
         show(REKLAMA, due);
         show(REKLAMAmon, !due);
     }
-    if (MineInfo.Alert.empty())
+    if (MineInfo.Alert.empty() && m_farewell.empty())
         show(ALERT_PANEL, false);
 
     if (session.Scene != "main")
@@ -289,6 +303,7 @@ void MainScript::AlertPanel(std::string_view what)
 {
     if (what != "CLOSE")
         return;
+    m_farewell.clear();
     show(ALERT_PANEL, false);
     if (auto* connection = client())
         connection->start_routine(connection->ClearAlert());
@@ -421,10 +436,18 @@ void MainScript::opetnUi()
 
 void MainScript::DeleteKey()
 {
-    if (auto* store = engine().find_service<platform::KeyValueStore>())
-        store->delete_all();
-    else
+    auto* store = engine().find_service<platform::KeyValueStore>();
+    if (!store) {
         log("main menu: no key-value store; nothing erased");
+        return;
+    }
+    // The device's key stays: it is what the account on the server knows this device by, so the
+    // player who types the nickname again gets the account back instead of losing it.
+    const bool had_key = store->has_key(startup::Savee::kDeviceKey);
+    const std::string device_key = had_key ? store->get_string(startup::Savee::kDeviceKey) : std::string();
+    store->delete_all();
+    if (had_key)
+        store->set_string(startup::Savee::kDeviceKey, device_key);
 }
 
 void MainScript::CloseAplic() { engine().quit(); }

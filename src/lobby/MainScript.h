@@ -77,6 +77,7 @@ public:
     void ShowLoadingOverlay() override;                   // shows `sl`, which loads the room scene
     std::string LatestFriends() const override { return MineInfo.Friends; }
     std::string ChosenDeck() const override { return Koloda; }
+    void ShowTransferCode(std::string_view digits) override;  // into the settings panel's dialog
 
     // ---- Bound in the view -----------------------------------------------------------------------
     void ApllyInvite();                    // joins the table of the invitation shown
@@ -110,6 +111,7 @@ public:
     void update(float dt) override;
 
 private:
+    std::string m_farewell;                // why the table sent the player here, shown until closed
     void show_alert(const std::string& text);
     void page(int index);
     void on_video_ready(std::string_view placement);

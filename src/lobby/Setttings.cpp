@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <span>
 
+#include "core/ClientSript.h"
 #include "core/device_prefs.h"
+#include "core/device_proof.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/view.h"
 #include "startup/AchivmentsManager.h"
 #include "startup/GPSManager.h"
 
@@ -384,5 +387,30 @@ void Setttings::Auth()
 }
 
 void Setttings::CloseSettings() { node().set_active(false); }
+
+void Setttings::AskTransferCode()
+{
+    platform::view::show(transferPanel, true);
+    if (Node* text = transferText.get())
+        text->add_text().text.assign(kTransferAsked);
+    if (auto* client = engine().find_component<core::ClientSript>("Client"))
+        client->TransferCode();
+    else
+        platform::log("settings: no game connection; no transfer code asked for");
+}
+
+void Setttings::ShowTransferCode(std::string_view digits)
+{
+    if (!core::transfer_code_digits(digits)) {
+        platform::log("settings: a transfer code that is not nine digits was ignored");
+        return;
+    }
+    Node* text = transferText.get();
+    if (!text)
+        return;
+    text->add_text().text = "Код переноса: " + core::transfer_code_shown(digits) +
+                            "\nВведите его с ником на первом экране нового устройства в течение 15 минут. "
+                            "Код действует один раз, и после переноса это устройство выйдет из аккаунта.";
+}
 
 } // namespace durak::lobby

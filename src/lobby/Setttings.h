@@ -8,6 +8,9 @@
 //
 // Options take effect at once on a preset change, on apply and on revert; only apply stores them.
 // The stored options are loaded when the panel is first shown in a visit of the menu.
+//
+// The panel also gives the player a transfer code ("Код переноса"): typed on another device's
+// first screen with the nickname, it moves the account there once (core/device_proof.h).
 
 #include <array>
 #include <string>
@@ -63,6 +66,7 @@ public:
     NodeRef authButton;                     // available while not signed in
     NodeRef Textt;                          // hidden while a sign-in is on its way
     NodeRef soundToggle, sortHandToggle;    // per-device choices, stored at once
+    NodeRef transferPanel, transferText;    // the transfer code's dialog and its text
 
     // ---- State -----------------------------------------------------------------------------------
     std::vector<int> aliasing{0, 2, 4, 8};
@@ -74,6 +78,7 @@ public:
 
     static constexpr std::string_view kSignedIn = "ПОДКЛЮЧЕНО";
     static constexpr std::string_view kNotSignedIn = "Не подключено";
+    static constexpr std::string_view kTransferAsked = "Получаем код переноса…";
 
     // ---- Operations ------------------------------------------------------------------------------
     void ApplyPresets();                 // a new choice of preset: the platform's level, then the preset
@@ -83,6 +88,8 @@ public:
     void AnisoFiltering(int value);      // ≤ 0 off, else forced on within [value, 16]
     void Auth();                         // signs in to the game services, unless signed in
     void CloseSettings();                // hides the panel
+    void AskTransferCode();              // opens the dialog and asks the server for a code
+    void ShowTransferCode(std::string_view digits);  // the server's code, in the open dialog
 
     // ---- Component -------------------------------------------------------------------------------
     void awake() override;               // the panel's creation: status, lists, stored options, choices

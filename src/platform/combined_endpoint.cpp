@@ -1,5 +1,7 @@
 #include "platform/combined_endpoint.h"
 
+#include <algorithm>
+
 #include <unordered_map>
 
 namespace durak::platform {
@@ -111,6 +113,11 @@ public:
         const InnerPeer* inner = find(peer);
         return inner ? m_inner[inner->endpoint]->link_timeouts(inner->id) : std::nullopt;
     }
+    std::optional<std::chrono::milliseconds> peer_silence(PeerId peer) const override
+    {
+        const InnerPeer* inner = find(peer);
+        return inner ? m_inner[inner->endpoint]->peer_silence(inner->id) : std::nullopt;
+    }
     std::size_t pending_handshakes() const override
     {
         std::size_t count = 0;
@@ -132,6 +139,29 @@ public:
             m_inner[i]->poll();
         if (!m_inner.empty())
             m_inner[0]->poll_wait(timeout);
+    }
+
+    // A server's loop: every inner endpoint served, and waited on through wait_for_input, so that
+    // input to any of them (a WebSocket player's as much as a UDP one's) wakes the loop.
+    void serve() override
+    {
+        for (auto& inner : m_inner)
+            inner->serve();
+    }
+    void send_waiting() override
+    {
+        for (auto& inner : m_inner)
+            inner->send_waiting();
+    }
+    int input_handle() const override { return m_inner.empty() ? -1 : m_inner[0]->input_handle(); }
+    void input_handles(std::vector<InputHandle>& handles) const override
+    {
+        for (const auto& inner : m_inner)
+            inner->input_handles(handles);
+    }
+    bool input_in_hand() const override
+    {
+        return std::any_of(m_inner.begin(), m_inner.end(), [](const auto& inner) { return inner->input_in_hand(); });
     }
 
 private:

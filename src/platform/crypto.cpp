@@ -9,6 +9,7 @@
 #include "platform/crypto_portable.h"
 #else
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #endif
 
 namespace durak::platform {
@@ -209,6 +210,138 @@ Result<Bytes> base64_decode(std::string_view text)
         data.push_back(static_cast<std::uint8_t>(group >> 2));
     }
     return data;
+}
+
+// --- Ed25519 ----------------------------------------------------------------------------------
+
+namespace {
+
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
+
+Key private_key_of(ByteView seed)
+{
+    if (seed.size() != kEd25519SeedSize)
+        return nullptr;
+    return Key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size()));
+}
+
+} // namespace
+
+Result<Ed25519KeyPair> ed25519_generate()
+{
+    auto seed = random_bytes(kEd25519SeedSize);
+    if (!seed)
+        return Error{seed.error()};
+    auto public_key = ed25519_public_key(*seed);
+    if (!public_key)
+        return Error{public_key.error()};
+    return Ed25519KeyPair{std::move(*seed), std::move(*public_key)};
+}
+
+Result<Bytes> ed25519_public_key(ByteView seed)
+{
+    Key key = private_key_of(seed);
+    if (!key)
+        return Error{"Ed25519: the private key must be 32 bytes, not " + std::to_string(seed.size())};
+    Bytes public_key(kEd25519PublicKeySize);
+    std::size_t length = public_key.size();
+    if (EVP_PKEY_get_raw_public_key(key.get(), public_key.data(), &length) != 1 || length != kEd25519PublicKeySize)
+        return Error{"Ed25519: cannot derive the public key"};
+    return public_key;
+}
+
+Result<Bytes> ed25519_sign(ByteView seed, ByteView message)
+{
+    Key key = private_key_of(seed);
+    if (!key)
+        return Error{"Ed25519: the private key must be 32 bytes, not " + std::to_string(seed.size())};
+    DigestContext context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return Error{"Ed25519: cannot set up the signature"};
+    Bytes signature(kEd25519SignatureSize);
+    std::size_t length = signature.size();
+    if (EVP_DigestSign(context.get(), signature.data(), &length, message.data(), message.size()) != 1 ||
+        length != kEd25519SignatureSize)
+        return Error{"Ed25519: signing failed"};
+    return signature;
+}
+
+bool ed25519_verify(ByteView public_key, ByteView message, ByteView signature)
+{
+    if (public_key.size() != kEd25519PublicKeySize || signature.size() != kEd25519SignatureSize)
+        return false;
+    Key key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
+    if (!key)
+        return false;
+    DigestContext context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
+}
+
+// --- Digests and randomness ---------------------------------------------------------------------
+
+Bytes sha256(ByteView data)
+{
+    Bytes digest(32);
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 || length != 32)
+        digest.assign(32, 0);  // cannot happen with OpenSSL's built-in digest; never a half result
+    return digest;
+}
+
+Result<Bytes> random_bytes(std::size_t count)
+{
+    if (count > static_cast<std::size_t>(INT_MAX))
+        return Error{"random bytes: too many asked for"};
+    Bytes bytes(count);
+    if (count > 0 && RAND_bytes(bytes.data(), static_cast<int>(count)) != 1)
+        return Error{"random bytes: the system's random source failed"};
+    return bytes;
+}
+
+// --- Hex --------------------------------------------------------------------------------------
+
+std::string hex_encode(ByteView data)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(data.size() * 2);
+    for (std::uint8_t byte : data) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0f]);
+    }
+    return text;
+}
+
+Result<Bytes> hex_decode(std::string_view text)
+{
+    if (text.size() % 2 != 0)
+        return Error{"hex: an odd number of digits"};
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    Bytes bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return Error{"hex: a character that is not a lower-case hex digit"};
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+    return bytes;
 }
 
 } // namespace durak::platform

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/peer_id.h"
 #include "platform/result.h"
@@ -129,6 +130,12 @@ struct ServerSettings {
 
 // ---- The endpoint --------------------------------------------------------------------------------
 
+// A socket a server's loop waits on; `writing`: for room to write as well.
+struct InputHandle {
+    int socket = -1;
+    bool writing = false;
+};
+
 class Endpoint {
 public:
     virtual ~Endpoint() = default;
@@ -158,6 +165,9 @@ public:
     virtual std::optional<std::chrono::milliseconds> round_trip(PeerId peer) const = 0;
     // The time-out limits ENet applies to a peer (connected or not), as read back from ENet.
     virtual std::optional<LinkTimeouts> link_timeouts(PeerId /*peer*/) const { return std::nullopt; }
+    // How long nothing has come from a connected peer (ENet's acknowledgements of its pings count),
+    // so a server can tell a link that went silent from a quiet one; nothing when unknown.
+    virtual std::optional<std::chrono::milliseconds> peer_silence(PeerId /*peer*/) const { return std::nullopt; }
     // Handshakes under way from outside (server mode): ENet connects and peers without a key yet.
     virtual std::size_t pending_handshakes() const { return 0; }
 
@@ -167,7 +177,30 @@ public:
     // As poll(), but first waits up to `timeout` for network input; for a server's own thread.
     virtual void poll_wait(std::chrono::milliseconds timeout) = 0;
     void poll_wait() { poll_wait(update_interval()); }
+
+    // A loop that serves several endpoints on one thread (a server)
+    // As poll(), but what the callbacks send waits for the next pass over the peers: the next
+    // serve(), or wait_for_input() before it blocks. ENet walks every peer slot in each pass, so
+    // leaving poll()'s own send out saves one walk of them a turn.
+    virtual void serve() { poll(); }
+    // Sends what serve() left waiting; nothing when nothing waits.
+    virtual void send_waiting() {}
+    // The socket to wait on for input; -1 when stopped.
+    virtual int input_handle() const { return -1; }
+    // Every socket to wait on: input_handle()'s alone for ENet; a WebSocket endpoint's listening
+    // socket and one a connection, those with a write under way waited on for room too.
+    virtual void input_handles(std::vector<InputHandle>& handles) const
+    {
+        if (const int handle = input_handle(); handle >= 0)
+            handles.push_back(InputHandle{handle, false});
+    }
+    // Input read off the sockets already but not yet delivered: a wait must not block for it.
+    virtual bool input_in_hand() const { return false; }
 };
+
+// Waits until one of `endpoints` has input on one of its sockets (or in hand) or `timeout` passed; before it blocks, it
+// sends what serve() left waiting. Gives, endpoint by endpoint, whether input is there.
+std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout);
 
 // An endpoint over ENet 1.3, stopped; `listener` must outlive it.
 std::unique_ptr<Endpoint> create_enet_endpoint(EndpointListener& listener, EndpointOptions options = {});

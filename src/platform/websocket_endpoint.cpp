@@ -192,6 +192,16 @@ public:
 
     std::chrono::milliseconds now() const { return m_clock ? m_clock() : steady_now(); }
 
+    // The listening socket and the upgrades under way, for a server's wait.
+    void input_handles(std::vector<InputHandle>& handles)
+    {
+        if (m_acceptor)
+            handles.push_back(InputHandle{static_cast<int>(m_acceptor->native_handle()), false});
+        for (const SessionPtr& session : m_upgrading)
+            handles.push_back(InputHandle{static_cast<int>(beast::get_lowest_layer(session->ws).socket().native_handle()),
+                                          session->writing});
+    }
+
     void count_pending(Session& session, int change)
     {
         if (change > 0 && !session.counted) {
@@ -527,6 +537,25 @@ public:
     // ---- Events ---------------------------------------------------------------------------------
 
     void poll() override { run_poll(std::chrono::milliseconds(0)); }
+    // The port's sockets and this endpoint's connections; another endpoint on the same port (the
+    // entry's beside the game's) may have read what is this one's, which is then in hand.
+    void input_handles(std::vector<InputHandle>& handles) const override
+    {
+        if (!m_port)
+            return;
+        m_port->input_handles(handles);
+        auto add = [&handles](const SessionPtr& session) {
+            auto& socket = beast::get_lowest_layer(session->ws).socket();
+            if (socket.is_open())
+                handles.push_back(InputHandle{static_cast<int>(socket.native_handle()),
+                                              session->writing || !session->outgoing.empty()});
+        };
+        for (const auto& [id, session] : m_sessions)
+            add(session);
+        for (const SessionPtr& session : m_closing)
+            add(session);
+    }
+    bool input_in_hand() const override { return m_port && !m_pending.empty(); }
     void poll_wait(std::chrono::milliseconds timeout) override
     {
         run_poll(std::max(timeout, std::chrono::milliseconds(0)));

@@ -29,13 +29,14 @@ constexpr Vec2 kPanelSize{1700, 840};
 constexpr Vec2 kViewport{1600, 600};
 constexpr float kViewportY = -95;
 
-// The names the deck cosmetics go by on screen: each is a set of throw and take animations.
+// The names the deck cosmetics go by on screen: each is a set of throw and take animations, and is
+// named for what they show.
 struct DeckName {
     std::string_view id;
     std::string_view shown;
 };
-constexpr DeckName kDeckNames[] = {{"def", "Обычная"}, {"ay", "Двор"},     {"kv", "Ковбой"},
-                                   {"jk", "Джокер"},   {"pk", "Покемон"}, {"pr", "Престолы"}};
+constexpr DeckName kDeckNames[] = {{"def", "Обычная"}, {"ay", "Двор"},  {"kv", "Ковбой"},
+                                   {"jk", "Джокер"},   {"pk", "Гроза"}, {"pr", "Драконы"}};
 
 std::string_view deck_name(std::string_view id)
 {
@@ -450,9 +451,26 @@ void build_settings(Node& canvas, MainScript& menu)
     clicks(sign_in).on_click.add(call_on(settings, [](lobby::Setttings& s) { s.Auth(); }));
     settings.authButton = &sign_in;
 
+    // The transfer code moves the account to another device; it is shown in a dialog of its own.
+    Node& transfer = button(panel, kTransferCodeButton, {-640, 440}, {300, 70}, "Код переноса", "button_blue", 32);
+    clicks(transfer).on_click.add(call_on(settings, [](lobby::Setttings& s) { s.AskTransferCode(); }));
+
     Node& erase = button(panel, kEraseData, {520, -300}, {420, 80}, "Сбросить данные", "button_red", 34);
     Node& done = button(panel, kSettingsClose, {520, -400}, {320, 80}, "Закрыть", "button_grey", 36);
     clicks(done).on_click.add(call_on(settings, [](lobby::Setttings& s) { s.CloseSettings(); }));
+
+    Node& transfer_shade = backdrop(canvas, "TransferShade", kPanelShade);
+    Node& transfer_panel = image(canvas, kTransferPanel, {0, 0}, {1100, 520}, "panel");
+    shade_while_shown(transfer_shade, transfer_panel);
+    settings.transferPanel = &transfer_panel;
+    settings.transferText = &label(transfer_panel, "Text", {0, 60}, {1000, 300}, lobby::Setttings::kTransferAsked, 40);
+    platform::Ref<Node> transfer_ref(&transfer_panel);
+    Node& transfer_close = button(transfer_panel, kTransferClose, {0, -170}, {380, 100}, "Закрыть", "button_grey", 40);
+    clicks(transfer_close).on_click.add([transfer_ref] {
+        if (Node* p = transfer_ref.get())
+            p->set_active(false);
+    });
+    transfer_panel.set_active(false);
 
     // Erasing forgets the nickname on this device: it is asked once more first.
     Node& confirm_shade = backdrop(canvas, "EraseShade", kPanelShade);

@@ -30,6 +30,9 @@ inline constexpr const char* kSettingsApply = "applyButton";
 inline constexpr const char* kSettingsClose = "CloseSettings";
 inline constexpr const char* kQualityPreset = "qualityPreset";
 inline constexpr const char* kEraseData = "DeleteKey";       // asks first
+inline constexpr const char* kTransferCodeButton = "TransferCode";  // opens the transfer code's dialog
+inline constexpr const char* kTransferPanel = "TransferPanel";
+inline constexpr const char* kTransferClose = "TransferClose";
 inline constexpr const char* kEraseConfirm = "EraseConfirm"; // the question's panel
 inline constexpr const char* kEraseYes = "EraseYes";
 

@@ -85,21 +85,26 @@ void build_startup_scene(platform::Engine& engine)
     // The name panel: shown when the player has no nickname yet, over a shade that keeps the
     // lock and the progress text from showing through it.
     Node& name_shade = backdrop(canvas, "NameShade", kShade);
-    Node& name_panel = image(canvas, "PnaleWithName", {0, -50}, {1000, 740}, "panel");
+    Node& name_panel = image(canvas, "PnaleWithName", {0, -50}, {1000, 920}, "panel");
     shade_while_shown(name_shade, name_panel);
-    label(name_panel, "Title", {0, 290}, {900, 80}, "Придумайте себе имя", 52);
-    Node& name_input = text_input(name_panel, "nameInp", {0, 175}, {700, 110}, "Никнейм", 16);
-    label(name_panel, "AvatarTitle", {0, 75}, {900, 60}, "Выберите аватар", 36);
-    Node& male = button(name_panel, "Mavatar", {-150, -65}, {190, 190}, "", "panel_light");
+    label(name_panel, "Title", {0, 380}, {900, 80}, "Придумайте себе имя", 52);
+    Node& name_input = text_input(name_panel, "nameInp", {0, 265}, {700, 110}, "Никнейм", 16);
+    label(name_panel, "AvatarTitle", {0, 165}, {900, 60}, "Выберите аватар", 36);
+    Node& male = button(name_panel, "Mavatar", {-150, 25}, {190, 190}, "", "panel_light");
     image(male, "Picture", {0, 0}, {170, 170}, "1avatarka").set_raycast_target(false);
     image(male, "Marker", {70, -70}, {60, 60}, "check").set_raycast_target(false);
-    Node& female = button(name_panel, "Javatr", {150, -65}, {190, 190}, "", "panel_light");
+    Node& female = button(name_panel, "Javatr", {150, 25}, {190, 190}, "", "panel_light");
     image(female, "Picture", {0, 0}, {170, 170}, "12avatarka").set_raycast_target(false);
     image(female, "Marker", {70, -70}, {60, 60}, "check").set_raycast_target(false);
     female.child(1)->set_active(false);
-    Node& alert_text = label(name_panel, "AlertText", {0, -200}, {900, 60}, "", 36);
+    Node& alert_text = label(name_panel, "AlertText", {0, -110}, {900, 60}, "", 36);
     alert_text.set_color(kWarning);
-    Node& send = button(name_panel, "SendName", {0, -295}, {420, 100}, "Отправить", "button_green");
+    Node& send = button(name_panel, "SendName", {0, -205}, {420, 100}, "Отправить", "button_green");
+    // A player whose account lives on another device moves it here with the code that device's
+    // settings show, typing the nickname above.
+    label(name_panel, "TransferTitle", {0, -295}, {940, 50}, "Аккаунт на другом устройстве? Введите ник и код:", 28);
+    Node& transfer_input = text_input(name_panel, "transferInp", {-170, -380}, {460, 100}, "Код переноса", 11);
+    Node& transfer = button(name_panel, "SendTransfer", {270, -380}, {340, 100}, "Перенести", "button_blue");
     name_panel.set_active(false);
 
     // The game services' alert: shown when signing in failed, over its own shade.
@@ -120,6 +125,7 @@ void build_startup_scene(platform::Engine& engine)
     load.OpZamok = "lock_open";
     load.PnaleWithName = &name_panel;
     load.nameInp = &name_input;
+    load.transferInp = &transfer_input;
     load.AlertText = &alert_text;
     load.ALERT = &alert;
     load.Mavatar = &male;
@@ -128,6 +134,7 @@ void build_startup_scene(platform::Engine& engine)
     load.Save = &save;
 
     clicks(send).on_click.add(call_on(load, [](ClientLoad& c) { c.SendName(); }));
+    clicks(transfer).on_click.add(call_on(load, [](ClientLoad& c) { c.SendTransfer(); }));
     clicks(male).on_click.add(call_on(load, [](ClientLoad& c) { c.SetAvatar(0); }));
     clicks(female).on_click.add(call_on(load, [](ClientLoad& c) { c.SetAvatar(1); }));
     clicks(go_on).on_click.add(call_on(load, [](ClientLoad& c) { c.Close(1); }));

@@ -152,8 +152,16 @@ platform::Routine ClientLoad::progress_routine()
         ServerName = true;
     } else {
         ServerName = false;
-        send(core::command_text(core::CommandWord::ChechSesion, {session.Name}));
+        prove_then(Pending::SessionCheck, session.Name);
         co_await platform::wait_until([this] { return CheckSession; });
+        // The proof's answer comes before the session check's: another device's account stops
+        // here whatever the check says.
+        if (m_proof == core::ProofAnswer::Taken || m_proof == core::ProofAnswer::Bad) {
+            fail(m_proof == core::ProofAnswer::Taken ? kOtherDevice : kDeviceRefused);
+            if (m_endpoint && server != platform::kNoPeer)
+                m_endpoint->disconnect(server);
+            co_return;
+        }
         if (secSess) {
             fail(kSecondSession);
             if (m_endpoint && server != platform::kNoPeer)
@@ -228,6 +236,8 @@ void ClientLoad::Auth()
     if (!storage)
         log("start-up: no \"Save\"; no stored nickname");
     bool stored = storage && storage->GetName();
+    if (storage && !storage->EnsureDeviceKey())
+        log("start-up: this device has no key; the servers will not let it sign in");
     if (stored) {
         services.Auth(platform::call_on(*this, [](ClientLoad& self, bool success) { self.on_signed_in_with_name(success); }));
         Auth_Google = true;
@@ -314,7 +324,35 @@ void ClientLoad::SendName()
         return;
     }
     m_sent_name = typed;
-    send(core::command_text(core::CommandWord::Register, {lowered, avatar}));
+    prove_then(Pending::Registration, lowered);
+}
+
+void ClientLoad::SendTransfer()
+{
+    auto text_of = [](const NodeRef& ref) {
+        Node* input = ref.get();
+        return input && input->text_input() ? input->text_input()->text() : std::string();
+    };
+    const std::string typed = text_of(nameInp);
+    auto alert = [this](std::string_view text) {
+        if (Node* a = AlertText.get())
+            a->add_text().text.assign(text);
+    };
+    if (core::character_count(typed) < 3) {
+        alert(kTooShort);
+        return;
+    }
+    if (typed.find(':') != std::string::npos) {
+        alert(kNoColon);
+        return;
+    }
+    auto digits = core::transfer_code_digits(text_of(transferInp));
+    if (!digits) {
+        alert(kBadTransferCode);
+        return;
+    }
+    m_sent_name = typed;
+    prove_then(Pending::Transfer, typed, *digits);
 }
 
 void ClientLoad::SetAvatar(int index)
@@ -367,6 +405,45 @@ void ClientLoad::LookReklama()
 
 // ---- The entry connection ------------------------------------------------------------------------
 
+void ClientLoad::prove_then(Pending what, std::string nickname, std::string code)
+{
+    const auto& session = GameManager::of(engine());
+    // Without a key (no storage on this device) the commands go out unproven, and the server
+    // answers them as it answers a stranger.
+    if (session.device_seed.empty()) {
+        if (what == Pending::SessionCheck)
+            send(core::command_text(core::CommandWord::ChechSesion, {nickname}));
+        else if (what == Pending::Registration)
+            send(core::command_text(core::CommandWord::Register, {nickname, avatar}));
+        return;
+    }
+    m_pending = what;
+    m_pending_name = std::move(nickname);
+    m_pending_code = std::move(code);
+    m_proof.reset();
+    send(core::command_text(core::CommandWord::DeviceNonce, {}));
+}
+
+void ClientLoad::on_nonce(std::string_view nonce_hex)
+{
+    const Pending what = std::exchange(m_pending, Pending::Nothing);
+    if (what == Pending::Nothing)
+        return;
+    const auto& seed = GameManager::of(engine()).device_seed;
+    auto proof = what == Pending::Transfer
+                     ? core::device_transfer_command(seed, nonce_hex, m_pending_name, m_pending_code)
+                     : core::device_proof_command(seed, core::DeviceRole::Entry, nonce_hex, m_pending_name);
+    if (!proof) {
+        log("entry connection: no device proof: ", proof.error());
+        return;
+    }
+    send(*proof);
+    if (what == Pending::SessionCheck)
+        send(core::command_text(core::CommandWord::ChechSesion, {m_pending_name}));
+    else if (what == Pending::Registration)
+        send(core::command_text(core::CommandWord::Register, {m_pending_name, avatar}));
+}
+
 void ClientLoad::send(std::string_view command)
 {
     if (!m_endpoint || server == platform::kNoPeer) {
@@ -397,7 +474,15 @@ void ClientLoad::on_reply(const core::info& reply)
             gps.WriteSave(gps.GetData());
         }
     }
-    if (text == "BadNameBad") {
+    if (auto nonce = core::nonce_of(text))
+        on_nonce(*nonce);
+    if (auto answer = core::parse_proof_answer(text))
+        m_proof = answer;
+    if (text == core::kTransferRefused) {
+        if (Node* alert = AlertText.get())
+            alert->add_text().text.assign(kTransferRefused);
+    }
+        if (text == "BadNameBad") {
         if (Node* input = nameInp.get())
             input->add_text_input().set_text("");
         if (Node* alert = AlertText.get())

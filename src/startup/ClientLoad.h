@@ -4,6 +4,12 @@
 // with the entry server that the nickname is not playing elsewhere, entertains the player with
 // timed progress messages while a fill bar rises, and loads the main menu (scene 1).
 //
+// Every sign-in, registration and transfer first proves this device's key to the entry server
+// (core/device_proof.h): the controller asks for a nonce, and the proof and the command it stands
+// for go out together when the nonce arrives. A nickname held by another device stops the start-up
+// with its own message; the name panel also takes a transfer code, which moves an account made on
+// another device here.
+//
 // It owns the entry connection: its own endpoint (platform::make_endpoint, so tests can script
 // it), separate from the game connection, made when the start-up routine reaches it and stopped
 // when the controller goes with its scene. Its view elements belong to the scene, which wires them
@@ -19,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/device_proof.h"
 #include "core/message_reader.h"
 #include "core/records.h"
 #include "platform/endpoint.h"
@@ -64,6 +71,7 @@ public:
     std::string OpZamok = "lock_open";   // the open lock's picture
     NodeRef PnaleWithName;        // the name panel
     NodeRef nameInp;              // its nickname input
+    NodeRef transferInp;          // its transfer code input
     NodeRef AlertText;            // its message text
     NodeRef ALERT;                // the game services' alert
     NodeRef Mavatar, Javatr;      // the two avatar choices; child 1 of each is its marker
@@ -72,6 +80,7 @@ public:
 
     // ---- Bound in the view -----------------------------------------------------------------------
     void SendName();              // registers the typed nickname, lower-cased
+    void SendTransfer();          // moves the typed nickname's account here with the typed code
     void SetAvatar(int index);    // 0: avatar "1"; others: "12"
     void Close(int index);        // the alert: non-zero goes on without the services
     void OpenUI();                // the saved-game picker
@@ -92,6 +101,10 @@ public:
     static constexpr std::string_view kTooShort = "Минимум 3 символа!";
     static constexpr std::string_view kNoColon = "Имя не может содержать символ «:»!";
     static constexpr std::string_view kNameTaken = "Имя уже используется!";
+    static constexpr std::string_view kOtherDevice = "Этот ник занят другим игроком";
+    static constexpr std::string_view kDeviceRefused = "Не удалось подтвердить это устройство. Перезапустите игру.";
+    static constexpr std::string_view kBadTransferCode = "Код переноса — это девять цифр";
+    static constexpr std::string_view kTransferRefused = "Неверный или устаревший код переноса";
 
 private:
     platform::Routine startup_routine();
@@ -120,6 +133,15 @@ private:
     core::MessageReader m_reader;
     std::vector<std::uint8_t> m_buffer;
     std::string m_sent_name;      // the nickname of the last registration sent, as typed
+
+    // What goes out with the device proof once the entry server's nonce arrives.
+    enum class Pending { Nothing, SessionCheck, Registration, Transfer };
+    void prove_then(Pending what, std::string nickname, std::string code = {});
+    void on_nonce(std::string_view nonce_hex);
+    Pending m_pending = Pending::Nothing;
+    std::string m_pending_name;   // lower-cased for a registration, as stored for a session check
+    std::string m_pending_code;   // a transfer's digits
+    std::optional<core::ProofAnswer> m_proof;  // the entry server's answer to the last proof
 };
 
 } // namespace durak::startup

@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "core/deployment_config.h"
+#include "platform/crypto.h"
 #include "platform/log.h"
 #include "startup/app_lifecycle.h"
 
@@ -82,6 +83,38 @@ void Savee::JustSave()
         return;
     }
     kv->set_string(kSaveName, *stored);
+}
+
+bool Savee::EnsureDeviceKey()
+{
+    auto& session = GameManager::of(engine());
+    if (!session.device_seed.empty())
+        return true;
+    auto* kv = store("no device key");
+    if (!kv)
+        return false;
+    if (kv->has_key(kDeviceKey)) {
+        auto hex = decrypt_nickname(kv->get_string(kDeviceKey), secrets());
+        auto seed = hex ? platform::hex_decode(*hex) : platform::Result<platform::Bytes>(platform::Error{hex.error()});
+        if (seed && seed->size() == platform::kEd25519SeedSize) {
+            session.device_seed = std::move(*seed);
+            return true;
+        }
+        log("stored device key ignored: it does not decrypt to a key; this device makes a new one");
+    }
+    auto pair = platform::ed25519_generate();
+    if (!pair) {
+        log("no device key: ", pair.error());
+        return false;
+    }
+    auto stored = encrypt_nickname(platform::hex_encode(pair->seed), secrets());
+    if (!stored) {
+        log("device key not stored: ", stored.error());
+        return false;
+    }
+    kv->set_string(kDeviceKey, *stored);
+    session.device_seed = std::move(pair->seed);
+    return true;
 }
 
 void Savee::SaveTime()

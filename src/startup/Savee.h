@@ -2,7 +2,9 @@
 // Savee: what the client remembers on this device between runs, on the persistent object "Save":
 // the nickname (encrypted, nickname_cipher.h) under "SaveName", the time of the last rewarded video
 // for premium coins under "SaveTime" ("dd/MM/yyyy HH:mm:ss", local time) and whether the main
-// menu's hint panel has been shown under "InfoPanel" (1).
+// menu's hint panel has been shown under "InfoPanel" (1), and this device's key under "DeviceKey"
+// (the private half of the Ed25519 key that proves the device to the servers, in hex, under the
+// nickname's cipher; core/device_proof.h).
 //
 // The store is the engine's KeyValueStore service, which the program installs under that type
 // (set_service<platform::KeyValueStore>; tests install a MemoryKeyValueStore so); without one
@@ -29,6 +31,7 @@ public:
     static constexpr std::string_view kSaveName = "SaveName";
     static constexpr std::string_view kSaveTime = "SaveTime";
     static constexpr std::string_view kInfoPanel = "InfoPanel";
+    static constexpr std::string_view kDeviceKey = "DeviceKey";
 
     // ---- State -------------------------------------------------------------------------------
     std::string dataTime;  // the cipher's pass phrase: a secret, never logged; awake fills it
@@ -43,6 +46,9 @@ public:
     void SaveTime();
     // Stores "InfoPanel" = 1.
     void SaveInfoPanel();
+    // Reads this device's key into GameManager.device_seed, or makes one and stores it when there
+    // is none (or the stored one does not decrypt). False only when no key could be had at all.
+    bool EnsureDeviceKey();
 
     // ---- The app's life (AppLifecycle calls these; the program may call them itself) ----------
     void OnApplicationPause(bool paused);   // paused or resumed: JustSave

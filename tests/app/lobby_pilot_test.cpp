@@ -107,6 +107,15 @@ private:
     void answer(const std::string& command)
     {
         m_heard.commands.push_back(command);
+        // Both servers ask the device for its proof first, and take it.
+        if (command == "DeviceNonce") {
+            notify("DeviceNonce:" + std::string(64, 'a'));
+            return;
+        }
+        if (command.starts_with("DeviceProof:")) {
+            notify(m_entry ? "DeviceProof:new" : "DeviceProof:ok");
+            return;
+        }
         if (m_entry) {
             if (command.starts_with("Register:"))
                 notify("OkIAmRegistedYou");

@@ -103,6 +103,7 @@ struct TestMainScript final : platform::ComponentOf<TestMainScript>, MainScriptC
     void ShowLoadingOverlay() override { journal->push_back("ShowLoadingOverlay"); }
     std::string LatestFriends() const override { return ":anna:boris:"; }
     std::string ChosenDeck() const override { return "52"; }
+    void ShowTransferCode(std::string_view digits) override { journal->push_back("ShowTransferCode " + std::string(digits)); }
 };
 
 struct TestListOfRooms final : platform::ComponentOf<TestListOfRooms>, ListOfRoomsCalls {

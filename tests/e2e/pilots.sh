@@ -18,6 +18,12 @@
 #                without a word 10 s into the game;
 #                started again with the same data within the server's grace time, it is seated
 #                back at its table and finishes the game
+#   restart      the same, but started again at once, while the server still holds its old link:
+#                its device's proof takes the silent connection over, no double-session answer
+#   takeover     a pilot seated by the quick game button at a table with bots stops acting after its
+#                first move; on a server with 5-second moves its two time-outs in a row let the
+#                server's bot take the seat; the pilot sees the notice, presses "Вернуться в игру"
+#                and finishes the game with moves of its own
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -29,7 +35,8 @@ scenario=$3
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
 bots=on
 bot_wait=20
-[ "$scenario" = bots ] || [ "$scenario" = rejoin ] && bot_wait=1
+[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = takeover ] &&
+    bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
@@ -43,9 +50,19 @@ if [ "$scenario" = opponent-killed ]; then
         > "$work/server.json"
     extra=(--config "$work/server.json")
 fi
+if [ "$scenario" = restart ]; then
+    # The link time-out stays long (the defaults: 30 to 60 s); the takeover must not wait for it.
+    echo '{"takeover_silence_ms": 1000}' > "$work/server.json"
+    extra=(--config "$work/server.json")
+fi
 if [ "$scenario" = rejoin ]; then
     # A vanished peer is noticed after the link time-out; short here, so the pilot comes back soon.
     echo '{"transport": {"timeout_minimum_ms": 1000, "timeout_maximum_ms": 2000}}' > "$work/server.json"
+    extra=(--config "$work/server.json")
+fi
+
+if [ "$scenario" = takeover ]; then
+    echo '{"move_seconds": 5, "fast_move_seconds": 5}' > "$work/server.json"
     extra=(--config "$work/server.json")
 fi
 
@@ -64,6 +81,14 @@ pilot() {  # name, then durak options; prints the summary line, fails on a bad e
 
 expect() {  # line, pattern
     if [[ "$1" != *"$2"* ]]; then echo "expected '$2' in: $1"; exit 1; fi
+}
+
+drop_gleb() {  # gleb's first run: seated by the quick game, it ends without a word 10 s into the game
+    local status=0
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
+        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
+    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
+    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
 }
 
 case "$scenario" in
@@ -90,11 +115,19 @@ two-pilots)
 bots)
     summary=$(pilot vera --create 4 --games 1 --stake 1 --offer); echo "vera: $summary"
     expect "$summary" "games=1"
-    paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
-    expect "$summary" "offers=$paid"
+    # The pilot counts an offer when its video ends and the claim goes out; the server logs the
+    # payment when the claim arrives, which may be just after the pilot has exited.
+    taken=${summary##*offers=}; taken=${taken%% *}
+    for _ in $(seq 50); do
+        paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+        [ "$paid" -ge "$taken" ] && break
+        sleep 0.1
+    done
     # A 4-seat table offers something after every game but a draw or the place that returns the
     # stake only; a refusal would show as an offer taken but not paid.
-    if grep -q 'no game offer to pay' "$work/server.log"; then echo "the server refused the offer"; exit 1; fi
+    if [ "$paid" != "$taken" ] || grep -q 'no game offer to pay' "$work/server.log"; then
+        echo "offers taken: $taken, paid: $paid; the server's log:"; tail -n 60 "$work/server.log"; exit 1
+    fi
     ;;
 lobby-tour)
     first=$(pilot bob --lobby-tour); echo "bob: $first"
@@ -170,11 +203,7 @@ opponent-killed)
     grep -q 'left during the game; the game is broken off' "$work/server.log" || { echo "no game was broken off"; exit 1; }
     ;;
 rejoin)
-    status=0
-    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$game" --data "$work/gleb" \
-        --name gleb --quick --games 1 --drop-after 10 > "$work/gleb.first" 2> "$work/gleb.first.log" || status=$?
-    echo "gleb, first run: $(grep '^autoplay:' "$work/gleb.first" || true) (exit $status)"
-    if [ "$status" != 3 ]; then tail -n 30 "$work/gleb.first.log"; exit 1; fi
+    drop_gleb
     for _ in $(seq 100); do
         grep -q "gleb at seat 0 lost the connection" "$work/server.log" && break
         sleep 0.2
@@ -184,6 +213,30 @@ rejoin)
     expect "$summary" "games=1"
     expect "$summary" "rejoined=1"
     grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
+    ;;
+restart)
+    drop_gleb
+    summary=$(pilot gleb --games 1); echo "gleb, started again at once: $summary"
+    expect "$summary" "games=1"
+    expect "$summary" "rejoined=1"
+    if grep -q "lost the connection" "$work/server.log" && ! grep -q "takes the account over" "$work/server.log"; then
+        echo "the server noticed the old link's time-out before the restart took it over"; exit 1
+    fi
+    grep -q "takes the account over from" "$work/server.log" || { echo "no takeover in the server's log"; exit 1; }
+    grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
+    if grep -q "Двойная сессия" "$work/gleb.log"; then echo "the restart was told of a double session"; exit 1; fi
+    ;;
+takeover)
+    summary=$(pilot zoya --quick --games 1 --idle-after-first-move); echo "zoya: $summary"
+    expect "$summary" "games=1"
+    retook=$(sed -n 's/.* retook=\([0-9]*\).*/\1/p' <<< "$summary")
+    moves=$(sed -n 's/.* moves=\([0-9]*\).*/\1/p' <<< "$summary")
+    [ "${retook:-0}" -ge 1 ] || { echo "zoya never took her seat back"; tail -n 40 "$work/server.log"; exit 1; }
+    grep -qE "zoya at seat [0-9]+ ran out of time twice in a row" "$work/server.log" || { echo "no takeover in the server's log"; exit 1; }
+    grep -qE "zoya at seat [0-9]+ plays again; the bot leaves the seat" "$work/server.log" ||
+        { echo "the server did not give the seat back"; exit 1; }
+    # Played on as herself: moves of her own after the one before she looked away.
+    [ "${moves:-0}" -ge 2 ] || { echo "zoya made no move after taking her seat back"; exit 1; }
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

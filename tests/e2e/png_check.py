@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """Checks a run's screenshots: each scene's picture is not blank, and the scenes differ.
 
-Usage: png_check.py [--pictures DIR] FILE... ; FILE names carry "-scene<N>-". Exit 0 when every
-scene 0, 1 and 2 has a picture with many colours and no two scenes' first pictures are alike. With
---pictures, each scene's richest picture (the most colours on the grid: the table in mid-play
-rather than under its results) is also written there a quarter of its size, as scene<N>.png (the
-README's pictures)."""
+Usage: png_check.py [--pictures DIR] FILE... ; FILE names carry "-scene<N>-", and a picture taken
+for something in particular ends in "-<what>.png". Exit 0 when every scene 0, 1 and 2 has a picture
+with many colours and no two scenes' first pictures are alike. With --pictures, each scene's
+richest plain picture (the most colours on the grid: the table in mid-play rather than under its
+results) is also written there at full size as scene<N>.png, and the first of each "<what>" as
+scene<N>-<what>.png (the README's pictures)."""
 import re
 import struct
 import sys
 import zlib
+
+
+def paeth(left, up, corner):
+    p = left + up - corner
+    pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+    return left if pa <= pb and pa <= pc else up if pb <= pc else corner
 
 
 def pixels(path):
@@ -45,9 +52,7 @@ def pixels(path):
             elif kind == 3:
                 row[x] = (row[x] + (left + up) // 2) & 255
             elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[x] = (row[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+                row[x] = (row[x] + paeth(left, up, corner)) & 255
         rows.append(bytes(row))
         previous = row
     return width, height, channels, rows
@@ -65,23 +70,35 @@ def signature(path):
     return len(set(grid)), grid
 
 
-def write_small(source, target, factor=4):
-    """Averages factor x factor blocks and writes an RGB PNG."""
+def write_picture(source, target):
+    """Writes the picture again as an RGB PNG, each row with whichever of PNG's filters leaves the
+    smallest differences, so that a full-size picture of the window stays small on disk."""
     width, height, channels, rows = pixels(source)
-    w, h = width // factor, height // factor
+    stride = width * 3
     out = bytearray()
-    for y in range(h):
-        out.append(0)
-        block = rows[y * factor:(y + 1) * factor]
-        for x in range(w):
-            for c in range(3):
-                total = sum(row[(x * factor + dx) * channels + c] for row in block for dx in range(factor))
-                out.append(total // (factor * factor))
+    previous = bytes(stride)
+    for row in rows:
+        rgb = bytearray(stride)
+        for c in range(3):
+            rgb[c::3] = row[c::channels]
+        rgb = bytes(rgb)
+        left = bytes(3) + rgb[:-3]
+        corner = bytes(3) + previous[:-3]
+        candidates = [
+            (0, rgb),
+            (1, bytes((x - a) & 255 for x, a in zip(rgb, left))),
+            (2, bytes((x - b) & 255 for x, b in zip(rgb, previous))),
+            (4, bytes((x - paeth(a, b, c)) & 255 for x, a, b, c in zip(rgb, left, previous, corner))),
+        ]
+        kind, body = min(candidates, key=lambda c: sum(v if v < 128 else 256 - v for v in c[1]))
+        out.append(kind)
+        out += body
+        previous = rgb
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(out), 9)) + chunk(b"IEND", b"")
     with open(target, "wb") as f:
         f.write(png)
@@ -93,15 +110,22 @@ def main(args):
         pictures, args = args[1], args[2:]
     paths = args
     if pictures:
-        richest = {}
+        richest, moments = {}, {}
         for path in sorted(paths):
-            match = re.search(r"-scene(\d+)-", path)
-            if match:
-                colours = signature(path)[0]
-                if colours > richest.get(match.group(1), (-1, ""))[0]:
-                    richest[match.group(1)] = (colours, path)
+            match = re.search(r"-scene(\d+)-\d+(?:-(\w+))?\.png$", path)
+            if not match:
+                continue
+            scene, what = match.groups()
+            if what:
+                moments.setdefault(f"scene{scene}-{what}", path)
+                continue
+            colours = signature(path)[0]
+            if colours > richest.get(scene, (-1, ""))[0]:
+                richest[scene] = (colours, path)
         for scene, (_, path) in sorted(richest.items()):
-            write_small(path, f"{pictures}/scene{scene}.png")
+            write_picture(path, f"{pictures}/scene{scene}.png")
+        for name, path in sorted(moments.items()):
+            write_picture(path, f"{pictures}/{name}.png")
     firsts = {}
     for path in sorted(paths):
         match = re.search(r"-scene(\d+)-", path)

@@ -226,3 +226,77 @@ TEST(PortableCrypto, AgreesWithOpenSslOnEveryInput)
         EXPECT_EQ(durak::platform::portable::pbkdf2_hmac_sha1(password, salt, iterations, length), *derived);
     }
 }
+
+namespace durak::platform {
+namespace {
+
+// RFC 8032, section 7.1, test 1 (the empty message) and test 2 (one byte).
+struct Ed25519Vector {
+    const char* seed;
+    const char* public_key;
+    const char* message;
+    const char* signature;
+};
+const Ed25519Vector kRfc8032[] = {
+    {"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
+     "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
+     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+    {"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
+     "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
+     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+};
+
+TEST(Ed25519, SignsAndVerifiesTheRfcVectors)
+{
+    for (const auto& v : kRfc8032) {
+        const Bytes seed = *hex_decode(v.seed), message = *hex_decode(v.message);
+        auto public_key = ed25519_public_key(seed);
+        ASSERT_TRUE(public_key) << public_key.error();
+        EXPECT_EQ(hex_encode(*public_key), v.public_key);
+        auto signature = ed25519_sign(seed, message);
+        ASSERT_TRUE(signature) << signature.error();
+        EXPECT_EQ(hex_encode(*signature), v.signature);
+        EXPECT_TRUE(ed25519_verify(*public_key, message, *signature));
+    }
+}
+
+TEST(Ed25519, RefusesAnyChangeOfKeyMessageOrSignature)
+{
+    auto pair = ed25519_generate();
+    ASSERT_TRUE(pair) << pair.error();
+    auto other = ed25519_generate();
+    ASSERT_TRUE(other);
+    EXPECT_NE(pair->seed, other->seed) << "each pair is fresh";
+    const Bytes message = Bytes{'n', 'o', 'n', 'c', 'e'};
+    const Bytes signature = *ed25519_sign(pair->seed, message);
+    ASSERT_TRUE(ed25519_verify(pair->public_key, message, signature));
+
+    Bytes flipped = signature;
+    flipped[10] ^= 1;
+    Bytes longer = message;
+    longer.push_back('!');
+    EXPECT_FALSE(ed25519_verify(other->public_key, message, signature)) << "another device's key";
+    EXPECT_FALSE(ed25519_verify(pair->public_key, longer, signature)) << "another message";
+    EXPECT_FALSE(ed25519_verify(pair->public_key, message, flipped)) << "a changed signature";
+    EXPECT_FALSE(ed25519_verify(pair->public_key, message, ByteView(signature).first(63))) << "a short signature";
+    EXPECT_FALSE(ed25519_verify(ByteView(pair->public_key).first(31), message, signature)) << "a short key";
+    EXPECT_FALSE(ed25519_sign(ByteView(pair->seed).first(16), message)) << "a short seed";
+}
+
+TEST(Hex, DecodesOnlyWhatItEncodes)
+{
+    const Bytes bytes{0x00, 0x7f, 0x80, 0xff};
+    EXPECT_EQ(hex_encode(bytes), "007f80ff");
+    EXPECT_EQ(*hex_decode("007f80ff"), bytes);
+    for (const char* bad : {"0", "0g", "7F", " 00", "00 "})
+        EXPECT_FALSE(hex_decode(bad)) << bad;
+    EXPECT_TRUE(hex_decode("")->empty());
+}
+
+TEST(Sha256, DigestsTheFipsExample)
+{
+    EXPECT_EQ(hex_encode(sha256(bytes_of("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+} // namespace
+} // namespace durak::platform

@@ -13,6 +13,8 @@
 
 #include "core/GameManager.h"
 #include "core/deployment_config.h"
+#include "core/device_proof.h"
+#include "core/text_fields.h"
 #include "core/records.h"
 #include "platform/crypto.h"
 #include "platform/endpoint_factory.h"
@@ -162,6 +164,8 @@ struct Rig {
         Node& panel = canvas.create_child("PnaleWithName");
         Node& input = panel.create_child("nameInp");
         input.add_text_input().character_limit = 16;
+        Node& code = panel.create_child("transferInp");
+        code.add_text_input().character_limit = 11;
         Node& alert_text = panel.create_child("AlertText");
         alert_text.add_text();
         auto avatar = [&](std::string_view name, bool marked) -> Node& {
@@ -190,6 +194,7 @@ struct Rig {
         load->zamok = &lock;
         load->PnaleWithName = &panel;
         load->nameInp = &input;
+        load->transferInp = &code;
         load->AlertText = &alert_text;
         load->ALERT = &alert;
         load->Mavatar = &male;
@@ -219,6 +224,46 @@ struct Rig {
     {
         while (engine.time() + 1e-9 < time)
             engine.step(0.1);
+    }
+    // A stored nickname, the start-up run up to the session check with the entry server connected.
+    void reach_the_check(std::string_view name)
+    {
+        store_nickname(name);
+        start();
+        until(5.2);
+        entry->accept();
+        until(6.3);
+    }
+    // The entry server's nonce, answering the "DeviceNonce" just sent.
+    static constexpr std::string_view kNonce = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    void give_nonce()
+    {
+        ASSERT_FALSE(seen.sent.empty());
+        ASSERT_EQ(seen.sent.back(), "DeviceNonce");
+        entry->reply(std::string(core::kDeviceNoncePrefix) + std::string(kNonce));
+        engine.step(0.1);
+    }
+    // What was sent, each proof checked against this device's stored key and the nonce and shown
+    // as its word and nickname only (a transfer also with its code).
+    std::vector<std::string> commands()
+    {
+        std::vector<std::string> out;
+        const auto public_key = platform::ed25519_public_key(session().device_seed);
+        for (const std::string& text : seen.sent) {
+            auto fields = core::split_fields(text, ':');
+            const bool proof = fields[0] == "DeviceProof" && fields.size() == 4;
+            const bool transfer = fields[0] == "DeviceTransfer" && fields.size() == 5;
+            if (!proof && !transfer) {
+                out.push_back(text);
+                continue;
+            }
+            const std::string_view key = fields[fields.size() - 2], signature = fields.back();
+            EXPECT_TRUE(public_key && key == platform::hex_encode(*public_key)) << "this device's key";
+            EXPECT_TRUE(core::device_proof_holds(core::DeviceRole::Entry, kNonce, fields[1], key, signature)) << text;
+            out.push_back(std::string(fields[0]) + ":" + std::string(fields[1]) +
+                          (transfer ? ":" + std::string(fields[2]) : std::string()));
+        }
+        return out;
     }
     std::string info() { return load->info->text()->text; }
     core::GameManager& session() { return core::GameManager::of(engine); }
@@ -305,13 +350,12 @@ TEST_F(StartUp, TheSessionCheckDecidesBetweenTheMenuAndASecondSession)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         Rig r;
-        r.store_nickname("Вася");
-        r.start();
-        r.until(5.2);
-        r.entry->accept();
-        r.until(6.3);
-        ASSERT_EQ(r.seen.sent, (std::vector<std::string>{"ChechSesion:Вася"}));
+        r.reach_the_check("Вася");
+        ASSERT_EQ(r.seen.sent, (std::vector<std::string>{"DeviceNonce"})) << "the device key is proven first";
+        r.give_nonce();
+        ASSERT_EQ(r.commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:Вася", "ChechSesion:Вася"}));
         EXPECT_FALSE(r.panel().active_self());
+        r.entry->reply("DeviceProof:ok");
         r.entry->reply(c.reply);
         r.engine.step(0.1);
         // "Подключено!" stands for the frame in which the menu is asked for, which then replaces it.
@@ -356,7 +400,9 @@ TEST_F(StartUp, ANewPlayerRegistersThroughTheNamePanel)
     load->SetAvatar(0);
     input.set_text("Abc");
     load->SendName();
-    EXPECT_EQ(seen.sent.back(), "Register:abc:1");
+    give_nonce();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:abc", "Register:abc:1"}))
+        << "the key is proven for the lower-cased name, and the registration goes out with it";
 
     entry->reply("BadNameBad");
     engine.step(0.1);
@@ -366,6 +412,7 @@ TEST_F(StartUp, ANewPlayerRegistersThroughTheNamePanel)
     load->SetAvatar(1);
     input.set_text("ВасяPro");
     load->SendName();
+    give_nonce();
     EXPECT_EQ(seen.sent.back(), "Register:васяpro:12");
     entry->reply("OkIAmRegistedYou");
     engine.step(0.1);
@@ -395,11 +442,90 @@ TEST_F(StartUp, ANicknameInTheCloudSaveSkipsTheNamePanel)
     until(6.4);
     EXPECT_EQ(session().Name, "Петя");
     EXPECT_FALSE(panel().active_self());
-    ASSERT_EQ(seen.sent, (std::vector<std::string>{"ChechSesion:Петя"}));
+    give_nonce();
+    ASSERT_EQ(commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:Петя", "ChechSesion:Петя"}));
     auto stored = startup::decrypt_nickname(store->get_string("SaveName"), startup::nickname_secrets(core::DeploymentConfig{}));
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(*stored, "Петя");
     EXPECT_EQ(load->DebugText->text()->text, " SUCKSES  YES FF 1-   -   Петя");
+}
+
+TEST_F(StartUp, ANicknameHeldByAnotherDeviceStopsTheStartUp)
+{
+    const struct {
+        const char* proof;
+        const char* text;
+    } cases[] = {
+        {"DeviceProof:taken", "Этот ник занят другим игроком"},
+        {"DeviceProof:bad", "Не удалось подтвердить это устройство. Перезапустите игру."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proof);
+        Rig r;
+        r.reach_the_check("Вася");
+        r.give_nonce();
+        r.entry->reply(c.proof);
+        r.entry->reply("ChechSesion:no");
+        r.engine.advance(3.0, 0.1);
+        EXPECT_EQ(r.engine.scene_index(), 0) << "no menu for another device's account";
+        EXPECT_EQ(r.info(), c.text);
+        EXPECT_EQ(r.load->zamok->color(), kRed);
+        EXPECT_EQ(r.seen.disconnects, 1);
+    }
+}
+
+TEST_F(StartUp, TheDeviceKeyIsMadeOnceAndKeptUnderTheNicknameCipher)
+{
+    start();
+    engine.step(0.1);
+    ASSERT_TRUE(store->has_key("DeviceKey"));
+    const std::string stored = store->get_string("DeviceKey");
+    auto hex = startup::decrypt_nickname(stored, startup::nickname_secrets(core::DeploymentConfig{}));
+    ASSERT_TRUE(hex.ok());
+    EXPECT_EQ(*hex, platform::hex_encode(session().device_seed)) << "the private key, never in the clear";
+    EXPECT_EQ(stored.find(*hex), std::string::npos);
+
+    Rig again;
+    again.store->set_string("DeviceKey", stored);
+    again.start();
+    again.engine.step(0.1);
+    EXPECT_EQ(again.session().device_seed, session().device_seed) << "the next run reads the same key";
+    EXPECT_EQ(again.store->get_string("DeviceKey"), stored);
+}
+
+TEST_F(StartUp, ATransferCodeMovesAnAccountMadeOnAnotherDeviceHere)
+{
+    start();
+    until(5.2);
+    entry->accept();
+    until(6.4);
+    ASSERT_TRUE(panel().active_self());
+    auto& name = *load->nameInp->text_input();
+    auto& code = *load->transferInp->text_input();
+    name.set_text("Вася");
+    code.set_text("12 34");
+    load->SendTransfer();
+    EXPECT_EQ(load->AlertText->text()->text, "Код переноса — это девять цифр");
+    EXPECT_TRUE(seen.sent.empty());
+
+    code.set_text("123 456-789");
+    load->SendTransfer();
+    give_nonce();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"DeviceNonce", "DeviceTransfer:Вася:123456789"}));
+    entry->reply("DeviceTransfer:bad");
+    engine.step(0.1);
+    EXPECT_EQ(load->AlertText->text()->text, "Неверный или устаревший код переноса");
+    EXPECT_TRUE(panel().active_self());
+
+    load->SendTransfer();
+    give_nonce();
+    entry->reply("OkIAmRegistedYou");
+    engine.step(0.1);
+    EXPECT_EQ(session().Name, "Вася");
+    EXPECT_FALSE(panel().active_self());
+    auto stored = startup::decrypt_nickname(store->get_string("SaveName"), startup::nickname_secrets(core::DeploymentConfig{}));
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(*stored, "Вася");
 }
 
 TEST_F(StartUp, AStoredNicknameIsWrittenToAnEmptyCloudSave)

@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kAfterTap = 0.3;   // lets a touch take effect before the next look
 constexpr float kSettled = 5;       // the strip is on a page when this close to it
+constexpr double kFirstMenuLook = 1.5;  // the first menu stays untouched this long after it opens
 
 std::string text_of(const Node* node)
 {
@@ -144,6 +145,10 @@ void LobbyPilot::tick_menu()
     }
     if (!m_seeking || menu->MineInfo.Name.empty())
         return;  // idle, or the profile (and so the coins the browser filters by) is not here yet
+    // Still, so that the picture a moment into the scene (--screenshot) shows the menu itself, its
+    // profile filled in, rather than the first panel the pilot opens.
+    if (m_engine.time() < *m_menu_at + kFirstMenuLook)
+        return;
     if (m_engine.find("sl"))
         return;  // on the way into a table
 

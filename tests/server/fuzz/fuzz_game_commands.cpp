@@ -142,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.table.bots = true;
     options.table.bot_wait = std::chrono::seconds(1);
     options.table.seed = 7;
+    // The fuzzer speaks as any player it names: what it searches is the lobby and the tables.
+    options.device_keys = server::DeviceKeys::NotChecked;
     MemoryEndpoint* endpoint = nullptr;
     options.endpoint = [&endpoint](platform::EndpointListener& listener, platform::EndpointOptions) {
         auto made = std::make_unique<MemoryEndpoint>(listener);

@@ -92,6 +92,7 @@ TEST_F(GameServerTest, ANicknameBindsToOneLiveConnection)
     ProtocolClient& alice = sign_in("alice");
 
     ProtocolClient& second = connect_game();
+    ASSERT_EQ(prove(second, "alice"), "DeviceProof:ok") << "the owner's own device, but a live first session";
     second.send_command("MyNameInfo:ALICE");
     second.send_command("SerchFriend:bob"); // refused as well: the connection is not bound
     ProtocolClient& carol = sign_in("carol");
@@ -114,12 +115,76 @@ TEST_F(GameServerTest, ANicknameBindsToOneLiveConnection)
     EXPECT_TRUE(pump_until([&] { return second.last_player() != nullptr; }));
 }
 
+TEST_F(GameServerTest, OnlyTheAccountsOwnDeviceSignsIn)
+{
+    platform::LogCapture log;
+    ProtocolClient& bob = sign_in("bob");
+    const core::Player bob_before = *bob.last_player();
+    bob.disconnect();
+    ASSERT_TRUE(pump_until([&] { return !server().game().has_live_session("bob"); }));
+
+    // A stranger who knows the nickname: without a proof, with its own device, with a proof made for
+    // another account, with a replayed proof of bob's: refused every time, nothing answered.
+    auto stranger = platform::ed25519_generate();
+    ProtocolClient& bare = connect_game();
+    bare.send_command("MyNameInfo:bob");
+    bare.send_command("ILookedReklama:bob:mon");
+    ProtocolClient& own_device = connect_game();
+    EXPECT_EQ(prove(own_device, "bob", core::DeviceRole::Game, &*stranger), "DeviceProof:taken");
+    own_device.send_command("MyNameInfo:bob");
+    ProtocolClient& other_account = connect_game();
+    EXPECT_EQ(prove(other_account, "alice"), "DeviceProof:ok");
+    other_account.send_command("MyNameInfo:bob");
+    ProtocolClient& watched = connect_game();
+    const std::string proof =
+        *core::device_proof_command(device_of("bob").seed, core::DeviceRole::Game, nonce(watched), "bob");
+    watched.send_command(proof);
+    ProtocolClient& replay = connect_game();
+    (void)nonce(replay);
+    replay.send_command(proof);
+    replay.send_command("MyNameInfo:bob");
+    watched.disconnect();
+    // A nonce is answered on any connection: once it came, what was sent before has been served.
+    for (ProtocolClient* c : {&bare, &own_device, &other_account, &replay})
+        EXPECT_FALSE(nonce(*c).empty());
+    for (ProtocolClient* c : {&bare, &own_device, &other_account, &replay})
+        EXPECT_EQ(c->last_player(), nullptr) << "nobody but bob's device is bob";
+    EXPECT_TRUE(replay.has_notice("DeviceProof:bad")) << "a proof is good for the nonce it signed only";
+    EXPECT_TRUE(log.contains("without a proof of that account's device key")) << log.text();
+
+    ProtocolClient& back = sign_in("bob");
+    EXPECT_EQ(*back.last_player(), bob_before) << "coins, items, friends unchanged";
+    for (const char* secret : {"DeviceProof:bob:", proof.c_str()})
+        EXPECT_FALSE(log.contains(secret)) << "no key or signature in the log";
+}
+
+TEST_F(GameServerTest, TheOwnersNewSignInTakesOverASilentConnection)
+{
+    settings.takeover_silence = std::chrono::milliseconds(600);
+    restart_server();
+    platform::LogCapture log;
+    ProtocolClient& crashed = sign_in("alice");
+    ProtocolClient& live_twin = connect_game();
+    ASSERT_EQ(prove(live_twin, "alice"), "DeviceProof:ok");
+    live_twin.send_command("MyNameInfo:alice");
+    EXPECT_FALSE(nonce(live_twin).empty());
+    EXPECT_EQ(live_twin.last_player(), nullptr) << "a live session still refuses a second one";
+
+    crashed.freeze();
+    ASSERT_TRUE(pump_until([&] { return server().game().session_state("alice") == SessionState::Silent; }));
+    ProtocolClient& restarted = sign_in("alice");
+    ASSERT_NE(restarted.last_player(), nullptr) << "no waiting for the link's time-out";
+    EXPECT_TRUE(log.contains("takes the account over from")) << log.text();
+    EXPECT_EQ(server().game().session_state("alice"), SessionState::Live);
+}
+
 TEST_F(GameServerTest, AnUnknownNicknameIsNotBound)
 {
     platform::LogCapture log;
     ProtocolClient& ghost = connect_game();
     ghost.send_command("MyNameInfo:ghost");
     ghost.send_command("ClearAlert:ghost");
+    ASSERT_EQ(prove(ghost, "bob"), "DeviceProof:ok");
     ghost.send_command("MyNameInfo:bob"); // the same connection may still sign in properly
     ASSERT_TRUE(pump_until([&] { return ghost.received().size() >= 4; }));
     EXPECT_EQ(std::get<core::Player>(ghost.received()[0]).Name, "bob") << "nothing came before bob's profile";
@@ -482,6 +547,58 @@ TEST_F(GameServerTest, InvitationsGoToFriendsAtMostOnceIn15Seconds)
 
     EXPECT_EQ(profile_after(bob, "ClearAlert:bob").Alert, "");
     EXPECT_EQ(profile_after(bob, "MyNameInfo:bob").Alert, "") << "cleared in the store";
+}
+
+TEST_F(GameServerTest, AnInvitationNeitherFloodsAFriendNorReplacesAnotherSendersStandingOne)
+{
+    platform::LogCapture log;
+    register_player("dave");
+    register_player("erin");
+    ProtocolClient& alice = sign_in("alice");
+    ProtocolClient& bob = sign_in("bob");
+    ProtocolClient& dave = sign_in("dave");
+    ProtocolClient& erin = sign_in("erin");
+    // Strangers make themselves bob's friends: friendship needs no asking.
+    for (auto [sender, name] : {std::pair{&alice, "alice"}, std::pair{&dave, "dave"}, std::pair{&erin, "erin"}})
+        command(*sender, std::string("AddToFriend:bob:") + name, 2);
+    const std::string alices = std::to_string(create_room(alice, room_request("alice", 4, "500")));
+    const std::string daves = std::to_string(create_room(dave, room_request("dave", 4, "100")));
+    const std::string erins = std::to_string(create_room(erin, room_request("erin", 4, "100")));
+    auto bobs_alert = [&] { return profile_after(bob, "MyNameInfo:bob").Alert; };
+
+    command(alice, "InviteToStol:bob:" + alices + ":alice", 0);
+    settle(alice);
+    ASSERT_TRUE(bobs_alert().starts_with(alices + ":")) << bobs_alert();
+
+    command(dave, "InviteToStol:bob:" + daves + ":dave", 0);
+    settle(dave);
+    EXPECT_TRUE(bobs_alert().starts_with(alices + ":")) << "alice's invitation still stands";
+    EXPECT_TRUE(log.contains("\"bob\" holds another player's invitation of less than 15 s")) << log.text();
+
+    clock.advance(std::chrono::seconds(15));
+    command(alice, "InviteToStol:bob:" + alices + ":alice", 0);
+    settle(alice);
+    EXPECT_TRUE(log.contains("another invitation to \"bob\" within 60 s")) << log.text();
+    command(dave, "InviteToStol:bob:" + daves + ":dave", 0);
+    settle(dave);
+    EXPECT_TRUE(bobs_alert().starts_with(daves + ":")) << "alice's stood its 15 s: dave's replaces it";
+
+    // Cleared, an invitation no longer stands, however young.
+    EXPECT_EQ(profile_after(bob, "ClearAlert:bob").Alert, "");
+    command(erin, "InviteToStol:bob:" + erins + ":erin", 0);
+    settle(erin);
+    EXPECT_TRUE(bobs_alert().starts_with(erins + ":")) << bobs_alert();
+
+    // A minute after alice's first, hers goes out again over erin's, which stood its 15 s.
+    clock.advance(std::chrono::seconds(45));
+    command(alice, "InviteToStol:bob:" + alices + ":alice", 0);
+    settle(alice);
+    EXPECT_TRUE(bobs_alert().starts_with(alices + ":")) << bobs_alert();
+
+    // The friend who never asked ends the friendship for both.
+    command(bob, "DeleteFriend:bob:alice", 2);
+    EXPECT_EQ(profile_after(bob, "MyNameInfo:bob").Friends, "dave:erin");
+    EXPECT_EQ(profile_after(alice, "MyNameInfo:alice").Friends, "");
 }
 
 TEST_F(GameServerTest, AchievementsAreRecordedOncePerStep)

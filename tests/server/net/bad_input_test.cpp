@@ -100,6 +100,8 @@ TEST_F(BadInputTest, CommandsBeforeMyNameInfoAreRefused)
     room.max_in_koloda = "36";
     room.Type = "0:0:0";
     early.send_room(room);
+    ASSERT_EQ(prove(early, "alice"), "DeviceProof:ok");
+    early.clear();
     early.send_command("MyNameInfo:alice");
     ASSERT_TRUE(pump_until([&] { return early.received().size() >= 4; }));
     const auto& player = std::get<core::Player>(early.received()[0]);

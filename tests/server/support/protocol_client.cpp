@@ -1,5 +1,7 @@
 #include "server/support/protocol_client.h"
 
+#include "core/unicode_text.h"
+
 #include "core/message_writer.h"
 #include "platform/websocket_endpoint.h"
 
@@ -9,6 +11,11 @@
 
 namespace durak::server::testing {
 
+platform::Bytes device_seed_of(std::string_view name)
+{
+    return platform::sha256(platform::bytes_of("test device " + core::lower_case(name)));
+}
+
 ProtocolClient::ProtocolClient(std::string websocket_path)
     : m_endpoint(websocket_path.empty() ? platform::create_enet_endpoint(*this)
                                         : platform::create_websocket_endpoint(*this, {}, {websocket_path, nullptr}))
@@ -16,7 +23,10 @@ ProtocolClient::ProtocolClient(std::string websocket_path)
     EXPECT_TRUE(m_endpoint->start());
     auto keep = [this](auto& record, platform::PeerId) { m_received.emplace_back(record); };
     EXPECT_TRUE(m_reader.subscribe<core::roomlist>(keep));
-    EXPECT_TRUE(m_reader.subscribe<core::info>(keep));
+    EXPECT_TRUE(m_reader.subscribe<core::info>([this](core::info& notice, platform::PeerId) {
+        if (!m_proving || !proving_exchange(notice.infstr))
+            m_received.emplace_back(notice);
+    }));
     EXPECT_TRUE(m_reader.subscribe<core::allrooms>(keep));
     EXPECT_TRUE(m_reader.subscribe<core::modelroom>(keep));
     EXPECT_TRUE(m_reader.subscribe<core::Tables>(keep));
@@ -37,6 +47,8 @@ void ProtocolClient::connect(std::uint16_t port, std::string_view key)
 
 void ProtocolClient::poll(std::chrono::milliseconds wait)
 {
+    if (m_frozen)
+        return;
     if (wait.count() > 0)
         m_endpoint->poll_wait(wait);
     else
@@ -53,6 +65,32 @@ void ProtocolClient::send_command(std::string_view text)
     std::vector<std::uint8_t> payload;
     ASSERT_TRUE(core::write_command(payload, text));
     send_bytes(payload);
+}
+
+void ProtocolClient::prove_then(std::string_view name, core::DeviceRole role, const platform::Bytes& seed,
+                                std::string then)
+{
+    m_proving = Proving{std::string(name), role, seed, std::move(then)};
+    m_proof_answer.reset();
+    send_command("DeviceNonce");
+}
+
+bool ProtocolClient::proving_exchange(std::string_view text)
+{
+    if (auto nonce = core::nonce_of(text)) {
+        auto proof = core::device_proof_command(m_proving->seed, m_proving->role, *nonce, m_proving->name);
+        EXPECT_TRUE(proof) << proof.error();
+        send_command(*proof);
+        if (!m_proving->then.empty())
+            send_command(m_proving->then);
+        return true;
+    }
+    if (auto answer = core::parse_proof_answer(text)) {
+        m_proof_answer = *answer;
+        m_proving.reset();
+        return true;
+    }
+    return false;
 }
 
 void ProtocolClient::send_room(const core::modelroom& room)

@@ -1,5 +1,8 @@
 #include "server/support/server_fixture.h"
 
+#include "core/unicode_text.h"
+#include "server/store/sqlite_store.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -63,6 +66,18 @@ void ServerFixture::restart_server()
     start_server();
 }
 
+void ServerFixture::restart_with_account(std::string_view name)
+{
+    m_clients.clear();
+    m_app.reset();
+    {
+        auto store = SqliteStore::open(database());
+        ASSERT_TRUE(store) << store.error();
+        ASSERT_TRUE(store->register_account(name, "1")) << name;
+    }
+    start_server();
+}
+
 ProtocolClient& ServerFixture::connect_game(std::string_view key, Over over)
 {
     return connect_client(over == Over::Udp ? m_app->game_port() : m_app->websocket_port(), key, over, kGamePath);
@@ -81,11 +96,48 @@ ProtocolClient& ServerFixture::connect_client(std::uint16_t port, std::string_vi
     return client;
 }
 
+const platform::Ed25519KeyPair& ServerFixture::device_of(std::string_view name)
+{
+    const std::string key = core::lower_case(name);
+    auto found = m_devices.find(key);
+    if (found == m_devices.end()) {
+        platform::Bytes seed = device_seed_of(name);
+        auto public_key = platform::ed25519_public_key(seed);
+        EXPECT_TRUE(public_key) << public_key.error();
+        found = m_devices.emplace(key, platform::Ed25519KeyPair{std::move(seed), public_key ? *public_key : platform::Bytes{}}).first;
+    }
+    return found->second;
+}
+
+std::string ServerFixture::nonce(ProtocolClient& client)
+{
+    const std::size_t before = client.notices().size();
+    client.send_command("DeviceNonce");
+    std::string hex;
+    pump_until([&] {
+        const auto notices = client.notices();
+        for (std::size_t i = before; i < notices.size(); ++i)
+            if (auto found = core::nonce_of(notices[i]))
+                hex = *found;
+        return !hex.empty();
+    });
+    return hex;
+}
+
+std::string ServerFixture::prove(ProtocolClient& client, std::string_view name, core::DeviceRole role,
+                                 const platform::Ed25519KeyPair* device)
+{
+    client.prove_then(name, role, (device ? *device : device_of(name)).seed);
+    EXPECT_TRUE(pump_until([&] { return client.proof_answer().has_value(); })) << "no answer to the proof for " << name;
+    return client.proof_answer() ? std::string(core::proof_answer_text(*client.proof_answer())) : std::string();
+}
+
 void ServerFixture::register_player(std::string_view name, std::string_view avatar, Over over)
 {
     ProtocolClient& entry = connect_entry(kEntryKey, over);
     ASSERT_TRUE(entry.connected());
-    entry.send_command("Register:" + std::string(name) + ":" + std::string(avatar));
+    entry.prove_then(name, core::DeviceRole::Entry, device_of(name).seed,
+                     "Register:" + std::string(name) + ":" + std::string(avatar));
     ASSERT_TRUE(pump_until([&] { return !entry.notices().empty(); }));
     ASSERT_EQ(entry.notices().front(), "OkIAmRegistedYou") << name;
     entry.disconnect();
@@ -95,7 +147,7 @@ ProtocolClient& ServerFixture::sign_in(std::string_view name, Over over)
 {
     ProtocolClient& client = connect_game(kGameKey, over);
     EXPECT_TRUE(client.connected());
-    client.send_command("MyNameInfo:" + std::string(name));
+    client.prove_then(name, core::DeviceRole::Game, device_of(name).seed, "MyNameInfo:" + std::string(name));
     // The answer is one payload: Player, roomlist, allrooms and the friends notice.
     EXPECT_TRUE(pump_until([&] { return client.received().size() >= 4; })) << name;
     return client;

@@ -8,6 +8,8 @@
 #include "server/app/server_app.h"
 #include "server/app/server_clock.h"
 #include "server/app/server_settings.h"
+#include "core/device_proof.h"
+#include "platform/crypto.h"
 #include "server/net/server_endpoint.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +54,9 @@ protected:
 
     void start_server();           // opens the server with `settings`
     void restart_server();         // closes it and opens it again on the same database
+    // Closes the server, writes a keyless account straight into its SQLite store (as a server from
+    // before device keys left it), and opens the server again.
+    void restart_with_account(std::string_view name);
     ServerApp& server() { return *m_app; }
     const std::filesystem::path& database() const { return settings.database; }
 
@@ -58,10 +64,21 @@ protected:
     // `settings.websocket` set) as a browser connects
     ProtocolClient& connect_game(std::string_view key = kGameKey, Over over = Over::Udp);
     ProtocolClient& connect_entry(std::string_view key = kEntryKey, Over over = Over::Udp);
-    // Registers through the entry server and expects "OkIAmRegistedYou".
+    // Registers through the entry server, proving the player's device first, and expects
+    // "OkIAmRegistedYou".
     void register_player(std::string_view name, std::string_view avatar = "1", Over over = Over::Udp);
-    // A registered player's game connection after "MyNameInfo:" and its whole answer.
+    // A registered player's game connection after its device proof, "MyNameInfo:" and its whole
+    // answer.
     ProtocolClient& sign_in(std::string_view name, Over over = Over::Udp);
+    // The device a player's proofs are signed with: one per nickname (any letter case), made the
+    // first time it is asked for.
+    const platform::Ed25519KeyPair& device_of(std::string_view name);
+    // Asks for a nonce on that connection and proves `device` (the player's own by default) for
+    // `name`; the server's answer ("DeviceProof:ok", …), empty when none came.
+    std::string prove(ProtocolClient& client, std::string_view name, core::DeviceRole role = core::DeviceRole::Game,
+                      const platform::Ed25519KeyPair* device = nullptr);
+    // The nonce text a connection is sent after "DeviceNonce"; empty when none came.
+    std::string nonce(ProtocolClient& client);
     // Sends a command and waits for `answers` more records to arrive on that client.
     void command(ProtocolClient& client, std::string_view text, std::size_t answers = 1);
     // Sends a harmless probe and waits for its answer: whatever the client sent before it has been
@@ -77,6 +94,7 @@ private:
     TempDir m_dir;
     std::unique_ptr<ServerApp> m_app;
     std::deque<std::unique_ptr<ProtocolClient>> m_clients;
+    std::map<std::string, platform::Ed25519KeyPair> m_devices;
 };
 
 } // namespace durak::server::testing
