@@ -1,11 +1,15 @@
 #include "platform/crypto.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
 
-// A page has no OpenSSL: there the two primitives are our own (crypto_portable.h).
+// A page has no OpenSSL: there the primitives are our own (crypto_portable.h), and the random
+// bytes the browser's (getentropy, which emscripten gives crypto.getRandomValues).
 #ifdef __EMSCRIPTEN__
+#include <unistd.h>
+
 #include "platform/crypto_portable.h"
 #else
 #include <openssl/evp.h>
@@ -214,6 +218,56 @@ Result<Bytes> base64_decode(std::string_view text)
 
 // --- Ed25519 ----------------------------------------------------------------------------------
 
+#ifdef __EMSCRIPTEN__
+
+Result<Ed25519KeyPair> ed25519_generate()
+{
+    auto seed = random_bytes(kEd25519SeedSize);
+    if (!seed)
+        return Error{seed.error()};
+    Bytes public_key = portable::ed25519_public_key(*seed);
+    return Ed25519KeyPair{std::move(*seed), std::move(public_key)};
+}
+
+Result<Bytes> ed25519_public_key(ByteView seed)
+{
+    if (seed.size() != kEd25519SeedSize)
+        return Error{"Ed25519: the private key must be 32 bytes, not " + std::to_string(seed.size())};
+    return portable::ed25519_public_key(seed);
+}
+
+Result<Bytes> ed25519_sign(ByteView seed, ByteView message)
+{
+    if (seed.size() != kEd25519SeedSize)
+        return Error{"Ed25519: the private key must be 32 bytes, not " + std::to_string(seed.size())};
+    return portable::ed25519_sign(seed, message);
+}
+
+bool ed25519_verify(ByteView public_key, ByteView message, ByteView signature)
+{
+    return portable::ed25519_verify(public_key, message, signature);
+}
+
+// --- Digests and randomness ---------------------------------------------------------------------
+
+Bytes sha256(ByteView data)
+{
+    return portable::sha256(data);
+}
+
+Result<Bytes> random_bytes(std::size_t count)
+{
+    constexpr std::size_t kMostPerCall = 256;  // getentropy's limit
+    Bytes bytes(count);
+    for (std::size_t done = 0; done < count; done += kMostPerCall) {
+        if (getentropy(bytes.data() + done, std::min(kMostPerCall, count - done)) != 0)
+            return Error{"random bytes: the browser's random source failed"};
+    }
+    return bytes;
+}
+
+#else
+
 namespace {
 
 struct KeyFree {
@@ -307,6 +361,8 @@ Result<Bytes> random_bytes(std::size_t count)
         return Error{"random bytes: the system's random source failed"};
     return bytes;
 }
+
+#endif
 
 // --- Hex --------------------------------------------------------------------------------------
 

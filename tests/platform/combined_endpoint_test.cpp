@@ -69,5 +69,71 @@ TEST(CombinedEndpoint, PeersOfBothTransportsShareOneListener)
     EXPECT_TRUE(udp.endpoint->is_connected(*udp_peer));
 }
 
+
+// A server's loop sleeps in wait_for_input until input comes: it must wake for the WebSocket port
+// as for ENet's socket. Two servers share the port as the entry and game servers do, and are served
+// only when the wait shows input for them; what one server's turn read off the shared port for the
+// other is in hand, and the wait does not block over it.
+TEST(CombinedEndpoint, AServersWaitWakesForEitherTransportAndForInputInHand)
+{
+    auto port = open_websocket_port("127.0.0.1", 0);
+    ASSERT_TRUE(port) << port.error();
+    RecordingListener entry_listener, game_listener;
+    auto make = [&](RecordingListener& listener, const char* path) {
+        return create_combined_endpoint(
+            listener, {[](EndpointListener& inner) { return create_enet_endpoint(inner); },
+                       [&, path](EndpointListener& inner) { return create_websocket_endpoint(inner, {}, {path, *port}); }});
+    };
+    auto entry = make(entry_listener, "/entry");
+    auto game = make(game_listener, "/game");
+    ServerSettings settings;
+    settings.address = "127.0.0.1";
+    settings.key = std::string(kTestKey);
+    ASSERT_TRUE(entry->start_server(settings));
+    ASSERT_TRUE(game->start_server(settings));
+    game_listener.on_data = [&](PeerId peer, std::span<const std::uint8_t> payload) {
+        EXPECT_TRUE(game->send(peer, payload));
+    };
+    Endpoint* const servers[] = {entry.get(), game.get()};
+    EXPECT_EQ(wait_for_input(servers, 0ms), (std::vector<bool>{false, false}));
+
+    // The WebSocket player first, alone: no ENet traffic wakes either server for it.
+    RecordingListener web_listener;
+    auto web = create_websocket_endpoint(web_listener, {}, {"/game", nullptr});
+    ASSERT_TRUE(web->start());
+    auto web_peer = web->connect("127.0.0.1", (*port)->port(), kTestKey);
+    ASSERT_TRUE(web_peer);
+    TestClient udp({}, Transport::Enet);
+    auto served_when_woken = [&] {
+        udp.endpoint->poll();
+        web->poll();
+        const std::vector<bool> ready = wait_for_input(servers, 1ms);
+        for (std::size_t i = 0; i < ready.size(); ++i)
+            if (ready[i])
+                servers[i]->serve();
+    };
+    ASSERT_TRUE(pump_until([&] { return web_listener.count(Kind::Connected) == 1; }, served_when_woken));
+    EXPECT_EQ(game_listener.count(Kind::Connected), 1u);
+    ASSERT_TRUE(web->send(*web_peer, bytes_of("over websocket")));
+    ASSERT_TRUE(pump_until([&] { return web_listener.count(Kind::Data) == 1; }, served_when_woken))
+        << "the game server woke for its WebSocket player and answered";
+
+    auto udp_peer = udp.endpoint->connect("127.0.0.1", entry->local_port(), kTestKey);
+    ASSERT_TRUE(udp_peer);
+    ASSERT_TRUE(pump_until([&] { return udp.listener.count(Kind::Connected) == 1; }, served_when_woken));
+    EXPECT_EQ(entry_listener.count(Kind::Connected), 1u);
+
+    // The entry server's turn runs the shared port and reads the game's next message for it.
+    ASSERT_TRUE(web->send(*web_peer, bytes_of("read by the entry's turn")));
+    ASSERT_TRUE(pump_until([&] { return game->input_in_hand(); }, [&] {
+        web->poll();
+        entry->serve();
+    }));
+    EXPECT_EQ(wait_for_input(servers, 10s), (std::vector<bool>{false, true})) << "no wait over input in hand";
+    game->serve();
+    EXPECT_EQ(game_listener.payloads().back(), bytes_of("read by the entry's turn"));
+    EXPECT_FALSE(game->input_in_hand());
+}
+
 } // namespace
 } // namespace durak::platform::testing
