@@ -1,10 +1,15 @@
 // durak-server: the reference entry and game servers in one process. It prints one line on standard
 // output once both listen, serves until SIGINT or SIGTERM, then ends every table with the stakes
 // returned, closes the database and exits with status 0. Diagnostics go to standard error.
+//
+// The operator's tasks run instead of serving: --check-config reads the settings and the store and
+// exits 0 or 2; --backup and --copy-store copy a store (server/store/store_tools.h).
 
+#include "platform/data_dir.h"
 #include "platform/log.h"
 #include "server/app/server_app.h"
 #include "server/app/server_settings.h"
+#include "server/store/store_tools.h"
 
 #include <atomic>
 #include <csignal>
@@ -47,6 +52,56 @@ int main(int argc, char** argv)
         std::fputs(server::usage_text().data(), stdout);
         return 0;
     }
+    const server::ServerSettings& settings = line->settings;
+    std::filesystem::path sqlite_file = settings.database;
+    if (line->action != server::CommandLine::Action::Serve && sqlite_file.empty() && settings.store_uri.empty()) {
+        auto data = platform::open_data_dir();
+        if (!data) {
+            platform::log("durak-server: no data directory for the database: ", data.error());
+            return 2;
+        }
+        sqlite_file = server::AccountStore::default_path(*data);
+    }
+    switch (line->action) {
+    case server::CommandLine::Action::CheckConfig: {
+        auto store = server::check_store(settings.store_uri, sqlite_file);
+        if (!store) {
+            platform::log("durak-server: the settings are sound, but the store is not: ", store.error());
+            return 2;
+        }
+        std::printf("settings: sound; game %s:%u, entry %s:%u; store: %s\n", settings.game.host.c_str(),
+                    settings.game.port, settings.entry.host.c_str(), settings.entry.port, store->c_str());
+        return 0;
+    }
+    case server::CommandLine::Action::Backup: {
+        if (!settings.store_uri.empty()) {
+            platform::log("durak-server: --backup copies a SQLite store; for PostgreSQL use pg_dump");
+            return 2;
+        }
+        if (auto copied = server::backup_sqlite(sqlite_file, line->backup_file); !copied) {
+            platform::log("durak-server: ", copied.error());
+            return 1;
+        }
+        std::printf("backup: %s copied to %s\n", sqlite_file.c_str(), line->backup_file.c_str());
+        return 0;
+    }
+    case server::CommandLine::Action::CopyStore: {
+        auto copied = server::copy_sqlite_to_postgres(line->copy_from, line->copy_to, settings.store,
+                                                      server::effective_server_name(settings));
+        if (!copied) {
+            platform::log("durak-server: --copy-store: ", copied.error());
+            return 1;
+        }
+        std::printf("copied: %lld accounts, %lld items, %lld friendship rows, %lld achievements, %lld device keys, "
+                    "%lld held stakes\n",
+                    static_cast<long long>(copied->accounts), static_cast<long long>(copied->items),
+                    static_cast<long long>(copied->friendships), static_cast<long long>(copied->achievements),
+                    static_cast<long long>(copied->device_keys), static_cast<long long>(copied->held_stakes));
+        return 0;
+    }
+    case server::CommandLine::Action::Serve: break;
+    }
+
     // Installed before anything listens, so a stop that comes early is never lost.
     if (!install_signal_handlers()) {
         platform::log("durak-server: cannot install the signal handlers");
