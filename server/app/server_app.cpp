@@ -25,7 +25,10 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
             return platform::Error{"no data directory for the database: " + data.error()};
         database = AccountStore::default_path(*data);
     }
-    auto store = open_account_store(settings.store_uri, database, settings.store, effective_server_name(settings));
+    // The store holds the server's lease from before it touches anything: a second process on the
+    // same accounts stops here, before it returns a stake or binds a port.
+    auto store = open_account_store(settings.store_uri, database, settings.store, effective_server_name(settings),
+                                    Lease::Hold);
     if (!store)
         return platform::Error{store.error()};
 

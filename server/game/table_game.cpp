@@ -2,6 +2,7 @@
 
 #include "core/commands.h"
 #include "core/json_records.h"
+#include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "server/game/bot_player.h"
@@ -568,6 +569,11 @@ void TableSession::start_game(Room& room)
     room.set_state(RoomState::Running);
     m_host.room_changed();
     restart_clocks(room);
+    // The first move's time runs from the moment the players' hands have arrived: at a fast table
+    // the deal would otherwise eat most of it.
+    const milliseconds deal = core::opening_deal_time(m_game->seats());
+    m_move_deadline = *m_move_deadline + deal;
+    m_shown_second = (std::chrono::duration_cast<milliseconds>(*m_move_deadline - m_now).count() + 999) / 1000;
     publish(room, {});
 }
 
@@ -589,11 +595,22 @@ void TableSession::finish_game(Room& room)
         if (stake > 0 && !person->stake_held) {
             platform::log("table ", room.code(), ": no stake was held for seat ", seat, "; no coins are paid to it");
             outcome.coins_delta = 0;
+        } else {
+            outcome.stake = stake; // paid only while the store still holds it for this seat
         }
         settled_seats.push_back(seat);
         settlements.push_back({person->account, outcome});
     }
     const auto results = store.settle_table(settlements);
+    // The database failed (it went away at the game's end): the result waits at the host and is
+    // stored when the database answers again, with the stakes it pays from still held. The seats
+    // no longer own those stakes, so that a player leaving meanwhile does not get one back.
+    const bool pending = !settlements.empty() && store.last_call_failed_in_database();
+    if (pending) {
+        for (const int seat : settled_seats)
+            room.seat_at(seat)->stake_held = false;
+        m_host.settle_later(room.code(), settlements);
+    }
     std::vector<AccountId> accounts;
     for (const SeatSettlement& settlement : settlements)
         accounts.push_back(settlement.account);

@@ -63,6 +63,9 @@ public:
     // A person's game was settled: what the results screen may offer to pay once more (0 for
     // nothing).
     virtual void game_offer(AccountId account, std::int32_t sum) = 0;
+    // A table's result the store could not take (the database failed): the host keeps it and
+    // tries it again until the store takes it (`PendingResults`), whether or not the room lives on.
+    virtual void settle_later(int table, std::vector<SeatSettlement> seats) = 0;
 };
 
 // --- The table ------------------------------------------------------------------------------------

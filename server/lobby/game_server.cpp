@@ -75,6 +75,9 @@ platform::Status GameServer::start(const ListenAddress& address)
 
 void GameServer::shutdown()
 {
+    // One last try for the results that wait; what the database still refuses stays held, and the
+    // next start returns it.
+    retry_results(MonotonicTime::max());
     m_lobby.shutdown();
     (void)m_lobby.take_changed();
     m_endpoint->stop();
@@ -93,6 +96,7 @@ void GameServer::poll_wait(std::chrono::milliseconds timeout)
     m_peer_log.report(m_clock.monotonic_now());
     m_lobby.tick(m_clock.monotonic_now());
     after_tables();
+    retry_results(m_clock.monotonic_now());
     // Once per turn, however many rooms changed in it: a crowd leaving at once (a game broken
     // off takes its table's people back to the lobby) would otherwise send the lists to every
     // lobby connection once per leave.
@@ -116,6 +120,15 @@ void GameServer::after_tables()
             send_notice(peer, kGoAwayNotice);
         m_lobby.leave(peer);
     }
+}
+
+void GameServer::retry_results(MonotonicTime now)
+{
+    if (m_pending_results.empty())
+        return;
+    for (AccountId account : m_pending_results.retry(m_store, now))
+        if (const auto peer = m_peer_of_account.find(account); peer != m_peer_of_account.end())
+            send_profile(peer->second, account);
 }
 
 SessionState GameServer::session_state(std::string_view nickname) const
@@ -267,10 +280,8 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
         return;
     }
     // A client can go home from a table's results screen without a word; a player who creates a
-    // room leaves the old one then.
-    if (m_lobby.room_of(peer))
-        m_lobby.leave(peer);
-    auto created = m_lobby.create_room(Seat{peer, me.account, me.name, false}, record);
+    // room leaves the old one then, once the new one is sure.
+    auto created = m_lobby.move_to_new_room(Seat{peer, me.account, me.name, false}, record);
     if (const auto* refusal = std::get_if<RoomRefusal>(&created)) {
         refuse(peer, "room not created: " + std::string(refusal_reason(*refusal)));
         send_profile(peer, me.account, refusal_alert(*refusal));
@@ -405,9 +416,7 @@ void GameServer::transfer_code(platform::PeerId peer, const Identity& me)
 void GameServer::take_room(platform::PeerId peer, const Identity& me, int code)
 {
     // A player who takes another room leaves the old one (see serve_room_record).
-    if (const Room* held = m_lobby.room_of(peer); held && held->code() != code)
-        m_lobby.leave(peer);
-    auto taken = m_lobby.take_seat(code, Seat{peer, me.account, me.name, false});
+    auto taken = m_lobby.move_to_room(code, Seat{peer, me.account, me.name, false});
     if (const auto* refusal = std::get_if<RoomRefusal>(&taken)) {
         refuse(peer, "no seat in room " + std::to_string(code) + ": " + std::string(refusal_reason(*refusal)));
         send_profile(peer, me.account, refusal_alert(*refusal));

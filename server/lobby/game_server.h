@@ -17,6 +17,7 @@
 #include "server/store/account_store.h"
 #include "server/net/command.h"
 #include "server/game/game_offers.h"
+#include "server/game/settlement.h"
 #include "server/lobby/lobby.h"
 #include "server/net/peer_log.h"
 #include "server/net/rate_limiter.h"
@@ -110,6 +111,12 @@ private:
     void send_away(platform::PeerId peer, Farewell farewell) override { m_sent_away.push_back({peer, farewell}); }
     void room_changed() override { m_lobby.mark_changed(); }
     void game_offer(AccountId account, std::int32_t sum) override { m_game_offers.offer(account, sum, m_clock.monotonic_now()); }
+    void settle_later(int table, std::vector<SeatSettlement> seats) override
+    {
+        m_pending_results.add(table, std::move(seats), m_clock.monotonic_now());
+    }
+    // Stores the tables' results that wait for the database, when their time has come.
+    void retry_results(MonotonicTime now);
     // Takes away the people the tables asked to.
     void after_tables();
 
@@ -170,6 +177,7 @@ private:
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
+    PendingResults m_pending_results;
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };

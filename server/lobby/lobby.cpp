@@ -46,13 +46,8 @@ std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
             return RoomRefusal::AlreadySeated;
         return *room->seat_of(person.peer);
     }
-    // A seat kept for the account is its own; one account never sits twice.
-    if (m_kept.contains(person.account))
-        return RoomRefusal::AlreadySeated;
-    if (room->state() == RoomState::Running)
-        return RoomRefusal::RoomRunning;
-    if (room->full())
-        return RoomRefusal::RoomFull;
+    if (const auto refusal = seat_refusal(*room, person))
+        return *refusal;
 
     const int stake = room->settings().stake;
     auto profile = m_store.load_profile(person.account);
@@ -71,6 +66,67 @@ std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
     if (TableGame* game = room->game())
         game->on_sit(*room, seat);
     return seat;
+}
+
+std::variant<int, RoomRefusal> Lobby::move_to_new_room(const Seat& creator, const core::modelroom& record)
+{
+    Room* from = room_of(creator.peer);
+    if (!from)
+        return create_room(creator, record);
+    const auto settings = room_settings_from(record);
+    if (const auto* refusal = std::get_if<RoomRefusal>(&settings))
+        return *refusal;
+    if (m_kept.contains(creator.account))
+        return RoomRefusal::AlreadySeated;
+    const auto coins = coins_after_leaving(*from, creator);
+    if (!coins)
+        return RoomRefusal::StoreFailed;
+    if (*coins < std::get<RoomSettings>(settings).stake)
+        return RoomRefusal::StakeAboveCoins;
+    leave(creator.peer);
+    return create_room(creator, record);
+}
+
+std::variant<int, RoomRefusal> Lobby::move_to_room(int code, const Seat& person)
+{
+    Room* from = room_of(person.peer);
+    if (!from || from->code() == code)
+        return take_seat(code, person);
+    const Room* to = find_room(code);
+    if (!to)
+        return RoomRefusal::NoSuchRoom;
+    if (const auto refusal = seat_refusal(*to, person))
+        return *refusal;
+    const auto coins = coins_after_leaving(*from, person);
+    if (!coins)
+        return RoomRefusal::StoreFailed;
+    if (*coins < to->settings().stake)
+        return RoomRefusal::NotEnoughCoins;
+    leave(person.peer);
+    return take_seat(code, person);
+}
+
+std::optional<RoomRefusal> Lobby::seat_refusal(const Room& room, const Seat& person) const
+{
+    // A seat kept for the account is its own; one account never sits twice.
+    if (m_kept.contains(person.account))
+        return RoomRefusal::AlreadySeated;
+    if (room.state() == RoomState::Running)
+        return RoomRefusal::RoomRunning;
+    if (room.full())
+        return RoomRefusal::RoomFull;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> Lobby::coins_after_leaving(Room& from, const Seat& person)
+{
+    auto profile = m_store.load_profile(person.account);
+    if (!profile)
+        return std::nullopt;
+    const auto seat = from.seat_of(person.peer);
+    const Seat* sitting = seat ? from.seat_at(*seat) : nullptr;
+    const bool returned = sitting && sitting->stake_held && from.state() != RoomState::Running;
+    return std::int64_t{profile->Monets} + (returned ? from.settings().stake : 0);
 }
 
 void Lobby::leave(platform::PeerId peer)

@@ -33,6 +33,13 @@ public:
     // Seats a player at the lowest free seat of a waiting room, holding the stake; a player who
     // already sits in that room keeps its seat. Gives the seat number.
     std::variant<int, RoomRefusal> take_seat(int code, const Seat& person);
+    // The same two for a player who may sit at another room (a client goes home from a table's
+    // results screen without a word): the old seat is left only once the new room is sure to take
+    // the player (its settings or its free seat, and coins for its stake counting the old stake
+    // that leaving gives back), so a refused request leaves the seat, its stake and its game as
+    // they were.
+    std::variant<int, RoomRefusal> move_to_new_room(const Seat& creator, const core::modelroom& record);
+    std::variant<int, RoomRefusal> move_to_room(int code, const Seat& person);
     // The player of that connection leaves its table, if it sits at one: the game hears of it, a
     // stake still held goes back, and a room left with nobody but bots closes.
     void leave(platform::PeerId peer);
@@ -74,6 +81,11 @@ private:
     };
 
     void release_stake(Seat& seat);
+    // Why a person cannot sit down in a room now (kept elsewhere, a game running, no free seat).
+    std::optional<RoomRefusal> seat_refusal(const Room& room, const Seat& person) const;
+    // The coins a player in room `from` would have after leaving it: a waiting room gives its
+    // stake back, a running game keeps it. Nothing when the store cannot say.
+    std::optional<std::int64_t> coins_after_leaving(Room& from, const Seat& person);
     // Frees a seat as its person leaves: the game hears of it first.
     void leave_seat(int code, int seat);
     // Gives up kept seats whose time is over or whose game has ended.

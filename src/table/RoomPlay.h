@@ -167,6 +167,9 @@ public:
     // something; the bar under the own avatar that empties with the move's time. Each opponent's
     // place holds two more children after the game's six: its card count, and its turn bar.
     Ref<Node> take_button, own_turn_bar;
+    // The trump suit in force as a large sign beside the stock, the whole game long; its first
+    // child is the suit's picture.
+    Ref<Node> trump_sign;
     static constexpr std::size_t kPlaceCount = 6;
     static constexpr std::size_t kPlaceTurnBar = 7;
     std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
@@ -261,8 +264,15 @@ public:
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
     int index_of_name(std::string_view object_name) const;
-    // Lays the hand's cards out as the fan, each card's home where it now lies.
+    // Lays the hand's cards out as the fan, each card's home where it now lies. While a finger
+    // rests on the hand (hand_held) the cards it has already laid keep their homes and a card in
+    // the finger stays where it is: only new cards take their places in the fan, and the whole fan
+    // is laid once the finger has gone.
     void lay_out_hand();
+    // A finger rests on the hand: one is pressed anywhere (a card may be on its way up), or the
+    // mouse lies over the hand's cards. `growing`: the hand gains cards, which a mouse merely
+    // resting there must not leave lying over the others.
+    bool hand_held(bool growing = false) const;
     // The hand's indices in the order it shows: sorted (trumps last, then by suit and rank) unless
     // the player chose the server's order on this device.
     std::vector<int> hand_order(std::vector<int> indices) const;
@@ -286,6 +296,8 @@ private:
         Ref<RoomPlay> m_room;
     };
     int m_hand_holds = 0;
+    std::vector<Ref<Node>> m_laid_hand;      // the hand cards whose homes a lay-out gave
+    bool m_hand_layout_due = false;          // the fan waits for the finger to leave the hand
     std::string m_add_friend_caption;        // the players' panel's add button, as the scene made it
 
     // Shared helpers (RoomPlay.cpp).

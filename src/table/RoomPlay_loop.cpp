@@ -24,7 +24,9 @@ using platform::Vec2;
 
 namespace {
 
-constexpr Color kGrey{0.3301887f, 0.3301887f, 0.3301887f, 0.3301887f};
+// The game's grey caption is a third of full alpha, which on the buttons' dark faces reads as an
+// empty button; an unavailable skill says its name in a plain grey, and the button dims with it.
+constexpr Color kGrey{0.62f, 0.62f, 0.62f, 1};
 constexpr Color kOrange{1, 0.601f, 0.322f, 1};
 constexpr Color kGreen{0, 1, 0, 1};
 constexpr Color kDefenderTint{1, 0, 0, 0.8588235f};
@@ -185,6 +187,10 @@ void RoomPlay::loop_game_over()
     std::string stake = std::to_string(core::GameManager::of(engine()).MineHowInRoom);
     int seats = table.MaxPlayersOnTable;
     auto mine = std::find(finishers.begin(), finishers.end(), self);
+    // A seat not among those that came out is the one left holding cards, after all of them.
+    screen->final_place = draw ? 0
+                               : mine != finishers.end() ? static_cast<int>(mine - finishers.begin()) + 1
+                                                         : std::min(static_cast<int>(finishers.size()) + 1, std::max(seats, 1));
     platform::RoutineId started = platform::kNoRoutine;
     if (draw)
         started = screen->start_routine(screen->FuckOff(first, -1, stake, seats, false, true));
@@ -211,7 +217,13 @@ void RoomPlay::loop_skill_buttons()
     };
     Node* give = SkillGive.get();
     Node* take = SkillTake.get();
-    if (core::GameManager::of(engine()).anim == "def") {
+    // A deck without animations has no skills: the two buttons are not there at all, rather than
+    // standing dark beside the ones that work.
+    const std::string& anim = core::GameManager::of(engine()).anim;
+    const bool skills = anim != "def" && !anim.empty();
+    view::show(give, skills);
+    view::show(take, skills);
+    if (!skills) {
         set(give, false, nullptr);
         set(take, false, nullptr);
         return;
@@ -370,6 +382,13 @@ void RoomPlay::loop_stock_and_trump()
     // ordinary game's suit holds even when the stock was empty from the deal on.
     const bool second_in_force = core::second_trump_in_force(Jylik, kolvoInKoloda);
     mast = letter(Jylik && !second_in_force ? 1 : 0);
+    if (Node* sign = trump_sign.get()) {
+        int icon = suit_icon_index(mast.empty() ? '\0' : mast[0]);
+        bool shown = icon >= 0 && table.nachalo && !table.GameOver && !GameOverStop;
+        if (shown)
+            view::set_sprite(sign->child(0), Masti[static_cast<std::size_t>(icon)]);
+        view::show(sign, shown);
+    }
     Node* pile = rybaxa.get();
     if (!Jylik) {
         view::show(pile, kolvoInKoloda >= 1);
@@ -581,6 +600,8 @@ bool RoomPlay::seat_out(int seat) const
 
 void RoomPlay::loop_glance(float dt)
 {
+    if (m_hand_layout_due && !hand_held())
+        lay_out_hand();
     const int self = me();
     bool running = table.nachalo && !table.GameOver && !GameOverStop && table.timerXoda > 1;
     std::size_t attacking = live(CartsOnStol).size();

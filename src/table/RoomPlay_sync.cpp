@@ -65,9 +65,28 @@ void RoomPlay::SynsStol(core::Tables& at)
 
     if (at.nachalo) {
         core::RuleFlags flags = core::read_rule_flags(at.Type).flags;
+        // At 2 and 3 seats every other seat is the defender's neighbour, so who throws in tells
+        // the player nothing there.
+        const bool throw_in_matters = at.MaxPlayersOnTable >= 4;
+        // The markers shown stand one under another from the first row down, with no gap where
+        // one is left out.
+        Node* first = types[0].get();
+        Node* second = types[2].get();
+        const float top = first ? first->local_position().y : 0;
+        const float row = first && second ? first->local_position().y - second->local_position().y : 0;
+        int rows = 0;
         for (int k = 0; k < 3; ++k) {
-            view::show(types[static_cast<std::size_t>(2 * k)].get(), !flags.on(k));
-            view::show(types[static_cast<std::size_t>(2 * k + 1)].get(), flags.on(k));
+            bool shown = k != 1 || throw_in_matters;
+            for (int on = 0; on < 2; ++on) {
+                Node* marker = types[static_cast<std::size_t>(2 * k + on)].get();
+                const bool this_one = shown && flags.on(k) == (on == 1);
+                view::show(marker, this_one);
+                if (marker && this_one) {
+                    Vec3 at_now = marker->local_position();
+                    marker->set_local_position({at_now.x, top - row * static_cast<float>(rows), at_now.z});
+                }
+            }
+            rows += shown ? 1 : 0;
         }
     }
 
@@ -411,15 +430,30 @@ void RoomPlay::SynsInHand(std::string)
     if (bad)
         note_bad_input("hand", MineKoloda);
 
-    destroy_all(mineKoloda);
+    // The cards that stay in the hand are the same objects: one in a finger stays in it, and the
+    // others keep their homes while the finger rests (lay_out_hand).
+    std::vector<Ref<Node>> before = std::move(mineKoloda);
+    mineKoloda.clear();
     if (Node* hand = hand_node()) {
         for (int index : hand_order(std::move(indices))) {
-            Node& card = copy_card(index, *hand);
-            card.set_tag("Cart");
-            mineKoloda.emplace_back(&card);
+            Node* card = nullptr;
+            for (auto& kept : before)
+                if (Node* old = kept.get();
+                    old && !old->destroy_requested() && old->parent() == hand && index_of_name(old->name()) == index) {
+                    card = old;
+                    kept.reset();
+                    break;
+                }
+            if (!card)
+                card = &copy_card(index, *hand);
+            card->set_tag("Cart");
+            // Each card is drawn over the one on its left.
+            card->set_as_last_sibling();
+            mineKoloda.emplace_back(card);
         }
         lay_out_hand();
     }
+    destroy_all(before);
     run_sort();
 }
 

@@ -105,7 +105,14 @@ two-pilots)
 bots)
     summary=$(pilot vera --create 4 --games 1 --stake 1 --offer); echo "vera: $summary"
     expect "$summary" "games=1"
-    paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+    # The pilot counts an offer when its video ends and the claim goes out; the server logs the
+    # payment when the claim arrives, which may be just after the pilot has exited.
+    taken=${summary##*offers=}; taken=${taken%% *}
+    for _ in $(seq 50); do
+        paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+        [ "$paid" -ge "$taken" ] && break
+        sleep 0.1
+    done
     expect "$summary" "offers=$paid"
     # A 4-seat table offers something after every game but a draw or the place that returns the
     # stake only; a refusal would show as an offer taken but not paid.

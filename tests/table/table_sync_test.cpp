@@ -137,11 +137,15 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
         EXPECT_NEAR(xs[i], fan_x(9, i), 1e-2) << "card " << i;
 
     Node* first = room->mineKoloda[0].get();
+    Node* last = room->mineKoloda[8].get();
     sync(with_table("", ":0:1:2:3:4:5:6:7:8:"));
     EXPECT_EQ(room->mineKoloda[0].get(), first) << "leading and trailing ':' change nothing";
     sync(with_table("", "0:1"));
-    EXPECT_EQ(room->mineKoloda.size(), 2u);
-    EXPECT_TRUE(first->destroy_requested());
+    ASSERT_EQ(room->mineKoloda.size(), 2u);
+    EXPECT_TRUE(last->destroy_requested()) << "a card gone from the hand goes from the screen";
+    EXPECT_EQ(room->mineKoloda[0].get(), first) << "a card that stays is the same card";
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(room->mineKoloda[i]->local_position().x, fan_x(2, i), 1e-2) << "laid afresh: card " << i;
 }
 
 TEST_F(Sync, TheHandShowsSortedUnlessThisDeviceKeepsTheServersOrder)
@@ -311,13 +315,34 @@ TEST_F(Sync, StatusLabelsShowDoneAndKeepAnAnnouncedTake)
 
 TEST_F(Sync, RuleFlagsShowAsMarkersAndReachTheSession)
 {
+    // Who throws in is shown only where it makes a difference: at 2 and 3 seats every other seat
+    // is the defender's neighbour.
+    struct Case {
+        int seats;
+        const char* type;
+        std::vector<bool> shown;
+    };
+    for (const Case& c : {Case{4, "0:1:0", {true, false, false, true, true, false}},
+                          Case{6, "1:0:1", {false, true, true, false, false, true}},
+                          Case{2, "0:0:0", {true, false, false, false, true, false}},
+                          Case{3, "0:1:0", {true, false, false, false, true, false}}}) {
+        core::Tables t = running_table(c.seats);
+        t.Type = c.type;
+        sync(t);
+        std::vector<bool> shown;
+        for (auto& marker : room->types)
+            shown.push_back(marker->active_self());
+        EXPECT_EQ(shown, c.shown) << c.seats << " seats, " << c.type;
+        // The trumps' marker takes the row of the one left out, so no gap shows.
+        const float trumps = room->types[4]->local_position().y, throw_in = room->types[2]->local_position().y;
+        if (c.seats >= 4)
+            EXPECT_LT(trumps, throw_in) << c.seats;
+        else
+            EXPECT_FLOAT_EQ(trumps, throw_in) << c.seats;
+    }
     core::Tables t = with_table("");
     t.Type = "0:1:0";
     sync(t);
-    std::vector<bool> shown;
-    for (auto& marker : room->types)
-        shown.push_back(marker->active_self());
-    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, true, false}));
     EXPECT_FALSE(room->Perevodnoi);
     EXPECT_TRUE(room->AllPodkit);
     t.Type = "1:0:1";

@@ -6,6 +6,7 @@
 #include "server/support/table_driver.h"
 
 #include "core/json_records.h"
+#include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "server/game/move_advisor.h"
@@ -503,10 +504,13 @@ TEST_F(TableProtocolTest, TheTimerCountsDownAndTheTablePlaysForWhoeverRunsOutOfT
     const int d = rules().defender();
     ProtocolClient& attacker = *seated[static_cast<std::size_t>(a)];
     ProtocolClient& defender = *seated[static_cast<std::size_t>(d)];
-    EXPECT_EQ(shown_seconds(*last_snapshot(attacker)), 30);
+    // The first move's time starts once the opening deal has shown the hands (4.4 s at 2 seats).
+    const auto deal = core::opening_deal_time(2);
+    EXPECT_EQ(shown_seconds(*last_snapshot(attacker)), 35) << "34.4 s, shown in whole seconds up";
 
     // Once a second a snapshot, so the whole seconds count down.
-    for (int second : {29, 28, 27}) {
+    clock.advance(deal - 4s);
+    for (int second : {33, 32, 31, 30, 29, 28, 27}) {
         clock.advance(1s);
         ASSERT_TRUE(pump_until([&] { return shown_seconds(*last_snapshot(defender)) == second; })) << second;
     }
