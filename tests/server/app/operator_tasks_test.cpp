@@ -3,6 +3,7 @@
 // (every row arrives; a database that holds accounts already is refused and left alone).
 
 #include "server/support/postgres_cluster.h"
+#include "server/support/run_program.h"
 #include "server/support/server_fixture.h"
 #include "server/store/postgres_store.h"
 #include "server/store/sqlite_store.h"
@@ -13,7 +14,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include <iterator>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace durak::server::testing {
 namespace {
@@ -23,23 +27,21 @@ struct ProgramRun {
     std::string output; // standard output and error together
 };
 
-// The program with `args` (split on spaces, each quoted for the shell: a URI holds '?' and '&'),
-// its exit status and what it printed.
-ProgramRun run_program(const std::string& args)
+// `durak-server` with `args` (split on spaces), its exit status and what it printed.
+ProgramRun run_server_task(const std::string& args)
 {
-    ProgramRun run;
-    std::string command = DURAK_SERVER_BINARY;
+    static int runs = 0;
+    std::vector<std::string> argv{DURAK_SERVER_BINARY};
     for (std::string_view arg : core::split_fields(args, ' '))
-        command += " '" + std::string(arg) + "'";
-    command += " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    const int status = ::pclose(pipe);
+        argv.emplace_back(arg);
+    const std::string log = ::testing::TempDir() + "/operator-task-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(++runs) + ".log";
+    const int status = run_program(argv, log);
+    ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(log.c_str());
     return run;
 }
 
@@ -52,7 +54,7 @@ TEST(CheckConfig, SaysWhetherTheSettingsAndTheStoreAreSoundAndServesNothing)
         return path.string();
     };
     const std::string good = file("good.json", R"({"game": {"host": "127.0.0.1", "port": 0}, "database": "accounts.sqlite3"})");
-    const ProgramRun sound = run_program("--check-config --config " + good);
+    const ProgramRun sound = run_server_task("--check-config --config " + good);
     EXPECT_EQ(sound.status, 0) << sound.output;
     EXPECT_NE(sound.output.find("settings: sound"), std::string::npos) << sound.output;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "accounts.sqlite3")) << "nothing is made";
@@ -71,7 +73,7 @@ TEST(CheckConfig, SaysWhetherTheSettingsAndTheStoreAreSoundAndServesNothing)
          "cannot connect"},
     };
     for (const auto& c : bad) {
-        const ProgramRun run = run_program(c.args);
+        const ProgramRun run = run_server_task(c.args);
         EXPECT_EQ(run.status, 2) << c.args << ": " << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << ": " << run.output;
     }
@@ -95,7 +97,7 @@ TEST_F(BackupTest, ACopyTakenWhileTheServerPlaysHoldsWhatItHadSettled)
     alice.send_room(room_request("alice", "300"));
     ASSERT_TRUE(pump_until([&] { return alice.notices().size() >= 1 && alice.notices().back().starts_with("GoToCreatedRoom:"); }));
     const auto copy = database().parent_path() / "copy.sqlite3";
-    const ProgramRun run = run_program("--backup " + copy.string() + " --db " + database().string());
+    const ProgramRun run = run_server_task("--backup " + copy.string() + " --db " + database().string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists(copy.string() + ".partial")) << "no partial file left behind";
     EXPECT_FALSE(std::filesystem::exists(copy.string() + "-wal")) << "the copy stands alone";
@@ -155,7 +157,7 @@ TEST_F(CopyStoreTest, EveryRowArrivesOnceAndAFilledDatabaseIsRefused)
 
     const std::string uri = m_cluster->create_database();
     const std::string db = uri.substr(std::string("postgresql:///").size(), uri.find('?') - std::string("postgresql:///").size());
-    const ProgramRun run = run_program("--copy-store " + database().string() + " " + uri + " --server-name shard-a");
+    const ProgramRun run = run_server_task("--copy-store " + database().string() + " " + uri + " --server-name shard-a");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("3 accounts"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("1 held stakes"), std::string::npos) << run.output;
@@ -181,7 +183,7 @@ TEST_F(CopyStoreTest, EveryRowArrivesOnceAndAFilledDatabaseIsRefused)
         EXPECT_TRUE(fresh) << "new accounts take numbers after the copied ones";
     }
 
-    const ProgramRun again = run_program("--copy-store " + database().string() + " " + uri);
+    const ProgramRun again = run_server_task("--copy-store " + database().string() + " " + uri);
     EXPECT_EQ(again.status, 1) << again.output;
     EXPECT_NE(again.output.find("already holds accounts"), std::string::npos) << again.output;
     EXPECT_EQ(m_cluster->query_integer(db, "SELECT count(*) FROM accounts"), 4) << "left as it was";
