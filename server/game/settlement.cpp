@@ -72,4 +72,17 @@ std::optional<MonotonicTime> PendingResults::next_try() const
     return next;
 }
 
+GameSettlement finished_by_bot(GameSettlement outcome)
+{
+    outcome.won = false;
+    return outcome;
+}
+
+GameSettlement with_first_win_bonus(GameSettlement outcome, std::int32_t wins_before)
+{
+    if (outcome.won && wins_before == 0)
+        outcome.coins_delta += kFirstWinBonus;
+    return outcome;
+}
+
 } // namespace durak::server

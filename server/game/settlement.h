@@ -61,4 +61,17 @@ private:
     std::vector<Table> m_tables;
 };
 
+// --- One seat's adjustments -----------------------------------------------------------------------
+
+// A game the table's bot finished for a person (two time-outs in a row, the seat never taken
+// back): the place's coins are paid, since the stake was the person's, but the win is not theirs,
+// so it counts in no statistics, earns no achievement and brings no offer.
+GameSettlement finished_by_bot(GameSettlement outcome);
+
+// An account's first won game pays this much more, so that a new player can buy a first item
+// (the cheapest cost 5 000) within a first session of a few games.
+inline constexpr std::int32_t kFirstWinBonus = 5'000;
+// `wins_before`: the account's wins before this game (`Player.Pobed`).
+GameSettlement with_first_win_bonus(GameSettlement outcome, std::int32_t wins_before);
+
 } // namespace durak::server

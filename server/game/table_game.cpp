@@ -111,6 +111,7 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
     case CommandWord::IAmReady: ready_command(room, seat, command.field(0)); break;
     case CommandWord::AnimKinut: skill_throw(room, seat, command); break;
     case CommandWord::AnimationVzyat: skill_take(room, seat, command); break;
+    case CommandWord::IAmBack: back_command(room, seat); break;
     case CommandWord::ILivedFormStol:
         // Leaving goes through the lobby, as a lost connection does; during a game it breaks
         // the game off (on_leave).
@@ -214,7 +215,7 @@ void TableSession::on_tick(Room& room, MonotonicTime now)
                 platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", i,
                               " was not ready within ", m_settings.ready_wait.count() / 1000,
                               " s after the game and loses the seat");
-                m_host.send_away(person->peer, Farewell::GoAwayNotice);
+                send_away_saying(room, static_cast<int>(i), kNotReadyText);
             }
         }
         return;
@@ -257,7 +258,7 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
         if (stake > 0 && !person.stake_held) {
             if (!m_host.table_store().take_stake(person.account, stake)) {
                 refuse(room, seat, "IAmReady", "the stake for the next game cannot be taken; the seat is given up");
-                m_host.send_away(person.peer, Farewell::GoAwayNotice);
+                send_away_saying(room, seat, kStakeNotCoveredText);
                 return;
             }
             person.stake_held = true;
@@ -411,6 +412,54 @@ void TableSession::skill_take(Room& room, int seat, const ParsedCommand& command
         refuse(room, seat, "AnimationVzyat", made.error());
 }
 
+void TableSession::back_command(Room& room, int seat)
+{
+    const Seat& person = *room.seat_at(seat);
+    if (!m_game) {
+        refuse(room, seat, "IAmBack", "no game is under way");
+        return;
+    }
+    if (person.bot || !m_seats[at(seat)].played_by_server) {
+        refuse(room, seat, "IAmBack", "the table does not play for this seat");
+        return;
+    }
+    hand_back(room, seat);
+}
+
+void TableSession::hand_back(Room& room, int seat)
+{
+    SeatState& state = m_seats[at(seat)];
+    state.played_by_server = false;
+    state.timeouts_in_row = 0;
+    const Seat& person = *room.seat_at(seat);
+    platform::log("table ", room.code(), ": ", log_text(person.name), " at seat ", seat,
+                  " plays again; the bot leaves the seat");
+    // The snapshot comes with the notice, so that the client hides the bot's notice over a table
+    // that is up to date.
+    if (listening(room, seat)) {
+        std::vector<std::uint8_t> payload;
+        (void)append_notice(payload, bot_plays_text(seat, false));
+        (void)core::append_record(payload, snapshot(room, seat));
+        m_host.send_to(person.peer, payload);
+    }
+}
+
+void TableSession::send_away_saying(Room& room, int seat, std::string_view why)
+{
+    const Seat* person = room.seat_at(seat);
+    if (!person)
+        return;
+    // The profile carries the reason as its alert, which the menu the client goes back to shows.
+    if (auto profile = m_host.table_store().load_profile(person->account)) {
+        core::Player record = player_record(*profile);
+        record.Alert = std::string(why);
+        std::vector<std::uint8_t> payload;
+        (void)core::append_record(payload, record);
+        m_host.send_to(person->peer, payload);
+    }
+    m_host.send_away(person->peer, Farewell::GoAwayNotice);
+}
+
 void TableSession::refuse(const Room& room, int seat, std::string_view word, std::string_view why) const
 {
     const auto& person = room.seats()[at(seat)];
@@ -453,8 +502,12 @@ platform::Status TableSession::make_move(Room& room, int seat, const Move& move,
     if (std::string refill = give_cards_text(outcome->refill); !refill.empty())
         notices.push_back({std::move(refill)});
 
-    if (origin != MoveOrigin::Timeout && origin != MoveOrigin::Server)
+    if (origin != MoveOrigin::Timeout && origin != MoveOrigin::Server) {
         m_seats[at(seat)].timeouts_in_row = 0;
+        // A move of the person's own takes the seat back from the bot, as the button does.
+        if (m_seats[at(seat)].played_by_server && room.seat_at(seat) && !room.seat_at(seat)->bot)
+            hand_back(room, seat);
+    }
     restart_clocks(room);
     publish(room, notices);
     if (outcome->game_over) {
@@ -492,7 +545,12 @@ void TableSession::force_timeouts(Room& room)
             if (state.timeouts_in_row >= 2 && !state.played_by_server) {
                 state.played_by_server = true;
                 platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
-                              " ran out of time twice in a row; a bot plays for them for the rest of the game");
+                              " ran out of time twice in a row; a bot plays for them until they take the seat back");
+                if (listening(room, seat)) {
+                    std::vector<std::uint8_t> payload;
+                    (void)append_notice(payload, bot_plays_text(seat, true));
+                    m_host.send_to(person->peer, payload);
+                }
             }
         }
         if (auto made = make_move(room, seat, *move, MoveOrigin::Timeout); made)
@@ -584,9 +642,12 @@ void TableSession::finish_game(Room& room)
     const int seats = game.seats();
     const int stake = room.settings().stake;
     const auto outcomes = finished_game(seats, stake, game.finishers(), game.drawn_seats());
+    // The wins before this game decide the first-win bonus.
+    const auto before = seat_profiles(room);
     // The whole table is settled in one call, which a shared database does in one transaction.
     std::vector<int> settled_seats;
     std::vector<SeatSettlement> settlements;
+    std::vector<GameSettlement> offered; // without the bonus: the offer pays the game's sum once more
     for (int seat = 0; seat < seats; ++seat) {
         Seat* person = room.seat_at(seat);
         if (!person || person->bot)
@@ -597,6 +658,19 @@ void TableSession::finish_game(Room& room)
             outcome.coins_delta = 0;
         } else {
             outcome.stake = stake; // paid only while the store still holds it for this seat
+        }
+        if (m_seats[at(seat)].played_by_server && outcome.won) {
+            platform::log("table ", room.code(), ": the bot finished the game of ", log_text(person->name),
+                          " at seat ", seat, "; the place is paid, the win is not counted");
+            outcome = finished_by_bot(outcome);
+        }
+        offered.push_back(outcome);
+        if (const auto& profile = before[at(seat)]) {
+            const GameSettlement paid = with_first_win_bonus(outcome, profile->Pobed);
+            if (paid.coins_delta != outcome.coins_delta)
+                platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
+                              " won a first game: ", kFirstWinBonus, " coins more");
+            outcome = paid;
         }
         settled_seats.push_back(seat);
         settlements.push_back({person->account, outcome});
@@ -624,7 +698,7 @@ void TableSession::finish_game(Room& room)
         const bool held = person->stake_held;
         if (results[i]) {
             person->stake_held = false;
-            m_host.game_offer(person->account, held ? game_offer_sum(outcome, stake) : 0);
+            m_host.game_offer(person->account, held ? game_offer_sum(offered[i], stake) : 0);
         }
 
         std::vector<std::uint8_t> payload;
@@ -823,6 +897,12 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
     if (auto design = table_design_json(koloda, stol))
         (void)append_notice(payload, std::string(kDesignPrefix) + *design);
     (void)append_notice(payload, seated_count_text(room.seated(), room.settings().seats));
+    // A client that opens the table again (the room scene reloaded) learns what its last one knew.
+    const SeatState& state = m_seats[at(seat)];
+    if (m_game && state.played_by_server)
+        (void)append_notice(payload, bot_plays_text(seat, true));
+    if (!m_game && state.ready_by && !state.ready)
+        (void)append_notice(payload, ready_wait_text(std::chrono::duration_cast<milliseconds>(*state.ready_by - m_now)));
     return payload;
 }
 

@@ -87,7 +87,8 @@ public:
     const GameRules* rules() const { return m_game ? &*m_game : nullptr; } // null while the table waits
     int games_played() const { return m_games_played; }                   // games ended normally
     bool ready(int seat) const;
-    // A bot, or a person whose time ran out twice in a row in this game.
+    // A bot, or a person whose time ran out twice in a row in this game and who has not taken the
+    // seat back ("IAmBack:", or a move of their own).
     bool played_by_server(int seat) const;
 
 private:
@@ -122,7 +123,12 @@ private:
     void move_command(Room& room, int seat, const ParsedCommand& command);
     void skill_throw(Room& room, int seat, const ParsedCommand& command);
     void skill_take(Room& room, int seat, const ParsedCommand& command);
+    void back_command(Room& room, int seat);
     void refuse(const Room& room, int seat, std::string_view word, std::string_view why) const;
+    // The seat back in its person's hands, and the person told.
+    void hand_back(Room& room, int seat);
+    // "GoAwatPls!!" after a profile whose alert says why, for the menu to show.
+    void send_away_saying(Room& room, int seat, std::string_view why);
 
     // Moves
     platform::Status make_move(Room& room, int seat, const Move& move, MoveOrigin origin,

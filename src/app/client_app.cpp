@@ -144,7 +144,7 @@ public:
     std::string summary() const
     {
         std::string line = "autoplay: " + m_table.summary() + " " + m_lobby.summary() +
-                           " rejoined=" + std::to_string(m_rejoined);
+                           " rejoined=" + std::to_string(m_rejoined) + " " + m_table.retook_summary();
         if (m_tour)
             line += " " + m_tour->summary();
         return line;
@@ -169,6 +169,7 @@ private:
         table.skill = options.skill;
         table.offer = options.offer;
         table.invite = options.invite;
+        table.idle_after_first_move = options.idle_after_first_move;
         return table;
     }
 

@@ -57,6 +57,7 @@ enum class CommandWord {
     AnimationVzyat,
     AnimKinut,
     ILivedFormStol,
+    IAmBack,
 };
 
 struct CommandForm {

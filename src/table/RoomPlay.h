@@ -172,6 +172,15 @@ public:
     Ref<Node> trump_sign;
     static constexpr std::size_t kPlaceCount = 6;
     static constexpr std::size_t kPlaceTurnBar = 7;
+    // What the table says beyond the game's own texts (RoomPlay_status.cpp): "БЕРУ" on the own
+    // avatar while the own take stands; the notice that the table's bot plays the own seat, with
+    // its button that takes the seat back; the line that counts the time left to press ready.
+    Ref<Node> own_take_mark, takeover_panel, takeover_button, ready_countdown;
+    int take_by = -1;              // the seat whose announced take stands; -1: none
+    bool bot_plays_me = false;     // the table's bot plays the own seat
+    double ready_until = -1;       // engine time when the seat is lost unless ready; -1: no deadline
+    static constexpr std::string_view kOwnTakeText = "Вы берёте карты";
+    static constexpr std::string_view kThrowInOrDoneText = "Подкиньте или «Бито»";
     std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
                 discard_clip = "discard", refusal_clip = "refused";
     SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;
@@ -232,6 +241,15 @@ public:
     platform::Routine SomeWrong(int i) override;                   // leaving the room scene
     void ApllyOtvet(core::Player& sv) override;                    // the own profile
     void OpenKidSkill(int i);                                      // the skill throw button
+    // ==== What the table says (RoomPlay_status.cpp) ================================================
+    void take_announced(int seat) override;                        // a take stands till its bout ends
+    void bot_plays(bool on) override;                              // the bot plays the own seat, or not
+    void ready_deadline(int seconds) override;                     // seconds left to press ready
+    void ReturnToGame();                                           // "Вернуться в игру": "IAmBack:"
+    bool take_stands() const;                                      // a take of the defender stands
+    int acting_seat() const;                                       // whom the move waits for now
+    std::string_view turn_message() const;                         // the turn message for `table`
+    int ready_seconds_left() const;                                // -1: no deadline
     void SkillButTake();                                           // the skill take button
     void LiveRoom();                                               // the leave button
     void GetInfoAboutPeople(int pos);                              // ask for the own profile
@@ -332,6 +350,11 @@ private:
     void loop_discard();
     void loop_flights();
     void loop_glance(float dt);               // buttons, turn bar, card counts, seats gone out
+    void loop_status();                       // take marks, the bot's notice, the ready countdown
+    void sync_take(const core::Tables& at);   // a take's bout over: its mark goes
+    bool m_return_sent = false;               // "IAmBack:" sent, not yet answered
+    std::string m_plate_alert;                // the last profile alert shown on the plate, and when
+    double m_plate_alert_at = 0;
     bool seat_out(int seat) const;            // came out of the game that runs
     bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
     std::optional<Vec3> opponent_target(int seat) const;

@@ -53,6 +53,9 @@ platform::Routine RoomPlay::SomeTakeCarts(int id)
         label->set_active(true);
     }
     co_await platform::wait_seconds(1.2);
+    // The mark stays while the take stands (the table step keeps it); it goes with its bout.
+    if (take_by == id && take_stands())
+        co_return;
     if (Node* label = place_child(id, 2)) {
         view::set_text(label, "");
         label->set_active(false);
@@ -105,7 +108,8 @@ void RoomPlay::VudachaCarts(const std::vector<std::string>& what)
     }
     Node* canvas = scene_object("Canvas");
     Node* stock = scene_object("Rybaxa");
-    lareka.clear();
+    // A hand-out that arrives while the last one still flies replaces it: its backs go.
+    destroy_all(lareka);
     if (canvas && rybaxa) {
         Vec2 from = stock ? stock->local_position().xy() : rybaxa->local_position().xy();
         for (int i = 0; i < total; ++i) {
@@ -321,6 +325,10 @@ void RoomPlay::SkillButTake()
 
 void RoomPlay::GoAway()
 {
+    // The server says why it takes the seat in the profile just before: the menu says it again,
+    // since the plate that showed it goes with this scene.
+    if (!m_plate_alert.empty() && engine().time() - m_plate_alert_at <= kRefusalSeconds)
+        core::GameManager::of(engine()).farewell = m_plate_alert;
     load_with_progress(1);
 }
 
@@ -376,6 +384,8 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     // invitation waits for the menu.
     if (core::alert_to_show(sv.Alert) && !core::is_invitation(sv.Alert)) {
         show_refusal(sv.Alert);
+        m_plate_alert = sv.Alert;
+        m_plate_alert_at = engine().time();
         if (auto& kept = session.last_profile)
             kept->Alert.clear();
         if (auto* client = connection())

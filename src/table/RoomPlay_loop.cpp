@@ -77,6 +77,7 @@ void RoomPlay::table_step()
     loop_discard();
     loop_flights();
     loop_glance(engine().fixed_delta_time());
+    loop_status();
 }
 
 bool RoomPlay::fly(Node& object, Vec3 target, float flight_speed, float stop_distance)
@@ -604,7 +605,6 @@ void RoomPlay::loop_glance(float dt)
         lay_out_hand();
     const int self = me();
     bool running = table.nachalo && !table.GameOver && !GameOverStop && table.timerXoda > 1;
-    std::size_t attacking = live(CartsOnStol).size();
     std::size_t covered = live(BitoCarts).size();
 
     // The buttons look pressable only when a press would send something (TAKE, BitoRed).
@@ -616,9 +616,9 @@ void RoomPlay::loop_glance(float dt)
     available(ButBit.get(), running && WhoDef != self && !at(bito_plcl, self) && (heTakee || covered >= 1));
 
     // The move's time empties on the place of whoever must act: the defender while a card lies
-    // unbeaten, else the attacker.
+    // unbeaten and no take stands, else whoever may still add a card.
     m_turn_left = std::max(0.0f, m_turn_left - dt);
-    int acting = covered < attacking || table.cheyxos < 0 ? WhoDef : table.cheyxos;
+    int acting = acting_seat();
     float left = m_turn_full > 0 ? std::clamp(m_turn_left / m_turn_full, 0.0f, 1.0f) : 0.0f;
     platform::Color colour = left > 0.35f ? platform::Color{0.35f, 0.9f, 0.35f, 0.95f} : platform::Color{0.95f, 0.3f, 0.2f, 0.95f};
     for (int s = 0; s < static_cast<int>(Posleds.size()) || s <= self; ++s) {

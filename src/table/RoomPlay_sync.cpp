@@ -59,6 +59,7 @@ void RoomPlay::SynsStol(core::Tables& at)
     log_own_moves(table, at);
     move_log.set_defender(at.Who_Deffense);
     table = at;
+    sync_take(at);
     const int self = me();
     if (at.carts_onStol != m_taken_table)
         m_taken_table.clear();
@@ -196,6 +197,11 @@ void RoomPlay::sync_ready_button(const core::Tables& at)
     if (at.MaxPlayersOnTable != at.PlayersNow) {
         PressedRead = false;
         view::show(ReadyBut.get(), false);
+    } else if (at.nachalo && !at.GameOver) {
+        // Seated back at a game under way after a lost connection: nobody is asked to be ready
+        // or to invite.
+        view::show(ReadyBut.get(), false);
+        view::show(ButtonInvioteFriend.get(), false);
     } else if (PressedRead) {
         view::show(ReadyBut.get(), false);
     } else {
@@ -274,11 +280,8 @@ void RoomPlay::sync_trump(const core::Tables& at)
 
 void RoomPlay::sync_turn_texts(const core::Tables& at)
 {
-    const int self = me();
-    std::string_view message = "Ожидание игроков";
-    if (at.timerXoda > 1)
-        message = at.cheyxos == self ? "Ваш ход!" : self == WhoDef ? "Ты защищаешься!" : "Ход соперника";
-    view::set_text(cheyxod.get(), message);
+    // `table` is `at` by now; the message also knows of a take that stands.
+    view::set_text(cheyxod.get(), turn_message());
     view::set_text(timer.get(), std::to_string(static_cast<long>(std::floor(at.timerXoda))));
 }
 
@@ -605,7 +608,7 @@ void RoomPlay::setTextKolvoPl(const std::string& kl, const std::string& mx)
     auto seated = core::parse_decimal(kl);
     auto seats = core::parse_decimal(mx);
     if (seated && seats && *seated == *seats) {
-        view::show(ReadyBut.get(), true);
+        view::show(ReadyBut.get(), !(table.nachalo && !table.GameOver));
     } else {
         view::show(ReadyBut.get(), false);
         PressedRead = false;

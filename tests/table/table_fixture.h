@@ -104,6 +104,21 @@ protected:
         room->SynsStol(snapshot);
     }
 
+    // A game under way at `seats`, as the server opens it: the people ("p0", "p1", …), then the
+    // running table with four cards in every hand.
+    core::Tables start_game(int seats)
+    {
+        std::string list = R"({"ListOnStol":[)";
+        for (int s = 0; s < seats; ++s)
+            list += std::string(s ? "," : "") + R"({"Name":"p)" + std::to_string(s) + R"(","Friends":""})";
+        room->SynsListPlayers(list + "]}");
+        core::Tables t = running_table(seats);
+        for (auto& hand : t.playerKarts)
+            hand = "0:1:2:3";
+        sync(t);
+        return t;
+    }
+
     // The names of a list of card objects, without their "(Clone)".
     static std::vector<std::string> names(const std::vector<platform::Ref<Node>>& cards)
     {

@@ -213,6 +213,13 @@ TEST_F(Sync, TheReadyButtonWaitsForAFullTableAndComesBackAfterSomebodyLeaves)
     t.PlayersNow = 2;
     sync(t);
     EXPECT_TRUE(room->ReadyBut->active_self()) << "a table that filled again asks again";
+
+    // Seated back at a game under way (a lost connection): the table's answer asks for no ready.
+    fresh_room();
+    sync(running_table());
+    room->setTextKolvoPl("2", "2");
+    EXPECT_FALSE(room->ReadyBut->active_self());
+    EXPECT_FALSE(room->ButtonInvioteFriend->active_self());
 }
 
 TEST_F(Sync, PlacesAreAssignedOnceWhenTheTableIsFull)
@@ -417,6 +424,9 @@ TEST_F(Sync, PeopleDesignAndSeatedCount)
     EXPECT_EQ(room->Rybashxa->image()->sprite, "pr");
     EXPECT_EQ(room->StolImg->image()->sprite, "stol2");
 
+    core::Tables waiting = running_table();  // the count asks for ready at a table that waits
+    waiting.nachalo = false;
+    sync(waiting);
     room->setTextKolvoPl("1", "2");
     EXPECT_EQ(room->KolvoPlayersText->text()->text, "Количество игроков в комнате 1/2");
     EXPECT_FALSE(room->ReadyBut->active_self());

@@ -128,6 +128,8 @@ void TablePilot::tick()
             m_next_action = m_engine.time() + m_options.think_seconds;
         return;
     }
+    if (take_seat_back(*room) || looking_away())
+        return;
     Node* ready = room->ReadyBut.get();
     if (ready && ready->active_in_hierarchy() && tap(*ready)) {
         wait_for_answer(*room, false);
@@ -137,6 +139,24 @@ void TablePilot::tick()
         return;
     if (ready_to_play(*room))
         act(*room);
+}
+
+bool TablePilot::looking_away() const
+{
+    return m_options.idle_after_first_move && m_idle == Idle::Away;
+}
+
+bool TablePilot::take_seat_back(RoomPlay& room)
+{
+    if (m_options.idle_after_first_move && m_idle == Idle::NotYet && m_stats.moves >= 1)
+        m_idle = Idle::Away;
+    Node* back = room.takeover_button.get();
+    if (!back || !room.takeover_panel || !room.takeover_panel->active_in_hierarchy() || !tap(*back))
+        return false;
+    ++m_stats.retook;
+    if (m_idle == Idle::Away)
+        m_idle = Idle::Back;
+    return true;
 }
 
 void TablePilot::on_new_table(RoomPlay& room)
