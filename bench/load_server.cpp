@@ -29,6 +29,8 @@
 
 #include "core/device_proof.h"
 #include "core/message_reader.h"
+#include "core/move_legality.h"
+#include "core/seats.h"
 #include "core/message_writer.h"
 #include "core/records.h"
 #include "core/text_fields.h"
@@ -278,9 +280,9 @@ struct TableView {
     server::Suit trump = server::Suit::P;
     std::vector<Card> hand;
     std::vector<int> counts; // cards in every seat's hand
-    std::vector<Card> attacks;
-    std::vector<std::optional<Card>> covers; // by attack
+    std::vector<core::TablePair> table; // the attacking cards in the order played, with their covers
     std::vector<bool> done;
+    std::vector<int> finishers;
 };
 
 std::vector<std::string_view> entries(std::string_view text)
@@ -319,20 +321,19 @@ std::optional<TableView> read_view(const core::Tables& t, int me)
         if (auto card = server::parse_card_index(v.deck, index))
             v.hand.push_back(*card);
     for (std::string_view index : entries(t.carts_onStol))
-        if (auto card = server::parse_card_index(v.deck, index)) {
-            v.attacks.push_back(*card);
-            v.covers.emplace_back();
-        }
+        if (auto card = server::parse_card_index(v.deck, index))
+            v.table.push_back({*card, std::nullopt});
     for (std::string_view pair : entries(t.bito)) {
         const auto parts = core::split_fields(pair, '!');
         if (parts.size() != 2)
             continue;
         auto attack = server::parse_card_name(parts[0]);
         auto cover = server::parse_card_index(v.deck, parts[1]);
-        for (std::size_t i = 0; attack && cover && i < v.attacks.size(); ++i)
-            if (v.attacks[i] == *attack)
-                v.covers[i] = *cover;
+        for (std::size_t i = 0; attack && cover && i < v.table.size(); ++i)
+            if (v.table[i].attack == *attack)
+                v.table[i].cover = *cover;
     }
+    v.finishers = t.Table_Win;
     v.done = t.bito_pl;
     v.done.resize(static_cast<std::size_t>(v.seats), false);
     return v;
@@ -343,13 +344,9 @@ std::string index_text(const TableView& v, Card card)
     return std::to_string(*server::card_index(v.deck, card));
 }
 
-bool rank_on_table(const TableView& v, Card card)
+int cards_of(const TableView& v, int seat)
 {
-    for (std::size_t i = 0; i < v.attacks.size(); ++i)
-        if (server::card_rank(v.attacks[i]) == server::card_rank(card) ||
-            (v.covers[i] && server::card_rank(*v.covers[i]) == server::card_rank(card)))
-            return true;
-    return false;
+    return seat >= 0 && seat < v.seats ? v.counts[static_cast<std::size_t>(seat)] : 0;
 }
 
 // Every command the player may send now, by its own reading of the rules; `taking` when the
@@ -357,7 +354,8 @@ bool rank_on_table(const TableView& v, Card card)
 std::vector<std::string> candidates(const TableView& v, bool taking, const std::string& tail)
 {
     std::vector<std::string> out;
-    const auto unbeaten = static_cast<int>(std::count(v.covers.begin(), v.covers.end(), std::nullopt));
+    const int unbeaten = core::unbeaten_count(v.table);
+    const int attacking = static_cast<int>(v.table.size());
     if (v.me == v.defender) {
         if (taking) {
             bool others_done = true;
@@ -369,30 +367,20 @@ std::vector<std::string> candidates(const TableView& v, bool taking, const std::
         }
         if (unbeaten == 0)
             return out;
-        for (std::size_t i = 0; i < v.attacks.size(); ++i)
-            if (!v.covers[i])
+        for (const core::TablePair& pair : v.table)
+            if (!pair.cover)
                 for (Card card : v.hand)
-                    if (server::beats(card, v.attacks[i], v.trump))
-                        out.push_back("BitoCarts:" + server::card_name(v.attacks[i]) + "!" + index_text(v, card) + tail);
-        const bool all_same = std::all_of(v.attacks.begin(), v.attacks.end(), [&](Card a) {
-            return server::card_rank(a) == server::card_rank(v.attacks.front());
-        });
-        if (v.transfer && unbeaten == static_cast<int>(v.attacks.size()) && all_same && v.attacks.size() < 6) {
-            int next = v.me;
-            for (int step = 1; step < v.seats; ++step) {
-                next = (v.me + step) % v.seats;
-                if (v.counts[static_cast<std::size_t>(next)] > 0)
-                    break;
-            }
-            if (v.counts[static_cast<std::size_t>(next)] >= static_cast<int>(v.attacks.size()) + 1)
-                for (Card card : v.hand)
-                    if (server::card_rank(card) == server::card_rank(v.attacks.front()))
-                        out.push_back("PerevodKart:" + index_text(v, card) + tail);
-        }
+                    if (server::beats(card, pair.attack, v.trump))
+                        out.push_back("BitoCarts:" + server::card_name(pair.attack) + "!" + index_text(v, card) + tail);
+        const int next = core::next_defender(v.attacker, v.seats, v.finishers);
+        if (v.transfer && core::next_defender_can_hold(attacking, cards_of(v, next)))
+            for (Card card : v.hand)
+                if (core::transfer_matches(v.table, card))
+                    out.push_back("PerevodKart:" + index_text(v, card) + tail);
         out.push_back("TakeMB" + tail);
         return out;
     }
-    if (v.attacks.empty()) {
+    if (v.table.empty()) {
         if (v.me == v.attacker)
             for (Card card : v.hand)
                 out.push_back("AddKartInRoom:" + index_text(v, card) + tail + ":1");
@@ -400,12 +388,13 @@ std::vector<std::string> candidates(const TableView& v, bool taking, const std::
     }
     if (v.done[static_cast<std::size_t>(v.me)])
         return out;
-    const bool neighbour = (v.me + 1) % v.seats == v.defender || (v.me + v.seats - 1) % v.seats == v.defender;
+    const bool attacker_done = v.attacker >= 0 && v.attacker < v.seats && v.done[static_cast<std::size_t>(v.attacker)];
     const bool may_add = v.me == v.attacker ||
-                         (v.done[static_cast<std::size_t>(v.attacker)] && (v.throw_in_all || v.seats < 4 || neighbour));
-    if (may_add && v.attacks.size() < 6 && unbeaten < v.counts[static_cast<std::size_t>(v.defender)])
+                         (attacker_done && core::may_throw_in(v.me, v.attacker, v.defender, v.seats, v.throw_in_all, v.finishers));
+    if (may_add && core::room_for_another_attack(attacking) &&
+        core::defender_can_face_another(unbeaten, cards_of(v, v.defender)))
         for (Card card : v.hand)
-            if (rank_on_table(v, card))
+            if (core::rank_on_table(v.table, card))
                 out.push_back("AddKartInRoom:" + index_text(v, card) + tail + ":1");
     out.push_back("IAmBito" + tail);
     return out;

@@ -1,5 +1,6 @@
 #include "server/game/game_rules.h"
 
+#include "core/move_legality.h"
 #include "core/seats.h"
 
 #include <algorithm>
@@ -188,8 +189,7 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
 
 int GameRules::unbeaten_count() const
 {
-    return static_cast<int>(std::count_if(m_table.begin(), m_table.end(),
-                                          [](const TablePair& pair) { return !pair.cover; }));
+    return core::unbeaten_count(m_table);
 }
 
 Suit GameRules::trump_suit() const
@@ -211,7 +211,9 @@ bool GameRules::counts_as_done(int seat) const
 
 int GameRules::transfer_target() const
 {
-    return m_over ? -1 : next_in_game(m_defender);
+    // The defender is always the next seat in the game after the attacker, so this is the seat
+    // after the defender, as the client counts it.
+    return m_over ? -1 : core::next_defender(m_attacker, seats(), m_finishers);
 }
 
 // --- Checks ---------------------------------------------------------------------------------------
@@ -286,14 +288,14 @@ bool GameRules::check_play(int seat, Card card, std::string* why) const
                 });
             }
         }
-        if (!rank_on_table(card_rank(card))) {
+        if (!core::rank_on_table(m_table, card)) {
             return refuse(why, [&] { return card_name(card) + ": its rank is not on the table"; });
         }
     }
-    if (m_table.size() >= kMaxAttackCards) {
+    if (!core::room_for_another_attack(static_cast<int>(m_table.size()))) {
         return refuse(why, [] { return std::string("six attacking cards lie on the table already"); });
     }
-    if (unbeaten_count() + 1 > static_cast<int>(hand(m_defender).size())) {
+    if (!core::defender_can_face_another(unbeaten_count(), static_cast<int>(hand(m_defender).size()))) {
         return refuse(why, [&] {
             return "the defender holds " + std::to_string(hand(m_defender).size()) +
                    " cards and cannot face another unbeaten card";
@@ -350,23 +352,21 @@ bool GameRules::check_transfer(int seat, Card card, std::string* why) const
     if (m_table.empty()) {
         return refuse(why, [] { return std::string("there is nothing on the table to transfer"); });
     }
-    for (const TablePair& pair : m_table) {
-        if (pair.cover) {
+    if (!core::transfer_matches(m_table, card)) {
+        if (unbeaten_count() < static_cast<int>(m_table.size())) {
             return refuse(why, [] { return std::string("a card is beaten already; the attack cannot be passed on"); });
         }
-        if (card_rank(pair.attack) != card_rank(card)) {
-            return refuse(why, [&] { return card_name(card) + ": a transfer needs the attacking cards' rank"; });
-        }
+        return refuse(why, [&] { return card_name(card) + ": a transfer needs the attacking cards' rank"; });
     }
-    int target = transfer_target();
-    std::size_t after = m_table.size() + 1;
-    if (after > kMaxAttackCards) {
+    const int target = transfer_target();
+    const int attacking = static_cast<int>(m_table.size());
+    if (!core::room_for_another_attack(attacking)) {
         return refuse(why, [] { return std::string("six attacking cards lie on the table already"); });
     }
-    if (hand(target).size() < after) {
+    if (!core::next_defender_can_hold(attacking, static_cast<int>(hand(target).size()))) {
         return refuse(why, [&] {
             return seat_text(target) + " holds " + std::to_string(hand(target).size()) + " cards, fewer than the " +
-                   std::to_string(after) + " that would lie on the table";
+                   std::to_string(attacking + 1) + " that would lie on the table";
         });
     }
     return true;
@@ -509,27 +509,11 @@ bool GameRules::holds(int seat, Card card) const
     return std::find(cards.begin(), cards.end(), card) != cards.end();
 }
 
-bool GameRules::rank_on_table(int rank) const
-{
-    for (const TablePair& pair : m_table) {
-        if (card_rank(pair.attack) == rank || (pair.cover && card_rank(*pair.cover) == rank)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool GameRules::may_throw_in_on_defender(int seat) const
 {
-    if (seat == m_defender) {
-        return false;
-    }
-    if (seat == m_attacker || m_config.flags.throw_in_by_all || seats() < 4) {
-        return true;
-    }
-    // The defender's nearest seats still in the game, as the client checks them: a seat that is
-    // out does not separate the seats beside it.
-    return core::is_live_neighbour(seat, m_defender, seats(), m_finishers);
+    // The client checks the same predicate: a seat that is out does not separate the seats beside
+    // the defender.
+    return core::may_throw_in(seat, m_attacker, m_defender, seats(), m_config.flags.throw_in_by_all, m_finishers);
 }
 
 int GameRules::next_in_game(int seat) const

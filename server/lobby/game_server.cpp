@@ -622,11 +622,41 @@ void GameServer::invite(platform::PeerId peer, const Identity& me, std::string_v
     const Room* room = m_lobby.find_room(code);
     if (!other || !*other || !room)
         return;
-    if (!m_store.set_alert(**other, invitation_alert(code, room->settings().stake, me.name)))
+    const AccountId friend_account = **other;
+    // Friendship is mutual without being asked, so these limits keep a stranger who added a player
+    // from flooding that player's one alert: one invitation a minute to the same friend, and none
+    // over another sender's invitation that still stands.
+    forget_old_invitations(now);
+    if (m_last_invite_to.contains({me.account, friend_account})) {
+        refuse(peer, "another invitation to \"" + log_text(name) + "\" within " +
+                         std::to_string(m_options.same_friend_invite_interval.count()) + " s");
+        return;
+    }
+    if (auto given = m_given_invitation.find(friend_account);
+        given != m_given_invitation.end() && given->second.sender != me.account) {
+        auto profile_of_friend = m_store.load_profile(friend_account);
+        if (profile_of_friend && profile_of_friend->Alert == given->second.alert) {
+            refuse(peer, "\"" + log_text(name) + "\" holds another player's invitation of less than " +
+                             std::to_string(m_options.invite_interval.count()) + " s");
+            return;
+        }
+    }
+    std::string alert = invitation_alert(code, room->settings().stake, me.name);
+    if (!m_store.set_alert(friend_account, alert))
         return;
     m_last_invite[me.account] = now;
-    if (auto bound = m_peer_of_account.find(**other); bound != m_peer_of_account.end())
-        send_profile(bound->second, **other);
+    m_last_invite_to[{me.account, friend_account}] = now;
+    m_given_invitation[friend_account] = GivenInvitation{me.account, now, std::move(alert)};
+    if (auto bound = m_peer_of_account.find(friend_account); bound != m_peer_of_account.end())
+        send_profile(bound->second, friend_account);
+}
+
+void GameServer::forget_old_invitations(MonotonicTime now)
+{
+    std::erase_if(m_last_invite_to,
+                  [&](const auto& sent) { return now - sent.second >= m_options.same_friend_invite_interval; });
+    std::erase_if(m_given_invitation,
+                  [&](const auto& given) { return now - given.second.at >= m_options.invite_interval; });
 }
 
 void GameServer::clear_alert(platform::PeerId peer, const Identity& me)

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +45,8 @@ using EndpointMaker =
 
 struct GameServerOptions {
     std::size_t max_commands_per_second = 50;
-    std::chrono::seconds invite_interval{15};
+    std::chrono::seconds invite_interval{15};        // between two invitations from one player
+    std::chrono::seconds same_friend_invite_interval{60}; // between two from one player to one friend
     TransportSettings transport;        // the peer limit is its game_max_peers
     CoinVideoSettings coin_videos;
     TableSettings table;                // seed 0: a fresh seed from the system at construction
@@ -148,6 +150,7 @@ private:
     void add_friend(platform::PeerId peer, const Identity& me, std::string_view name);
     void delete_friend(platform::PeerId peer, const Identity& me, std::string_view name);
     void invite(platform::PeerId peer, const Identity& me, std::string_view name, int code);
+    void forget_old_invitations(MonotonicTime now); // what no longer limits an invitation
     void clear_alert(platform::PeerId peer, const Identity& me);
     void achievement(platform::PeerId peer, const Identity& me, int number, int step);
     void table_command(platform::PeerId peer, const ParsedCommand& command);
@@ -175,6 +178,16 @@ private:
     std::unordered_map<platform::PeerId, Connection> m_connections;
     std::unordered_map<AccountId, platform::PeerId> m_peer_of_account; // bound identities
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
+    // The last invitation each sender sent each friend, by (sender, friend).
+    std::map<std::pair<AccountId, AccountId>, MonotonicTime> m_last_invite_to;
+    // The invitation each player was last given: who sent it, when, and its alert text, so that a
+    // newer one from somebody else does not replace it while it still stands.
+    struct GivenInvitation {
+        AccountId sender = 0;
+        MonotonicTime at{};
+        std::string alert;
+    };
+    std::unordered_map<AccountId, GivenInvitation> m_given_invitation;
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
     PendingResults m_pending_results;

@@ -16,6 +16,7 @@
 // on the same database; the database's own locking keeps them consistent, and no change of coins or
 // held stakes can overspend when two of them act on one account at once.
 
+#include "core/commands.h"
 #include "platform/result.h"
 #include "server/store/catalogue.h"
 
@@ -50,7 +51,7 @@ struct StoreSettings {
     std::int32_t start_premium_coins = 0;
     std::int32_t start_level = 1;
     std::int32_t start_points_to_next = 100;
-    std::int32_t don_video_premium_coins = 2;    // paid for a "don" video
+    std::int32_t don_video_premium_coins = core::kPremiumVideoCoins; // paid for a "don" video
     std::int32_t mon_video_coins = 200;          // paid for a "mon" video
     std::chrono::seconds don_video_interval = std::chrono::hours(2);
 };

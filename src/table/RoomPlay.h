@@ -23,6 +23,7 @@
 #include "core/connection_targets.h"
 #include "core/json_records.h"
 #include "core/records.h"
+#include "core/snapshot_formats.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
 #include "table/card_flights.h"
@@ -282,6 +283,9 @@ public:
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
     int index_of_name(std::string_view object_name) const;
+    // The bout as the table shows it: the attacking cards on "STOL" (the cards of `CartsOnTable`),
+    // each with the covering card that lies on it.
+    std::vector<core::TablePair> bout() const;
     // Lays the hand's cards out as the fan, each card's home where it now lies. While a finger
     // rests on the hand (hand_held) the cards it has already laid keep their homes and a card in
     // the finger stays where it is: only new cards take their places in the fan, and the whole fan
@@ -366,7 +370,8 @@ private:
     // An own card sent and not yet seen on the table: a bout discarded in the same message as
     // the card's cover is never shown with it, so its end confirms it (a discard or a refill
     // comes only once every card on the table was taken).
-    void log_sent(int index, bool cover);
+    enum class SentAs { Attack, Cover };  // the card was laid against the defender, or covers one
+    void log_sent(int index, SentAs as);
     std::vector<std::pair<int, bool>> m_log_sent;
 
     // Synchronisation steps (RoomPlay_sync.cpp).

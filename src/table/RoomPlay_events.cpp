@@ -495,10 +495,10 @@ bool holds(const std::vector<int>& indices, int index)
 
 } // namespace
 
-void RoomPlay::log_sent(int index, bool cover)
+void RoomPlay::log_sent(int index, SentAs as)
 {
     std::erase_if(m_log_sent, [index](const auto& sent) { return sent.first == index; });
-    m_log_sent.emplace_back(index, cover);
+    m_log_sent.emplace_back(index, as == SentAs::Cover);
 }
 
 void RoomPlay::log_own_moves(const core::Tables& before, const core::Tables& now)

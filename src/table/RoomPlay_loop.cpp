@@ -8,6 +8,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/move_legality.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "table/RoomPlay.h"
@@ -249,7 +250,8 @@ void RoomPlay::loop_skill_buttons()
 
 void RoomPlay::loop_transfer_area()
 {
-    NextDefender = next_defender(table.cheyxos, table.MaxPlayersOnTable, NextDefender);
+    // Seats that are out are skipped, as the server skips them when it passes the attack on.
+    NextDefender = next_defender(table.cheyxos, table.MaxPlayersOnTable, NextDefender, table.Table_Win);
     Node* area = PerevodCart.get();
     if (!area)
         return;
@@ -258,7 +260,7 @@ void RoomPlay::loop_transfer_area()
                          ? cartsOponents[static_cast<std::size_t>(NextDefender)]
                          : 0;
     bool offered = PerevoitMojno && WhoDef == me() && Perevodnoi && !attacking.empty() && live(BitoCarts).empty() &&
-                   static_cast<int>(attacking.size()) < next_cards;
+                   core::next_defender_can_hold(static_cast<int>(attacking.size()), next_cards);
     if (!offered) {
         area->set_active(false);
         return;
@@ -266,14 +268,9 @@ void RoomPlay::loop_transfer_area()
     LastPos = attacking.back()->local_position();
     if (area->local_position() != LastPos)
         area->set_local_position({LastPos.x, LastPos.y - kTransferBelowLast, area->local_position().z});
-    if (attacking.size() == 1) {
-        area->set_active(true);
-    } else if (attacking.size() <= 3) {
-        std::string_view first = rank_text(attacking[0]->name());
-        bool same = std::all_of(attacking.begin(), attacking.end(),
-                                [&](const Node* card) { return rank_text(card->name()) == first; });
-        area->set_active(same);
-    }
+    // Offered while every attacking card has one rank, however many lie: a transfer matches them all.
+    const auto pairs = bout();
+    area->set_active(!pairs.empty() && core::transfer_matches(pairs, pairs.front().attack));
 }
 
 // ---- 8. Opening deal --------------------------------------------------------------------------------------

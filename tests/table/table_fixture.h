@@ -108,15 +108,30 @@ protected:
     // running table with four cards in every hand.
     core::Tables start_game(int seats)
     {
-        std::string list = R"({"ListOnStol":[)";
-        for (int s = 0; s < seats; ++s)
-            list += std::string(s ? "," : "") + R"({"Name":"p)" + std::to_string(s) + R"(","Friends":""})";
-        room->SynsListPlayers(list + "]}");
+        seat_players(seats);
         core::Tables t = running_table(seats);
         for (auto& hand : t.playerKarts)
             hand = "0:1:2:3";
         sync(t);
         return t;
+    }
+
+    // Players "p0", "p1", … in the table's seats, as the players' list names them.
+    void seat_players(int seats)
+    {
+        std::string people = R"({"ListOnStol":[)";
+        for (int s = 0; s < seats; ++s)
+            people += std::string(s ? "," : "") + R"({"Name":"p)" + std::to_string(s) + R"("})";
+        room->SynsListPlayers(people + "]}");
+    }
+
+    // The hand's card of that name; nullptr when the hand does not hold it.
+    Node* hand_card(std::string_view name)
+    {
+        for (Node* card : RoomPlay::live(room->mineKoloda))
+            if (card_name_of(card->name()) == name)
+                return card;
+        return nullptr;
     }
 
     // The names of a list of card objects, without their "(Clone)".

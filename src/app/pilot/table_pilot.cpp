@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/move_legality.h"
 #include "core/seats.h"
 #include "scenes/room_scene.h"
 #include "scenes/room_specials.h"
@@ -25,11 +26,11 @@ namespace {
 constexpr int kFinger = 0;
 constexpr int kPressFrames = 10;     // frames a pressed card has to come into the hand's grip
 constexpr int kDragFrames = 40;      // frames the zones have to report the held card
-constexpr int kMaxAttackingCards = 6;
 
 struct Face {
     Node* card = nullptr;
     table::CardFace face;
+    core::Card value{};
 };
 
 std::optional<table::CardFace> face_of(const Node& card)
@@ -279,7 +280,7 @@ struct View {
     std::vector<Face> hand;
     std::vector<Node*> attacking;
     std::vector<Node*> unbeaten;
-    std::vector<std::string> ranks;  // of every card on the table, attacking and covering
+    std::vector<core::TablePair> bout;  // the attacking cards with their covers, as the move rules read them
     int covering = 0;
     bool open = false;
     std::string trump;
@@ -289,25 +290,25 @@ View read_view(const RoomPlay& room)
 {
     View v;
     v.trump = room.mast;
-    for (Node* card : RoomPlay::live(room.mineKoloda))
-        if (auto face = face_of(*card))
-            v.hand.push_back({card, *face});
+    for (Node* card : RoomPlay::live(room.mineKoloda)) {
+        auto face = face_of(*card);
+        auto value = table::card_of(card->name());
+        if (face && value)
+            v.hand.push_back({card, *face, *value});
+    }
     std::sort(v.hand.begin(), v.hand.end(), [&](const Face& a, const Face& b) { return cheaper(a, b, v.trump); });
     v.attacking = RoomPlay::live(room.CartsOnStol);
     for (Node* card : v.attacking) {
-        v.ranks.emplace_back(table::rank_text(card->name()));
-        if (covered(*card)) {
+        if (covered(*card))
             ++v.covering;
-            for (std::size_t i = 0; i < card->child_count(); ++i)
-                v.ranks.emplace_back(table::rank_text(card->child(i)->name()));
-        } else {
+        else
             v.unbeaten.push_back(card);
-        }
     }
+    v.bout = room.bout();
     int defender_cards = room.WhoDef >= 0 && room.WhoDef < static_cast<int>(room.cartsOponents.size())
                              ? room.cartsOponents[static_cast<std::size_t>(room.WhoDef)]
                              : 0;
-    v.open = defender_cards > static_cast<int>(v.unbeaten.size());
+    v.open = core::defender_can_face_another(static_cast<int>(v.unbeaten.size()), defender_cards);
     return v;
 }
 
@@ -316,7 +317,7 @@ View read_view(const RoomPlay& room)
 bool TablePilot::play_matching(RoomPlay& room)
 {
     View v = read_view(room);
-    if (!v.open || v.attacking.empty() || static_cast<int>(v.attacking.size()) >= kMaxAttackingCards)
+    if (!v.open || v.attacking.empty() || !core::room_for_another_attack(static_cast<int>(v.attacking.size())))
         return false;
     Node* stol = m_engine.find("STOL");
     if (!stol)
@@ -325,8 +326,7 @@ bool TablePilot::play_matching(RoomPlay& room)
     for (const Face& card : v.hand) {
         if (card.face.suit == v.trump)
             continue;  // trumps are kept
-        std::string rank = std::to_string(card.face.rank);
-        if (std::find(v.ranks.begin(), v.ranks.end(), rank) == v.ranks.end())
+        if (!core::rank_on_table(v.bout, card.value))
             continue;
         if (m_refused_keys.count(card.card->name() + "#play#" + digest))
             continue;
@@ -376,9 +376,8 @@ void TablePilot::throw_in(RoomPlay& room)
 {
     if (!room.CanPodkid)
         return;  // the attacker is not done yet
-    const int self = me(m_engine);
-    int seats = room.table.MaxPlayersOnTable;
-    bool allowed = room.AllPodkit || seats < 4 || core::is_live_neighbour(self, room.WhoDef, seats, room.table.Table_Win);
+    const bool allowed = core::may_throw_in(me(m_engine), room.Xod_Numb, room.WhoDef, room.table.MaxPlayersOnTable,
+                                            room.AllPodkit, room.table.Table_Win);
     if (allowed && play_matching(room))
         return;
     declare_done(room);
@@ -393,9 +392,8 @@ void TablePilot::defend(RoomPlay& room)
 
     Node* area = room.PerevodCart.get();
     if (area && area->active_in_hierarchy() && v.covering == 0) {
-        std::string_view rank = table::rank_text(v.attacking[0]->name());
         for (const Face& card : v.hand)
-            if (card.face.suit != v.trump && std::to_string(card.face.rank) == rank &&
+            if (card.face.suit != v.trump && core::transfer_matches(v.bout, card.value) &&
                 !m_refused_keys.count(card.card->name() + "#transfer#" + digest)) {
                 start_gesture(room, *card.card, Kind::Transfer, *area);
                 return;
@@ -438,7 +436,7 @@ bool TablePilot::skill_from_strip(RoomPlay& room)
     if (!m_options.skill || m_skill_done || room.kolvoKin >= 1)
         return false;
     View v = read_view(room);
-    if (static_cast<int>(v.attacking.size()) >= kMaxAttackingCards)
+    if (!core::room_for_another_attack(static_cast<int>(v.attacking.size())))
         return false;
     if (Node* panel = m_engine.find(scenes::kSkillPanel)) {
         Node* strip = find_below(*panel, "Strip");
