@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "server/app/server_app.h"
 #include "server/app/server_settings.h"
+#include "server/app/status_listener.h"
 #include "server/store/store_tools.h"
 
 #include <atomic>
@@ -20,19 +21,31 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
+std::atomic<bool> g_drain{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may only touch a lock-free atomic");
 
+// SIGINT stops at once (a person at a terminal); SIGTERM and SIGHUP drain first, so a service
+// manager's stop or reload lets the games under way finish.
 extern "C" void request_stop(int)
 {
     g_stop.store(true);
 }
 
+extern "C" void request_drain(int)
+{
+    g_drain.store(true);
+}
+
 bool install_signal_handlers()
 {
-    struct sigaction action{};
-    action.sa_handler = request_stop;
-    sigemptyset(&action.sa_mask);
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+    struct sigaction stop{};
+    stop.sa_handler = request_stop;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction drain{};
+    drain.sa_handler = request_drain;
+    sigemptyset(&drain.sa_mask);
+    return sigaction(SIGINT, &stop, nullptr) == 0 && sigaction(SIGTERM, &drain, nullptr) == 0 &&
+           sigaction(SIGHUP, &drain, nullptr) == 0;
 }
 
 } // namespace
@@ -113,10 +126,21 @@ int main(int argc, char** argv)
         platform::log("durak-server: ", app.error());
         return 1;
     }
+    std::unique_ptr<server::StatusListener> status;
+    if (settings.status) {
+        auto started = server::StatusListener::start(*settings.status, [served = app->get()] { return served->health(); });
+        if (!started) {
+            platform::log("durak-server: ", started.error());
+            return 1;
+        }
+        status = std::move(*started);
+        platform::log("durak-server: status on ", settings.status->host, ":", status->port(), " (/healthz, /metrics)");
+    }
     std::printf("%s\n", (*app)->listening_line().c_str());
     std::fflush(stdout);
 
-    (*app)->run(g_stop);
+    (*app)->run(g_stop, &g_drain);
+    status.reset();
     platform::log("durak-server: stopped");
     return 0;
 }

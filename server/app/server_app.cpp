@@ -1,5 +1,7 @@
 #include "server/app/server_app.h"
 
+#include "server/app/metrics.h"
+
 #include "platform/data_dir.h"
 #include "platform/log.h"
 
@@ -45,6 +47,7 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
 ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock)
     : m_settings(std::move(settings)), m_store(std::move(store))
 {
+    m_store->set_call_observer([](std::chrono::nanoseconds took) { metrics().store_call_seconds.observe(took); });
     GameServerOptions options;
     options.max_commands_per_second = m_settings.max_commands_per_second;
     options.invite_interval = m_settings.invite_interval;
@@ -88,15 +91,72 @@ std::string ServerApp::listening_line() const
 
 void ServerApp::run_once(std::chrono::milliseconds wait)
 {
+    const auto start = std::chrono::steady_clock::now();
     m_entry->poll_wait(std::chrono::milliseconds(0));
     m_game->poll_wait(wait);
+    publish_status(std::chrono::steady_clock::now() - start);
 }
 
-void ServerApp::run(const std::atomic<bool>& stop)
+void ServerApp::run(const std::atomic<bool>& stop, const std::atomic<bool>* drain)
 {
-    while (!stop.load(std::memory_order_relaxed))
+    std::optional<std::chrono::steady_clock::time_point> drain_ends;
+    while (!stop.load(std::memory_order_relaxed)) {
+        if (!drain_ends && drain && drain->load(std::memory_order_relaxed)) {
+            drain_ends = std::chrono::steady_clock::now() + m_settings.drain;
+            m_game->begin_drain();
+        }
+        if (drain_ends && (m_game->tables_playing() == 0 || std::chrono::steady_clock::now() >= *drain_ends)) {
+            platform::log("durak-server: drained; ", m_game->tables_playing(),
+                          " games still under way are broken off with their stakes returned");
+            break;
+        }
         run_once(kTurnWait);
+    }
     shutdown();
+}
+
+void ServerApp::publish_status(std::chrono::steady_clock::duration turn)
+{
+    Metrics& m = metrics();
+    m.turn_seconds.observe(turn);
+    const auto now = std::chrono::steady_clock::now();
+    m_last_turn_ms.store(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(),
+                         std::memory_order_relaxed);
+    if (now < m_next_probe)
+        return;
+    // A few times a second is plenty for gauges, and the store is asked once in a while whether it
+    // answers at all.
+    m_next_probe = now + std::chrono::milliseconds(500);
+    m.players_connected.store(static_cast<std::int64_t>(m_game->players_connected()), std::memory_order_relaxed);
+    m.tables_playing.store(m_game->tables_playing(), std::memory_order_relaxed);
+    m.rooms_waiting.store(m_game->rooms_waiting(), std::memory_order_relaxed);
+    static thread_local int probes = 0;
+    if (++probes % 4 != 0)
+        return;
+    auto probe = m_store->find_account("health-probe");
+    const bool answers = probe.ok() || !m_store->last_call_failed_in_database();
+    {
+        std::lock_guard lock(m_store_problem_lock);
+        m_store_problem = answers ? std::string() : probe.error();
+    }
+    m_store_answers.store(answers, std::memory_order_relaxed);
+}
+
+std::optional<std::string> ServerApp::health() const
+{
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    const std::int64_t last = m_last_turn_ms.load(std::memory_order_relaxed);
+    if (last == 0)
+        return std::string("the game loop has not turned yet");
+    if (now - last > 5'000)
+        return "the game loop has not turned for " + std::to_string((now - last) / 1000) + " s";
+    if (!m_store_answers.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(m_store_problem_lock);
+        return "the account store does not answer: " + m_store_problem;
+    }
+    return std::nullopt;
 }
 
 void ServerApp::shutdown()

@@ -5,6 +5,7 @@
 #include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
+#include "server/app/metrics.h"
 #include "server/game/bot_player.h"
 #include "server/game/game_offers.h"
 #include "server/game/move_advisor.h"
@@ -475,6 +476,7 @@ platform::Status TableSession::make_move(Room& room, int seat, const Move& move,
     auto outcome = m_game->apply(seat, move);
     if (!outcome)
         return platform::Error{outcome.error()};
+    metrics().moves_total.fetch_add(1, std::memory_order_relaxed);
 
     const DeckSize deck = m_config.deck;
     std::vector<Notice> notices;
@@ -637,6 +639,7 @@ void TableSession::start_game(Room& room)
 
 void TableSession::finish_game(Room& room)
 {
+    metrics().games_finished_total.fetch_add(1, std::memory_order_relaxed);
     AccountStore& store = m_host.table_store();
     const GameRules& game = *m_game;
     const int seats = game.seats();
