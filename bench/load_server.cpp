@@ -4,10 +4,12 @@
 // says it is ready, and then plays random legal moves read from its own snapshots, game after
 // game. After everybody sits, it measures for the given time and prints one line:
 //
-//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z [server_cpu_us_per_move=C]
+//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z messages_per_move=F [server_cpu_us_per_move=C]
 //
 // players: signed in and seated at the end; moves_per_s: commands answered by a snapshot, per
 // second; p50/p99: from sending a command to the first snapshot that arrives after it;
+// messages_per_move: the messages the players received over the measured time, per move (the
+// fan-out bench/echo_compare.sh gives the echo server);
 // server_cpu_us_per_move, with --server-pid: the server process's CPU time (user and system, read
 // from /proc) over the measured time, per move. It exits 1, saying why on standard error, when
 // fewer players than asked took part (nobody registered, the server refused the sign-ins or the
@@ -37,6 +39,7 @@
 #include "platform/endpoint.h"
 #include "server/game/cards.h"
 #include "server/app/server_settings.h"
+#include "process_cpu.h"
 
 #include <algorithm>
 #include <array>
@@ -63,6 +66,7 @@
 namespace {
 
 using namespace durak;
+using bench::process_cpu_seconds;
 using server::Card;
 using server::DeckSize;
 using SteadyClock = std::chrono::steady_clock;
@@ -406,6 +410,7 @@ struct Results {
     std::mutex lock;
     std::vector<double> latencies_ms;
     std::atomic<long long> moves{0};
+    std::atomic<long long> messages{0}; // every message from the server while measuring
     std::atomic<int> seated{0};
     std::atomic<int> in_lobby{0}; // players other than room creators connecting or without a seat
     std::atomic<int> handshaking{0}; // connects not completed yet, across all threads
@@ -586,6 +591,8 @@ private:
     }
     void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override
     {
+        if (m_results.measuring.load(std::memory_order_relaxed))
+            m_results.messages.fetch_add(1, std::memory_order_relaxed);
         (void)m_reader.read(payload, peer);
     }
 
@@ -717,30 +724,6 @@ double percentile(std::vector<double>& values, double p)
     return values[rank];
 }
 
-// The CPU time a process has used so far (user and system), from /proc/PID/stat; nothing when it
-// cannot be read.
-std::optional<double> process_cpu_seconds(int pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return std::nullopt;
-    char buffer[1024];
-    const std::size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
-    std::fclose(file);
-    buffer[length] = '\0';
-    // The command name in parentheses may hold spaces; the fields after its ')' are plain.
-    const char* rest = std::strrchr(buffer, ')');
-    if (!rest)
-        return std::nullopt;
-    unsigned long utime = 0;
-    unsigned long stime = 0;
-    // After ')': state, then fields 4 to 13, then utime (14) and stime (15).
-    if (std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return std::nullopt;
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -799,6 +782,8 @@ int main(int argc, char** argv)
     const auto moves = results.moves.load();
     std::printf("load: players=%d moves_per_s=%.0f p50_ms=%.2f p99_ms=%.2f", seated,
                 static_cast<double>(moves) / elapsed, p50, p99);
+    if (moves > 0)
+        std::printf(" messages_per_move=%.1f", static_cast<double>(results.messages.load()) / static_cast<double>(moves));
     if (cpu_before && cpu_after && moves > 0)
         std::printf(" server_cpu_us_per_move=%.1f", (*cpu_after - *cpu_before) * 1e6 / static_cast<double>(moves));
     std::printf("\n");

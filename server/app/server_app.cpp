@@ -5,14 +5,18 @@
 #include "platform/data_dir.h"
 #include "platform/log.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace durak::server {
 
 namespace {
 
-// The game server waits this long for input in a turn of the loop, so the entry server's answers
-// and the stop flag wait at most this long. Only the game server waits: it carries the tables,
-// and time spent waiting on the entry server's socket would hold up every move.
-constexpr std::chrono::milliseconds kTurnWait{5};
+// An idle server sleeps until a datagram comes to either endpoint or the nearest timer of the
+// tables is due, but never longer than this: ENet's own timers (resends, keep-alives, time-outs),
+// the transport's handshake limits and the news of other servers sharing the database run when
+// the loop comes round, and a stop is seen within it too.
+constexpr std::chrono::milliseconds kLongestWait{100};
 
 } // namespace
 
@@ -45,7 +49,7 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
 }
 
 ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock)
-    : m_settings(std::move(settings)), m_store(std::move(store))
+    : m_settings(std::move(settings)), m_store(std::move(store)), m_clock(clock)
 {
     m_store->set_call_observer([](std::chrono::nanoseconds took) { metrics().store_call_seconds.observe(took); });
     GameServerOptions options;
@@ -99,20 +103,48 @@ void ServerApp::run_once(std::chrono::milliseconds wait)
 
 void ServerApp::run(const std::atomic<bool>& stop, const std::atomic<bool>* drain)
 {
-    std::optional<std::chrono::steady_clock::time_point> drain_ends;
+    platform::Endpoint* const endpoints[] = {&m_entry->endpoint(), &m_game->endpoint()};
+    MonotonicTime entry_served = m_clock.monotonic_now();
     while (!stop.load(std::memory_order_relaxed)) {
-        if (!drain_ends && drain && drain->load(std::memory_order_relaxed)) {
-            drain_ends = std::chrono::steady_clock::now() + m_settings.drain;
-            m_game->begin_drain();
-        }
-        if (drain_ends && (m_game->tables_playing() == 0 || std::chrono::steady_clock::now() >= *drain_ends)) {
-            platform::log("durak-server: drained; ", m_game->tables_playing(),
-                          " games still under way are broken off with their stakes returned");
+        if (!m_drain_ends && drain && drain->load(std::memory_order_relaxed))
+            begin_drain();
+        if (drained())
             break;
+        const std::vector<bool> input = platform::wait_for_input(endpoints, turn_wait());
+        const auto start = std::chrono::steady_clock::now();
+        // The entry server has no timers but the transport's: it is served when something came
+        // for it, and at the longest wait otherwise, so that the busy game server's turns do not
+        // pass over its peers too. Its answers leave at once: a busy game server would not let
+        // the loop block, which is when what serve() leaves waiting goes out.
+        const MonotonicTime now = m_clock.monotonic_now();
+        if (input[0] || now - entry_served >= kLongestWait) {
+            m_entry->poll_wait(std::chrono::milliseconds(0));
+            entry_served = now;
         }
-        run_once(kTurnWait);
+        m_game->serve();
+        publish_status(std::chrono::steady_clock::now() - start);
     }
     shutdown();
+}
+
+void ServerApp::begin_drain()
+{
+    if (m_drain_ends)
+        return;
+    m_drain_ends = m_clock.monotonic_now() + m_settings.drain;
+    m_game->begin_drain();
+    platform::log("durak-server: draining for up to ", m_settings.drain.count(), " s");
+}
+
+bool ServerApp::drained()
+{
+    if (!m_drain_ends)
+        return false;
+    const int playing = m_game->tables_playing();
+    if (playing > 0 && m_clock.monotonic_now() < *m_drain_ends)
+        return false;
+    platform::log("durak-server: drained; ", playing, " games still under way are broken off with their stakes returned");
+    return true;
 }
 
 void ServerApp::publish_status(std::chrono::steady_clock::duration turn)
@@ -157,6 +189,14 @@ std::optional<std::string> ServerApp::health() const
         return "the account store does not answer: " + m_store_problem;
     }
     return std::nullopt;
+}
+
+std::chrono::milliseconds ServerApp::turn_wait() const
+{
+    const auto next = m_game->next_deadline();
+    if (!next)
+        return kLongestWait;
+    return std::clamp(*next - m_clock.monotonic_now(), std::chrono::milliseconds(0), kLongestWait);
 }
 
 void ServerApp::shutdown()

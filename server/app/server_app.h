@@ -1,7 +1,8 @@
 #pragma once
 // The whole reference server: the account store, the entry server and the game server, served on
-// one thread by a run loop that polls both endpoints in turn with short waits. `durak-server` runs
-// one on its main thread; the client runs one on a thread of its own through EmbeddedServer.
+// one thread by a loop that serves both endpoints and sleeps until a datagram or a timer is due.
+// `durak-server` runs one on its main thread; the client runs one on a thread of its own through
+// EmbeddedServer.
 //
 // Who owns what: a ServerApp owns the store and both servers; the clock it is given must outlive
 // it. All of it is used from one thread at a time (the one that runs it).
@@ -45,9 +46,10 @@ public:
     // Serves both endpoints once: the entry server without waiting, then the game server waiting
     // up to `wait` for input.
     void run_once(std::chrono::milliseconds wait);
-    // Serves until `stop` becomes true (checked at least every 5 ms), then shuts down. When `drain`
-    // becomes true first, new rooms and seats are refused and the games under way play on for up to
-    // the settings' drain time; then it shuts down as for `stop`.
+    // Serves until `stop` becomes true, then shuts down. Between datagrams it sleeps until the
+    // nearest timer of the tables, and never longer than 100 ms, which bounds how late `stop` is seen.
+    // When `drain` becomes true first, new rooms and seats are refused and the games under way play
+    // on for up to the settings' drain time; then it shuts down as for `stop`.
     void run(const std::atomic<bool>& stop, const std::atomic<bool>* drain = nullptr);
     // Ends every table as broken off with the stakes returned, closes every connection and stops
     // listening. The database closes with the app. Safe to call twice.
@@ -55,18 +57,25 @@ public:
 
     GameServer& game() { return *m_game; }
 
+    // The drain, step by step (run() takes them when its `drain` turns true): new rooms and seats
+    // refused from now on, and whether the time is up or no game is under way any more.
+    void begin_drain();
+    bool drained();
+
     // Nothing while the loop turns and the store answers; else why not. Safe from any thread: the
     // status listener asks.
     std::optional<std::string> health() const;
 
 private:
     ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock);
+    std::chrono::milliseconds turn_wait() const; // until the nearest timer, at most the longest wait
 
     // The operators' figures and the health, published by the game thread after each turn.
     void publish_status(std::chrono::steady_clock::duration turn);
 
     ServerSettings m_settings;
     std::unique_ptr<AccountStore> m_store;
+    std::optional<MonotonicTime> m_drain_ends;
     std::atomic<std::int64_t> m_last_turn_ms{0};       // steady clock, when the last turn ended
     std::chrono::steady_clock::time_point m_next_probe{};  // the game thread's own
     std::atomic<bool> m_store_answers{true};
@@ -74,6 +83,7 @@ private:
     std::string m_store_problem;
     std::unique_ptr<GameServer> m_game;
     std::unique_ptr<EntryServer> m_entry;
+    Clock& m_clock;
     bool m_shut_down = false;
 };
 

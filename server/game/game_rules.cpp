@@ -21,7 +21,7 @@ std::string seat_text(int seat)
     return "seat " + std::to_string(seat);
 }
 
-std::size_t at(int seat)
+std::size_t seat_index(int seat)
 {
     return static_cast<std::size_t>(seat);
 }
@@ -43,10 +43,10 @@ bool refuse(std::string* why, Words words)
 
 GameRules::GameRules(const TableConfig& config)
     : m_config(config),
-      m_hands(at(config.seats)),
-      m_declared_done(at(config.seats), false),
-      m_out(at(config.seats), false),
-      m_emptied_at(at(config.seats), 0)
+      m_hands(seat_index(config.seats)),
+      m_declared_done(seat_index(config.seats), false),
+      m_out(seat_index(config.seats), false),
+      m_emptied_at(seat_index(config.seats), 0)
 {
 }
 
@@ -99,7 +99,7 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
     if (config.seats < kMinSeats || config.seats > kMaxSeats) {
         return Error{"table of " + std::to_string(config.seats) + " seats: 2 to 6 seats expected"};
     }
-    if (position.hands.size() != at(config.seats)) {
+    if (position.hands.size() != seat_index(config.seats)) {
         return Error{"arrangement: one hand per seat expected"};
     }
     std::set<Card> placed;
@@ -144,7 +144,7 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
 
     GameRules game(config);
     for (int seat = 0; seat < config.seats; ++seat) {
-        game.m_hands[at(seat)] = position.hands[at(seat)];
+        game.m_hands[seat_index(seat)] = position.hands[seat_index(seat)];
     }
     game.m_stock = position.stock;
     game.m_trump = position.trump;
@@ -155,13 +155,13 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
         }
     }
     for (int seat : position.finished) {
-        if (seat < 0 || seat >= config.seats || game.m_out[at(seat)]) {
+        if (seat < 0 || seat >= config.seats || game.m_out[seat_index(seat)]) {
             return Error{"arrangement: finished seats must be distinct seats of the table"};
         }
         if (!game.hand(seat).empty() || !game.m_stock.empty()) {
             return Error{"arrangement: a finished " + seat_text(seat) + " holds no cards and the stock is empty"};
         }
-        game.m_out[at(seat)] = true;
+        game.m_out[seat_index(seat)] = true;
         game.m_finishers.push_back(seat);
     }
     int playing = 0;
@@ -464,7 +464,7 @@ Result<MoveOutcome> GameRules::apply(int seat, const Move& move)
         end_bout(BoutEnd::Take, outcome);
         break;
     case MoveKind::DeclareDone:
-        m_declared_done[at(seat)] = true;
+        m_declared_done[seat_index(seat)] = true;
         end_bout_if_discarded(outcome);
         break;
     }
@@ -523,10 +523,10 @@ int GameRules::next_in_game(int seat) const
 
 void GameRules::take_from_hand(int seat, Card card)
 {
-    auto& cards = m_hands[at(seat)];
+    auto& cards = m_hands[seat_index(seat)];
     cards.erase(std::find(cards.begin(), cards.end(), card));
     if (cards.empty()) {
-        m_emptied_at[at(seat)] = m_moves;
+        m_emptied_at[seat_index(seat)] = m_moves;
     }
 }
 
@@ -545,7 +545,7 @@ void GameRules::end_bout_if_discarded(MoveOutcome& outcome)
 
 void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
 {
-    auto& destination = kind == BoutEnd::Discard ? m_discard : m_hands[at(m_defender)];
+    auto& destination = kind == BoutEnd::Discard ? m_discard : m_hands[seat_index(m_defender)];
     for (const TablePair& pair : m_table) {
         destination.push_back(pair.attack);
         if (pair.cover) {
@@ -571,7 +571,7 @@ void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
     }
     order.push_back(m_defender);
     for (int seat : order) {
-        auto& cards = m_hands[at(seat)];
+        auto& cards = m_hands[seat_index(seat)];
         int drawn = 0;
         while (cards.size() < kHandSize && !m_stock.empty()) {
             cards.push_back(m_stock.back());
@@ -591,9 +591,9 @@ void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
             }
         }
         std::stable_sort(leaving.begin(), leaving.end(),
-                         [&](int a, int b) { return m_emptied_at[at(a)] < m_emptied_at[at(b)]; });
+                         [&](int a, int b) { return m_emptied_at[seat_index(a)] < m_emptied_at[seat_index(b)]; });
         for (int seat : leaving) {
-            m_out[at(seat)] = true;
+            m_out[seat_index(seat)] = true;
             m_finishers.push_back(seat);
         }
         outcome.finished = leaving;

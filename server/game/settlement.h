@@ -68,9 +68,8 @@ private:
 // so it counts in no statistics, earns no achievement and brings no offer.
 GameSettlement finished_by_bot(GameSettlement outcome);
 
-// An account's first won game pays this much more, so that a new player can buy a first item
-// (the cheapest cost 5 000) within a first session of a few games.
-inline constexpr std::int32_t kFirstWinBonus = 5'000;
+// An account's first won game pays core::kFirstWinBonus more.
+using core::kFirstWinBonus;
 // `wins_before`: the account's wins before this game (`Player.Pobed`).
 GameSettlement with_first_win_bonus(GameSettlement outcome, std::int32_t wins_before);
 

@@ -22,7 +22,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-std::size_t at(int seat)
+std::size_t seat_index(int seat)
 {
     return static_cast<std::size_t>(seat);
 }
@@ -80,7 +80,7 @@ int index_of(DeckSize deck, Card card)
 
 TableSession::TableSession(Room& room, TableHost& host, TableSettings settings)
     : m_host(host), m_settings(settings), m_config(table_config(room.settings())),
-      m_random(game_seed(settings.seed, room.code(), -1)), m_seats(at(room.settings().seats))
+      m_random(game_seed(settings.seed, room.code(), -1)), m_seats(seat_index(room.settings().seats))
 {
     m_now = m_host.table_now();
     if (m_settings.bots && !room.full())
@@ -89,12 +89,12 @@ TableSession::TableSession(Room& room, TableHost& host, TableSettings settings)
 
 bool TableSession::ready(int seat) const
 {
-    return seat >= 0 && at(seat) < m_seats.size() && m_seats[at(seat)].ready;
+    return seat >= 0 && seat_index(seat) < m_seats.size() && m_seats[seat_index(seat)].ready;
 }
 
 bool TableSession::played_by_server(int seat) const
 {
-    return seat >= 0 && at(seat) < m_seats.size() && m_seats[at(seat)].played_by_server;
+    return seat >= 0 && seat_index(seat) < m_seats.size() && m_seats[seat_index(seat)].played_by_server;
 }
 
 // --- The lobby's calls ----------------------------------------------------------------------------
@@ -106,7 +106,7 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
         refuse(room, seat, command.form->word, "the game was broken off and the room is closing");
         return;
     }
-    m_seats[at(seat)].listening = true;
+    m_seats[seat_index(seat)].listening = true;
     switch (command.id()) {
     case CommandWord::AboutMyroomPLs: send_view(room, seat); break;
     case CommandWord::IAmReady: ready_command(room, seat, command.field(0)); break;
@@ -126,7 +126,7 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
 void TableSession::on_sit(Room& room, int seat)
 {
     m_now = m_host.table_now();
-    m_seats[at(seat)] = SeatState{};
+    m_seats[seat_index(seat)] = SeatState{};
     m_views_due = true;
     m_fill_due.reset();
     if (m_settings.bots && !room.full())
@@ -140,13 +140,13 @@ void TableSession::on_drop(Room& room, int seat)
     if (const Seat* person = room.seat_at(seat))
         platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
                       " lost the connection during the game; the seat waits for them, played on time-outs");
-    m_seats[at(seat)].listening = false;
+    m_seats[seat_index(seat)].listening = false;
 }
 
 void TableSession::on_rejoin(Room& room, int seat)
 {
     m_now = m_host.table_now();
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     // Back in its own hands: the table stops playing for it. It listens again once its client has
     // opened the table and asked for it.
     state.listening = false;
@@ -168,7 +168,7 @@ void TableSession::on_leave(Room& room, int seat)
         break_off(room, seat, kLeaverText);
         return;
     }
-    m_seats[at(seat)] = SeatState{};
+    m_seats[seat_index(seat)] = SeatState{};
     // The table is no longer full, so everybody presses ready again once it is (the client hides
     // its ready button and forgets that it was pressed).
     for (std::size_t i = 0; i < m_seats.size(); ++i) {
@@ -243,6 +243,33 @@ void TableSession::on_tick(Room& room, MonotonicTime now)
     }
 }
 
+std::optional<MonotonicTime> TableSession::next_tick() const
+{
+    if (m_closing)
+        return std::nullopt;
+    if (m_views_due)
+        return m_now;
+    std::optional<MonotonicTime> nearest;
+    const auto consider = [&nearest](std::optional<MonotonicTime> at) {
+        if (at && (!nearest || *at < *nearest))
+            nearest = at;
+    };
+    if (!m_game) {
+        consider(m_fill_due);
+        for (const SeatState& state : m_seats)
+            if (!state.ready)
+                consider(state.ready_by);
+        return nearest;
+    }
+    consider(m_bot_due);
+    if (m_move_deadline) {
+        // The shown second changes once no more than (shown - 1) whole seconds are left.
+        const milliseconds shown_until{std::max<std::int64_t>(m_shown_second - 1, 0) * 1000};
+        consider(*m_move_deadline - shown_until);
+    }
+    return nearest;
+}
+
 // --- Commands -------------------------------------------------------------------------------------
 
 void TableSession::ready_command(Room& room, int seat, std::string_view value)
@@ -251,7 +278,7 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
         refuse(room, seat, "IAmReady", "a game is under way");
         return;
     }
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
     if (value == "true") {
         const int stake = room.settings().stake;
@@ -297,7 +324,7 @@ void TableSession::move_command(Room& room, int seat, const ParsedCommand& comma
         const std::string_view flag = command.field(3);
         if (flag == "0") {
             // The card of a skill throw, sent when its flight has landed on the thrower's screen.
-            SeatState& state = m_seats[at(seat)];
+            SeatState& state = m_seats[seat_index(seat)];
             if (state.skill_card != *card) {
                 refuse(room, seat, word, "flag 0 puts down a skill throw's card, and " + card_name(*card) +
                                              " was not thrown with an animation");
@@ -359,7 +386,7 @@ void TableSession::move_command(Room& room, int seat, const ParsedCommand& comma
 void TableSession::skill_throw(Room& room, int seat, const ParsedCommand& command)
 {
     const std::string_view code = command.field(3);
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
     auto card = card_at_index(m_config.deck, command.number(0));
     std::string why;
@@ -391,7 +418,7 @@ void TableSession::skill_throw(Room& room, int seat, const ParsedCommand& comman
 void TableSession::skill_take(Room& room, int seat, const ParsedCommand& command)
 {
     const std::string_view code = command.field(2);
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
     std::string why;
     if (!m_game)
@@ -420,7 +447,7 @@ void TableSession::back_command(Room& room, int seat)
         refuse(room, seat, "IAmBack", "no game is under way");
         return;
     }
-    if (person.bot || !m_seats[at(seat)].played_by_server) {
+    if (person.bot || !m_seats[seat_index(seat)].played_by_server) {
         refuse(room, seat, "IAmBack", "the table does not play for this seat");
         return;
     }
@@ -429,7 +456,7 @@ void TableSession::back_command(Room& room, int seat)
 
 void TableSession::hand_back(Room& room, int seat)
 {
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     state.played_by_server = false;
     state.timeouts_in_row = 0;
     const Seat& person = *room.seat_at(seat);
@@ -463,7 +490,7 @@ void TableSession::send_away_saying(Room& room, int seat, std::string_view why)
 
 void TableSession::refuse(const Room& room, int seat, std::string_view word, std::string_view why) const
 {
-    const auto& person = room.seats()[at(seat)];
+    const auto& person = room.seats()[seat_index(seat)];
     platform::log("table ", room.code(), ": ", person ? log_text(person->name) : std::string("nobody"), " at seat ",
                   seat, ": refused \"", word, "\": ", why);
 }
@@ -505,9 +532,9 @@ platform::Status TableSession::make_move(Room& room, int seat, const Move& move,
         notices.push_back({std::move(refill)});
 
     if (origin != MoveOrigin::Timeout && origin != MoveOrigin::Server) {
-        m_seats[at(seat)].timeouts_in_row = 0;
+        m_seats[seat_index(seat)].timeouts_in_row = 0;
         // A move of the person's own takes the seat back from the bot, as the button does.
-        if (m_seats[at(seat)].played_by_server && room.seat_at(seat) && !room.seat_at(seat)->bot)
+        if (m_seats[seat_index(seat)].played_by_server && room.seat_at(seat) && !room.seat_at(seat)->bot)
             hand_back(room, seat);
     }
     restart_clocks(room);
@@ -538,7 +565,7 @@ void TableSession::force_timeouts(Room& room)
         const auto move = timeout_move(*m_game, seat);
         if (!move)
             continue;
-        SeatState& state = m_seats[at(seat)];
+        SeatState& state = m_seats[seat_index(seat)];
         const Seat* person = room.seat_at(seat);
         if (person && !person->bot) {
             ++state.timeouts_in_row;
@@ -573,7 +600,7 @@ bool TableSession::bot_turn(Room& room)
     const int attacker = std::max(m_game->attacker(), 0);
     for (int step = 0; step < m_game->seats(); ++step) {
         const int seat = (attacker + step) % m_game->seats();
-        if (!m_seats[at(seat)].played_by_server)
+        if (!m_seats[seat_index(seat)].played_by_server)
             continue;
         const auto move = bot_move(*m_game, seat);
         if (!move)
@@ -655,20 +682,20 @@ void TableSession::finish_game(Room& room)
         Seat* person = room.seat_at(seat);
         if (!person || person->bot)
             continue;
-        GameSettlement outcome = outcomes[at(seat)];
+        GameSettlement outcome = outcomes[seat_index(seat)];
         if (stake > 0 && !person->stake_held) {
             platform::log("table ", room.code(), ": no stake was held for seat ", seat, "; no coins are paid to it");
             outcome.coins_delta = 0;
         } else {
             outcome.stake = stake; // paid only while the store still holds it for this seat
         }
-        if (m_seats[at(seat)].played_by_server && outcome.won) {
+        if (m_seats[seat_index(seat)].played_by_server && outcome.won) {
             platform::log("table ", room.code(), ": the bot finished the game of ", log_text(person->name),
                           " at seat ", seat, "; the place is paid, the win is not counted");
             outcome = finished_by_bot(outcome);
         }
         offered.push_back(outcome);
-        if (const auto& profile = before[at(seat)]) {
+        if (const auto& profile = before[seat_index(seat)]) {
             const GameSettlement paid = with_first_win_bonus(outcome, profile->Pobed);
             if (paid.coins_delta != outcome.coins_delta)
                 platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
@@ -775,7 +802,7 @@ void TableSession::fill_with_bots(Room& room)
         const auto seat = room.sit(make_bot(room, m_random));
         if (!seat)
             break;
-        SeatState& state = m_seats[at(*seat)];
+        SeatState& state = m_seats[seat_index(*seat)];
         state = SeatState{};
         state.ready = true;
         state.played_by_server = true;
@@ -814,8 +841,8 @@ core::Tables TableSession::snapshot(const Room& room, int viewer) const
 
 bool TableSession::listening(const Room& room, int seat) const
 {
-    const auto& person = room.seats()[at(seat)];
-    return person && !person->bot && person->peer != platform::kNoPeer && m_seats[at(seat)].listening;
+    const auto& person = room.seats()[seat_index(seat)];
+    return person && !person->bot && person->peer != platform::kNoPeer && m_seats[seat_index(seat)].listening;
 }
 
 void TableSession::publish(const Room& room, const std::vector<Notice>& notices, int except_snapshot)
@@ -830,7 +857,7 @@ void TableSession::publish(const Room& room, const std::vector<Notice>& notices,
                 (void)append_notice(payload, notice.text);
         if (except_snapshot != -2)
             (void)core::append_record(payload, snapshot(room, seat));
-        m_host.send_to(room.seats()[at(seat)]->peer, payload);
+        m_host.send_to(room.seats()[seat_index(seat)]->peer, payload);
     }
 }
 
@@ -847,7 +874,7 @@ std::vector<std::optional<PlayerProfile>> TableSession::seat_profiles(Room& room
     for (int seat = 0; seat < room.settings().seats; ++seat)
         if (const Seat* person = room.seat_at(seat); person && !person->bot) {
             if (auto& profile = loaded[next++])
-                out[at(seat)] = std::move(*profile);
+                out[seat_index(seat)] = std::move(*profile);
         }
     return out;
 }
@@ -864,7 +891,7 @@ std::string TableSession::people_text(Room& room, const std::vector<std::optiona
         } else {
             FriendSummary summary;
             summary.Name = person->name;
-            if (const auto& profile = profiles[at(seat)]) {
+            if (const auto& profile = profiles[seat_index(seat)]) {
                 summary.Llv = profile->Llv;
                 summary.VIP = profile->VIP;
                 summary.Avatar = profile->Avatar;
@@ -901,7 +928,7 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
         (void)append_notice(payload, std::string(kDesignPrefix) + *design);
     (void)append_notice(payload, seated_count_text(room.seated(), room.settings().seats));
     // A client that opens the table again (the room scene reloaded) learns what its last one knew.
-    const SeatState& state = m_seats[at(seat)];
+    const SeatState& state = m_seats[seat_index(seat)];
     if (m_game && state.played_by_server)
         (void)append_notice(payload, bot_plays_text(seat, true));
     if (!m_game && state.ready_by && !state.ready)
@@ -912,7 +939,7 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
 void TableSession::send_view(Room& room, int seat)
 {
     const auto profiles = seat_profiles(room);
-    m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people_text(room, profiles), profiles[at(seat)]));
+    m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people_text(room, profiles), profiles[seat_index(seat)]));
 }
 
 void TableSession::send_views(Room& room)
@@ -921,7 +948,7 @@ void TableSession::send_views(Room& room)
     const std::string people = people_text(room, profiles);
     for (int seat = 0; seat < static_cast<int>(m_seats.size()); ++seat)
         if (listening(room, seat))
-            m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people, profiles[at(seat)]));
+            m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people, profiles[seat_index(seat)]));
 }
 
 bool TableSession::owns_animation(const Seat& person, std::string_view code)

@@ -6,8 +6,9 @@
 // the settlement, after which the room waits for ready again with the same players.
 // docs/server-protocol.md describes every message.
 //
-// Time: the session has no clock of its own. The server ticks it often with its monotonic time
-// (TableGame::on_tick), and the host tells it the time when a command arrives; tests step both.
+// Time: the session has no clock of its own. The server ticks it with its monotonic time when
+// the nearest of its timers is due (TableGame::on_tick, next_tick: every timer of the session is
+// listed there), and the host tells it the time when a command arrives; tests step both.
 //
 // Who owns what: the room owns its session; the host (the game server) outlives every room. A
 // session never takes a person off its room itself: it asks the host, which does it after the
@@ -82,6 +83,7 @@ public:
     void on_drop(Room& room, int seat) override;
     void on_rejoin(Room& room, int seat) override;
     void on_tick(Room& room, MonotonicTime now) override;
+    std::optional<MonotonicTime> next_tick() const override;
 
     // Reading, for tools and tests
     const GameRules* rules() const { return m_game ? &*m_game : nullptr; } // null while the table waits

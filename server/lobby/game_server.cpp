@@ -94,6 +94,17 @@ std::uint16_t GameServer::local_port() const
 void GameServer::poll_wait(std::chrono::milliseconds timeout)
 {
     m_endpoint->poll_wait(timeout);
+    after_poll();
+}
+
+void GameServer::serve()
+{
+    m_endpoint->serve();
+    after_poll();
+}
+
+void GameServer::after_poll()
+{
     m_peer_log.report(m_clock.monotonic_now());
     m_lobby.tick(m_clock.monotonic_now());
     after_tables();
@@ -294,6 +305,7 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
     Room& room = *m_lobby.find_room(code);
     TableHost& host = *this;
     room.set_game(std::make_unique<TableSession>(room, host, m_options.table));
+    m_lobby.reschedule(code);
     send_notice(peer, std::string(kCreatedPrefix) + std::to_string(code));
 }
 
@@ -690,6 +702,7 @@ void GameServer::table_command(platform::PeerId peer, const ParsedCommand& comma
         return;
     }
     game->on_command(*room, *room->seat_of(peer), command);
+    m_lobby.reschedule(room->code());
 }
 
 // --- Sending --------------------------------------------------------------------------------------

@@ -77,6 +77,12 @@ public:
     // Serves what has arrived, waiting up to `timeout` for something to arrive first, then lets
     // time pass at the tables (move timers, bots, waits).
     void poll_wait(std::chrono::milliseconds timeout);
+    // For the server's own loop: serves what has arrived without waiting, what it sends left for
+    // the next pass over the peers (platform::wait_for_input), then lets time pass at the tables.
+    void serve();
+    // The nearest time the tables or kept seats have something to do; nothing when none waits.
+    std::optional<MonotonicTime> next_deadline() const { return m_lobby.next_deadline(); }
+    platform::Endpoint& endpoint() { return *m_endpoint; }
 
     // Sessions
     // Whether a nickname (any letter case) is bound to a live connection; the entry server asks.
@@ -129,6 +135,7 @@ private:
     // Stores the tables' results that wait for the database, when their time has come.
     void retry_results(MonotonicTime now);
     // Takes away the people the tables asked to.
+    void after_poll(); // the tables' time, their leavers, the room lists, other servers' news
     void after_tables();
 
     // Transport events

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -65,6 +66,7 @@ std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
     m_changed = true;
     if (TableGame* game = room->game())
         game->on_sit(*room, seat);
+    reschedule(code);
     return seat;
 }
 
@@ -157,6 +159,7 @@ void Lobby::drop(platform::PeerId peer, MonotonicTime now, MonotonicTime until)
     m_kept[person->account] = KeptSeat{room->code(), *seat, until};
     if (TableGame* game = room->game())
         game->on_drop(*room, *seat);
+    reschedule(room->code());
 }
 
 std::optional<std::pair<int, int>> Lobby::rejoin(AccountId account, platform::PeerId peer)
@@ -174,6 +177,7 @@ std::optional<std::pair<int, int>> Lobby::rejoin(AccountId account, platform::Pe
     m_room_of_peer[peer] = where.code;
     if (TableGame* game = room->game())
         game->on_rejoin(*room, where.seat);
+    reschedule(where.code);
     return std::pair{where.code, where.seat};
 }
 
@@ -194,6 +198,7 @@ void Lobby::leave_seat(int code, int seat)
     // Bots play only for the people at the table.
     if (room->people() == 0)
         m_rooms.erase(code);
+    reschedule(code);
     m_changed = true;
 }
 
@@ -219,9 +224,47 @@ void Lobby::tick(MonotonicTime now)
 {
     if (!m_kept.empty())
         expire_kept(now);
-    for (auto& [code, room] : m_rooms)
-        if (TableGame* game = room.game())
-            game->on_tick(room, now);
+    std::vector<int> due;
+    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
+        due.push_back(m_deadlines.begin()->second);
+        m_deadline_of_room.erase(m_deadlines.begin()->second);
+        m_deadlines.erase(m_deadlines.begin());
+    }
+    std::sort(due.begin(), due.end());
+    for (int code : due) {
+        if (Room* room = find_room(code))
+            if (TableGame* game = room->game())
+                game->on_tick(*room, now);
+        reschedule(code);
+    }
+    // A game that ended in this tick has no use for the seats it kept.
+    if (!m_kept.empty() && !due.empty())
+        expire_kept(now);
+}
+
+void Lobby::reschedule(int code)
+{
+    if (auto held = m_deadline_of_room.find(code); held != m_deadline_of_room.end()) {
+        m_deadlines.erase({held->second, code});
+        m_deadline_of_room.erase(held);
+    }
+    const Room* room = find_room(code);
+    const TableGame* game = room ? room->game() : nullptr;
+    if (const auto at = game ? game->next_tick() : std::nullopt) {
+        m_deadlines.emplace(*at, code);
+        m_deadline_of_room.emplace(code, *at);
+    }
+}
+
+std::optional<MonotonicTime> Lobby::next_deadline() const
+{
+    std::optional<MonotonicTime> nearest;
+    if (!m_deadlines.empty())
+        nearest = m_deadlines.begin()->first;
+    for (const auto& [account, kept] : m_kept)
+        if (!nearest || kept.until < *nearest)
+            nearest = kept.until;
+    return nearest;
 }
 
 void Lobby::shutdown()
@@ -238,6 +281,8 @@ void Lobby::shutdown()
     m_rooms.clear();
     m_room_of_peer.clear();
     m_kept.clear();
+    m_deadlines.clear();
+    m_deadline_of_room.clear();
 }
 
 Room* Lobby::find_room(int code)

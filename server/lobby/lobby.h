@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <unordered_map>
 #include <variant>
@@ -53,9 +54,15 @@ public:
     std::optional<std::pair<int, int>> rejoin(AccountId account, platform::PeerId peer);
     // Whether a seat is kept for that account.
     bool keeps_seat_for(AccountId account) const { return m_kept.contains(account); }
-    // Lets time pass at every table (move timers, bots, waits). A game must not close its room
-    // from here; it asks the server to take people away, which happens after the call.
+    // Lets time pass: gives up kept seats whose time is over and ticks the tables whose next_tick
+    // is due, in the order of their codes. A game must not close its room from here; it asks the
+    // server to take people away, which happens after the call.
     void tick(MonotonicTime now);
+    // Asks the room's game for its next tick again, after a call into it from outside the lobby
+    // (a table command, a game just set).
+    void reschedule(int code);
+    // The nearest time tick() has work to do: a table's next tick or the end of a kept seat.
+    std::optional<MonotonicTime> next_deadline() const;
     // Ends every table for a stopping server: each game breaks off, every held stake goes back,
     // and all rooms close.
     void shutdown();
@@ -96,6 +103,10 @@ private:
     std::map<int, Room> m_rooms;                              // by code, so lists keep creation order
     std::unordered_map<platform::PeerId, int> m_room_of_peer; // who sits where
     std::unordered_map<AccountId, KeptSeat> m_kept;           // who may come back, and where
+    // Each table's next tick, nearest first, and the entry of each room in it: the server's loop
+    // touches only the tables that are due instead of every room on every turn.
+    std::set<std::pair<MonotonicTime, int>> m_deadlines;
+    std::unordered_map<int, MonotonicTime> m_deadline_of_room;
     int m_last_code = 0;
     bool m_changed = false;
 };

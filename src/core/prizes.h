@@ -16,6 +16,11 @@ std::int64_t place_prize(int seats, int place, std::int64_t stake);
 // for any other size.
 int table_points(int seats);
 
+// An account's first won game pays this much more, so that a new player can buy a first item (the
+// cheapest costs 5 000) within a first session of a few games. It is no part of the game's sum, so
+// the results' offer never pays it again.
+inline constexpr std::int32_t kFirstWinBonus = 5'000;
+
 // The points needed for the level after the next one: the threshold × 2.5, rounded up.
 std::int64_t next_level_threshold(std::int64_t threshold);
 

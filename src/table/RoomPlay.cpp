@@ -54,6 +54,7 @@ void RoomPlay::start()
     session.Scene = "room";
     // The scene starts afresh for every game, with the profile of before it (no stake held).
     m_coins_at_start = session.last_profile ? session.last_profile->Monets : session.Monets;
+    m_wins_at_start = session.last_profile ? session.last_profile->Pobed : -1;
     if (Node* pile = BITOSTOL.get())
         PosBito = pile->local_position();
     if (Node* stol = scene_object("STOL")) {
@@ -77,7 +78,7 @@ core::ClientSript* RoomPlay::connection() const
 
 int RoomPlay::me() const { return core::GameManager::of(engine()).yourNumver; }
 
-std::vector<Node*> RoomPlay::live(const std::vector<Ref<Node>>& objects)
+std::vector<Node*> RoomPlay::present_nodes(const std::vector<Ref<Node>>& objects)
 {
     std::vector<Node*> out;
     out.reserve(objects.size());
@@ -112,7 +113,7 @@ bool RoomPlay::hand_held(bool growing) const
         return false;
     using platform::Vec2;
     const Vec2 mouse = e.camera().screen_to_world(e.pointer_position(-1));
-    for (Node* card : live(mineKoloda)) {
+    for (Node* card : present_nodes(mineKoloda)) {
         const Vec2 size = card->size(), pivot = card->pivot();
         const Vec2 low = card->local_to_world({-size.x * pivot.x, -size.y * pivot.y});
         const Vec2 high = card->local_to_world({size.x * (1 - pivot.x), size.y * (1 - pivot.y)});
@@ -125,7 +126,7 @@ bool RoomPlay::hand_held(bool growing) const
 
 void RoomPlay::lay_out_hand()
 {
-    auto cards = live(mineKoloda);
+    auto cards = present_nodes(mineKoloda);
     auto laid_before = [this](const Node* card) {
         return std::any_of(m_laid_hand.begin(), m_laid_hand.end(), [card](const Ref<Node>& r) { return r.get() == card; });
     };

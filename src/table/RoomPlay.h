@@ -278,7 +278,7 @@ public:
     core::ClientSript* connection() const;                         // on "Client", if it exists
     int me() const;                                                // GameManager.yourNumver
     // The card objects of a list that still exist and are not going.
-    static std::vector<Node*> live(const std::vector<Ref<Node>>& objects);
+    static std::vector<Node*> present_nodes(const std::vector<Ref<Node>>& objects);
     // The template of a card index of the active deck; nullptr outside the deck.
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
@@ -401,6 +401,8 @@ private:
     float m_turn_full = 0;                    // what the move started with
     int m_coins_at_start = -1;                // the own balance when the scene started
     int m_coins_settled = -1;                 // the balance the server sent after the game
+    int m_wins_at_start = -1;                 // the own wins when the scene started, and after the game
+    int m_wins_settled = -1;
 };
 
 } // namespace durak::table

@@ -79,7 +79,7 @@ void RoomPlay::BitoCart()
         return;
     BitoCartsIn.clear();
     flights.clear();  // the discarded cards go to the pile as backs
-    for (Node* card : live(CartsOnStol)) {
+    for (Node* card : present_nodes(CartsOnStol)) {
         Node& back = copy_back(*stol);
         back.set_anchors(card->anchor_min(), card->anchor_max());
         back.set_pivot(card->pivot());
@@ -131,7 +131,7 @@ void RoomPlay::WhoKinulCarts(int who, int cart, const std::string& kyda)
 {
     Node* covered = nullptr;
     if (kyda != "no") {
-        for (Node* card : live(CartsOnStol))
+        for (Node* card : present_nodes(CartsOnStol))
             if (card->name() + std::string(kCloneSuffix) == kyda) {
                 covered = card;
                 PositionDlyaKIdka = {card->local_position().x, card->local_position().y, 0};
@@ -173,7 +173,7 @@ void RoomPlay::WhoKinulCarts(int who, int cart, const std::string& kyda)
     kladetNaStol = true;
     // A snapshot that came first has laid the card already: the flight ends on it.
     for (const auto* list : {&CartsOnStol, &BitoCarts})
-        for (Node* card : live(*list))
+        for (Node* card : present_nodes(*list))
             if (index_of_name(card->name()) == cart)
                 flights.laid(cart, *card);
 }
@@ -220,7 +220,7 @@ platform::Routine RoomPlay::PicachuAnimationsTake(int who, std::string anim)
     }
     co_await platform::wait_seconds(0.85);
 
-    for (Node* card : live(CartsOnStol))
+    for (Node* card : present_nodes(CartsOnStol))
         if (auto* zone = card->get_component<BitScript>())
             zone->delete_();
     if (anim == "pk") {
@@ -313,8 +313,8 @@ void RoomPlay::SkillButTake()
 {
     if (kolvoTake > 0 || WhoDef != me())
         return;
-    std::size_t attacking = live(CartsOnStol).size();
-    if (attacking >= 1 && live(BitoCarts).size() < attacking) {
+    std::size_t attacking = present_nodes(CartsOnStol).size();
+    if (attacking >= 1 && present_nodes(BitoCarts).size() < attacking) {
         if (auto* client = connection())
             client->AnimationVzyat(core::GameManager::of(engine()).anim);
         ++kolvoTake;
@@ -370,8 +370,11 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     if (table.GameOver) {
         // The profile the server sends once the game is settled: the results show what it paid.
         m_coins_settled = sv.Monets;
-        if (Winer* screen = results_screen(); screen && m_results_started)
+        m_wins_settled = sv.Pobed;
+        if (Winer* screen = results_screen(); screen && m_results_started) {
             screen->coins_after = sv.Monets;
+            screen->first_win = m_wins_at_start == 0 && sv.Pobed > 0;
+        }
     }
     const int self = me();
     if (!ListPlayersOStol.empty() && self >= 0 && self < static_cast<int>(ListPlayersOStol.size()))

@@ -184,6 +184,7 @@ void RoomPlay::loop_game_over()
         first = place_of(finishers[0]);
     screen->coins_before = m_coins_at_start;
     screen->coins_after = m_coins_settled;
+    screen->first_win = m_wins_at_start == 0 && m_wins_settled > 0;
     // The results cover the table: the hand does not show through them.
     view::show(MineStol.get(), false);
     std::string stake = std::to_string(core::GameManager::of(engine()).MineHowInRoom);
@@ -236,7 +237,7 @@ void RoomPlay::loop_skill_buttons()
         set(take, true, &kOrange);
     } else if (Xod_Numb == self && kolvoKin < 1) {
         set(take, false, &kGrey);
-        if (!live(CartsOnStol).empty())
+        if (!present_nodes(CartsOnStol).empty())
             set(give, false, &kGrey);
         else
             set(give, true, SKILL_KINUT ? &kGreen : &kOrange);
@@ -255,11 +256,11 @@ void RoomPlay::loop_transfer_area()
     Node* area = PerevodCart.get();
     if (!area)
         return;
-    auto attacking = live(CartsOnStol);
+    auto attacking = present_nodes(CartsOnStol);
     int next_cards = NextDefender >= 0 && NextDefender < static_cast<int>(cartsOponents.size())
                          ? cartsOponents[static_cast<std::size_t>(NextDefender)]
                          : 0;
-    bool offered = PerevoitMojno && WhoDef == me() && Perevodnoi && !attacking.empty() && live(BitoCarts).empty() &&
+    bool offered = PerevoitMojno && WhoDef == me() && Perevodnoi && !attacking.empty() && present_nodes(BitoCarts).empty() &&
                    core::next_defender_can_hold(static_cast<int>(attacking.size()), next_cards);
     if (!offered) {
         area->set_active(false);
@@ -484,7 +485,7 @@ void RoomPlay::loop_take()
     Node* hand = scene_object("OurKoloda");
     if (stol && hand) {
         Vec2 goal = stol->world_to_local(hand->world_position().xy());
-        for (Node* card : live(CartsOnStol))
+        for (Node* card : present_nodes(CartsOnStol))
             fly(*card, {goal, 0}, speed - 10, kDealStop);
     }
     konecOtdat = true;
@@ -501,7 +502,7 @@ void RoomPlay::loop_take()
 void RoomPlay::ITakeCarts()
 {
     flights.clear();
-    for (Node* card : live(CartsOnStol)) {
+    for (Node* card : present_nodes(CartsOnStol)) {
         view::set_sprite(card, Rybashka);
         card->set_local_position({0, 0, 0});
         for (std::size_t i = 0; i < card->child_count(); ++i) {
@@ -549,7 +550,7 @@ void RoomPlay::loop_discard()
 platform::Vec2 RoomPlay::next_slot() const
 {
     Vec2 stol_at = Stol ? Stol->local_position().xy() : Vec2{};
-    auto slot = throw_target(static_cast<int>(live(CartsOnStol).size()), stol_at);
+    auto slot = throw_target(static_cast<int>(present_nodes(CartsOnStol).size()), stol_at);
     return slot ? *slot : Pos[1].xy();
 }
 
@@ -602,7 +603,7 @@ void RoomPlay::loop_glance(float dt)
         lay_out_hand();
     const int self = me();
     bool running = table.nachalo && !table.GameOver && !GameOverStop && table.timerXoda > 1;
-    std::size_t covered = live(BitoCarts).size();
+    std::size_t covered = present_nodes(BitoCarts).size();
 
     // The buttons look pressable only when a press would send something (TAKE, BitoRed).
     auto available = [](Node* button, bool on) {

@@ -87,13 +87,13 @@ std::vector<core::TablePair> RoomPlay::bout() const
     // its name tells the card; an entry that names no card was never laid (nor logged twice).
     std::vector<core::TablePair> pairs;
     std::vector<const Node*> laid;
-    for (const Node* attack : live(CartsOnStol))
+    for (const Node* attack : present_nodes(CartsOnStol))
         if (auto face = card_of(attack->name())) {
             pairs.push_back({*face, std::nullopt});
             laid.push_back(attack);
         }
     // A covering card lies on the card it beats, so its parent tells which pair it completes.
-    for (const Node* cover : live(BitoCarts)) {
+    for (const Node* cover : present_nodes(BitoCarts)) {
         auto at = std::find(laid.begin(), laid.end(), cover->parent());
         if (auto face = card_of(cover->name()); face && at != laid.end())
             pairs[static_cast<std::size_t>(at - laid.begin())].cover = *face;
@@ -128,8 +128,8 @@ bool RoomPlay::SendKart(int kart)
     if (done_already)
         return ignore(kDoneAlready);
 
-    auto on_table = live(CartsOnStol);
-    auto covering = live(BitoCarts);
+    auto on_table = present_nodes(CartsOnStol);
+    auto covering = present_nodes(BitoCarts);
     Node* held = InHand.get();
     bool over_table = held && OnStol_Bool;
 
@@ -239,8 +239,8 @@ bool RoomPlay::SendKart(int kart)
 
 bool RoomPlay::can_take() const
 {
-    std::size_t attacking = live(CartsOnStol).size();
-    std::size_t covered = live(BitoCarts).size();
+    std::size_t attacking = present_nodes(CartsOnStol).size();
+    std::size_t covered = present_nodes(BitoCarts).size();
     // Cards already taken still lie here until the snapshot that shows them gone.
     bool taken = !m_taken_table.empty() && table.carts_onStol == m_taken_table;
     return WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool && !taken;
@@ -259,7 +259,7 @@ void RoomPlay::TAKE()
 
 void RoomPlay::BitoRed()
 {
-    if (!heTakee && live(BitoCarts).empty())
+    if (!heTakee && present_nodes(BitoCarts).empty())
         return;
     const int self = me();
     bool done_already = self >= 0 && self < static_cast<int>(bito_plcl.size()) && bito_plcl[static_cast<std::size_t>(self)];

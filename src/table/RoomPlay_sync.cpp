@@ -102,7 +102,7 @@ void RoomPlay::SynsStol(core::Tables& at)
     if (core::is_empty_table(at.carts_onStol)) {
         clear_table_cards();
         CartsOnTable.assign(1, std::string());
-    } else if (entries.size() != CartsOnTable.size() || entries.size() != live(CartsOnStol).size()) {
+    } else if (entries.size() != CartsOnTable.size() || entries.size() != present_nodes(CartsOnStol).size()) {
         CartsOnTable.assign(entries.begin(), entries.end());
         SynsTableCart();
     }
@@ -362,7 +362,7 @@ void RoomPlay::SynsTableCart()
     for (std::size_t i = 0; i < layout.size() && i < CartsOnStol.size(); ++i)
         CartsOnStol[i]->set_anchored_position(layout[i]);
     // Named to the flights once they stand where they stay.
-    for (Node* card : live(CartsOnStol))
+    for (Node* card : present_nodes(CartsOnStol))
         flights.laid(index_of_name(card->name()), *card);
 
     stol->set_rotation(std::atan2(stolSizeRG.y, stolSizeRG.x) * 180.0f / 3.14159265358979323846f);
@@ -382,7 +382,7 @@ void RoomPlay::Syns_Bito(std::string what)
 
     auto entries = core::covered_entries(what);
     if (!entries.empty()) {
-        auto table_cards = live(CartsOnStol);
+        auto table_cards = present_nodes(CartsOnStol);
         for (std::string_view entry : entries) {
             auto pair = core::parse_covered_entry(entry);
             if (!pair || !card_template(pair->cover_index)) {

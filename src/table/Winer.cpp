@@ -400,8 +400,10 @@ void Winer::set_outcome_line(bool win, const std::string& stake)
         if (paid != 0)
             win = paid > 0;
         figure = std::to_string(paid >= 0 ? paid : -paid);
-        // What the server would pay once more is what it paid, or took.
+        // What the server would pay once more is what it paid, or took, less a first win's bonus.
         m_offer_sum = paid >= 0 ? paid : -paid;
+        if (first_win && paid > 0)
+            m_offer_sum = std::max(0, paid - core::kFirstWinBonus);
         if (m_offer_sum == 0)
             show_offer(false);
     }

@@ -74,6 +74,9 @@ public:
     // sends once the game is settled). The coin line shows the difference; -1 while unknown.
     int coins_before = -1;
     int coins_after = -1;
+    // The settled profile counts the player's first win: its bonus (core::kFirstWinBonus) is in
+    // what was paid but not in the game's sum, which the offer pays once more.
+    bool first_win = false;
     // The own place at the table, from 1; 0 when the game has none (a draw). The table sets it.
     int final_place = 0;
     // The panel shows at least this long before the next game may replace it, unless the player

@@ -123,10 +123,11 @@ bots)
         [ "$paid" -ge "$taken" ] && break
         sleep 0.1
     done
-    expect "$summary" "offers=$paid"
     # A 4-seat table offers something after every game but a draw or the place that returns the
     # stake only; a refusal would show as an offer taken but not paid.
-    if grep -q 'no game offer to pay' "$work/server.log"; then echo "the server refused the offer"; exit 1; fi
+    if [ "$paid" != "$taken" ] || grep -q 'no game offer to pay' "$work/server.log"; then
+        echo "offers taken: $taken, paid: $paid; the server's log:"; tail -n 60 "$work/server.log"; exit 1
+    fi
     ;;
 lobby-tour)
     first=$(pilot bob --lobby-tour); echo "bob: $first"

@@ -187,7 +187,7 @@ TEST_F(RoomScene, AFingerReachesTheButtonsAndPlaysACard)
     show(game("0:1:2:3:4:5"));
     for (const char* name : {scenes::kTakeButton, scenes::kDoneButton})
         EXPECT_TRUE(reachable(engine, *engine.find(name))) << name;
-    auto hand = RoomPlay::live(room->mineKoloda);
+    auto hand = RoomPlay::present_nodes(room->mineKoloda);
     ASSERT_EQ(hand.size(), 6u);
     for (Node* card : hand) {
         Vec2 grip = card->local_to_world({-card->size().x / 2 + 40, card->size().y / 2});
@@ -225,7 +225,7 @@ TEST_F(RoomScene, TheHandLiesWhollyOnTheScreen)
     const platform::Camera& camera = engine.camera();
     for (std::string hand : {"0", "0:1:2:3:4:5:6", "0:1:2:3:4:5:6:7:8:9:10:11:12:13:14:15:16:17:18:19:20:21:22:23"}) {
         show(game(hand));
-        auto cards = RoomPlay::live(room->mineKoloda);
+        auto cards = RoomPlay::present_nodes(room->mineKoloda);
         ASSERT_FALSE(cards.empty());
         for (Node* card : cards) {
             Vec2 low = card->local_to_world({-card->size().x / 2, 0});
@@ -250,7 +250,7 @@ TEST_F(RoomScene, TheOpeningDealOfSixSeatsArrives)
     for (int i = 0; i < 50 * 60 && room->razdacha; ++i)
         engine.step(0.02);
     EXPECT_FALSE(room->razdacha) << "every back of the deal arrives";
-    auto dealt = RoomPlay::live(room->mineKoloda);
+    auto dealt = RoomPlay::present_nodes(room->mineKoloda);
     ASSERT_EQ(dealt.size(), 6u);
     engine.step(0.02);
     // The deal lays its cards on the canvas first; in the hand they show at the hand's size, as
@@ -358,9 +358,9 @@ protected:
     int shown(int index)
     {
         int seen = 0;
-        auto table_cards = RoomPlay::live(room->CartsOnStol);
+        auto table_cards = RoomPlay::present_nodes(room->CartsOnStol);
         for (const auto* list : {&room->CartsOnStol, &room->BitoCarts})
-            for (Node* card : RoomPlay::live(*list))
+            for (Node* card : RoomPlay::present_nodes(*list))
                 if (room->index_of_name(card->name()) == index && !table::CardFlights::veiled(*card))
                     ++seen;
         Node* stol = engine.find("STOL");
@@ -377,7 +377,7 @@ protected:
     Node* laid(int index)
     {
         for (const auto* list : {&room->CartsOnStol, &room->BitoCarts})
-            for (Node* card : RoomPlay::live(*list))
+            for (Node* card : RoomPlay::present_nodes(*list))
                 if (room->index_of_name(card->name()) == index)
                     return card;
         return nullptr;
@@ -486,7 +486,7 @@ TEST_F(ServedBout, NoAttackGoesOntoAnEmptyHand)
     show(t);
     EXPECT_EQ(room->cartsOponents[1], 0) << "an empty hand holds no card";
     endpoints.at(0)->sent.clear();
-    Node* card = RoomPlay::live(room->mineKoloda).front();
+    Node* card = RoomPlay::present_nodes(room->mineKoloda).front();
     room->InHand = card;
     room->OnStol_Bool = true;
     EXPECT_FALSE(room->SendKart(-1));
@@ -573,7 +573,7 @@ protected:
     std::vector<std::pair<std::string, Box>> table_cards()
     {
         std::vector<std::pair<std::string, Box>> out;
-        for (Node* card : RoomPlay::live(room->CartsOnStol))
+        for (Node* card : RoomPlay::present_nodes(room->CartsOnStol))
             out.emplace_back("table card " + card->name(), box_of(*card));
         return out;
     }
@@ -598,7 +598,7 @@ TEST_F(AtAGlance, TheHandStaysClearOfTheButtonsAndTheSigns)
             around.emplace_back(name, box_of(named(name)));
         around.emplace_back("the trump", box_of(*room->KozurInGame1));
         EXPECT_TRUE(named("SkillGive").active_self() && named(scenes::kSkillOpenButton).active_self());
-        auto cards = RoomPlay::live(room->mineKoloda);
+        auto cards = RoomPlay::present_nodes(room->mineKoloda);
         ASSERT_FALSE(cards.empty());
         // A picked-up card pushes its neighbours 100 of the hand's units aside.
         const Node& hand_node = named("OurKoloda");
@@ -618,7 +618,7 @@ TEST_F(AtAGlance, TheSkillStripAndTheMoveLogLieOverNothingTheyShouldNot)
     six_seats("0:1:2:3:4:5");
     auto hand = [&] {
         std::vector<std::pair<std::string, Box>> out;
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             out.emplace_back("hand card " + card->name(), box_of(*card));
         return out;
     };

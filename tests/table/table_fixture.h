@@ -128,7 +128,7 @@ protected:
     // The hand's card of that name; nullptr when the hand does not hold it.
     Node* hand_card(std::string_view name)
     {
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             if (card_name_of(card->name()) == name)
                 return card;
         return nullptr;
@@ -138,7 +138,7 @@ protected:
     static std::vector<std::string> names(const std::vector<platform::Ref<Node>>& cards)
     {
         std::vector<std::string> out;
-        for (Node* card : RoomPlay::live(cards))
+        for (Node* card : RoomPlay::present_nodes(cards))
             out.emplace_back(card_name_of(card->name()));
         return out;
     }

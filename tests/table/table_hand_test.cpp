@@ -32,10 +32,10 @@ protected:
         engine.step(0.02);  // the cards and zones start
     }
 
-    Node* hand_card(std::size_t i) { return RoomPlay::live(room->mineKoloda).at(i); }
+    Node* hand_card(std::size_t i) { return RoomPlay::present_nodes(room->mineKoloda).at(i); }
     Node* hand_named(std::string_view name)
     {
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             if (card_name_of(card->name()) == name)
                 return card;
         return nullptr;
@@ -256,7 +256,7 @@ protected:
     std::vector<float> xs()
     {
         std::vector<float> out;
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             out.push_back(card->local_position().x);
         return out;
     }

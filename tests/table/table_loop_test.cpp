@@ -255,8 +255,8 @@ TEST_F(Loop, TheOpeningDealEndsWithTheFirstSixCardsInTheHand)
     EXPECT_EQ(seats_served.count(0), 6u) << "the first seat gets six";
     EXPECT_EQ(seats_served.count(1), 5u);
     EXPECT_EQ(seats_served.count(2), 7u) << "the last seat gets the rest";
-    EXPECT_TRUE(RoomPlay::live(room->lareka).empty());
-    auto hand = RoomPlay::live(room->mineKoloda);
+    EXPECT_TRUE(RoomPlay::present_nodes(room->lareka).empty());
+    auto hand = RoomPlay::present_nodes(room->mineKoloda);
     ASSERT_EQ(hand.size(), 6u);
     for (std::size_t i = 0; i < hand.size(); ++i) {
         EXPECT_EQ(hand[i]->parent()->name(), "OurKoloda");
@@ -297,7 +297,7 @@ TEST_F(Loop, AHandOutFliesEveryBackToItsOwnRecipientInOrder)
         EXPECT_LE(platform::distance(last[i], {place.x, place.y + 400, 0}), 258.01f) << "back " << i;
     }
     engine.step(0.02);
-    EXPECT_TRUE(RoomPlay::live(room->lareka).empty()) << "the backs go when the hand-out ends";
+    EXPECT_TRUE(RoomPlay::present_nodes(room->lareka).empty()) << "the backs go when the hand-out ends";
     EXPECT_EQ(room->razWho, -1);
 }
 
@@ -337,7 +337,7 @@ TEST_F(Loop, ASpecialThrowSendsTheCardOnLandingFromTheThrowersClientOnly)
     EXPECT_FALSE(room->MineStol->active_self()) << "a snapshot does not bring the hand back mid-throw";
     engine.advance(4.5, 0.02);
     EXPECT_TRUE(room->MineStol->active_self()) << "the throw's end does";
-    EXPECT_EQ(RoomPlay::live(room->mineKoloda).size(), 3u);
+    EXPECT_EQ(RoomPlay::present_nodes(room->mineKoloda).size(), 3u);
     EXPECT_TRUE(sent().empty()) << "another player's throw is sent by that player";
 
     room->start_routine(room->AnimationKinut(0, 7, "zz"));

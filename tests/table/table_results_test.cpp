@@ -264,6 +264,7 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
         std::vector<int> finishers;  // Who_Win -2 for a draw when empty
         int after;
         bool offered;
+        int wins_after = 0;  // the settled profile's wins; the scene started with none
     };
     const Case cases[] = {
         {"a loss", 2, 100, {1}, 900, true},
@@ -271,6 +272,9 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
         {"a place that only returns the stake", 6, 100, {1, 2, 0}, 1000, false},
         {"a free table", 2, 0, {1}, 1000, false},
         {"a draw", 2, 100, {}, 1000, false},
+        // The first win's bonus is paid with the game, but the offer pays the game's sum only.
+        {"a first win", 2, 100, {0}, 6100, true, 1},
+        {"a first win's place that only returns the stake", 4, 100, {1, 2, 0}, 6000, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +282,7 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
         end_game(c.seats, c.stake, c.finishers);
         core::Player settled;
         settled.Monets = c.after;
+        settled.Pobed = c.wins_after;
         room->ApllyOtvet(settled);
         engine.advance(1.0, 1.0 / 60);
         ASSERT_TRUE(winer->panel->active_self());

@@ -71,8 +71,8 @@ TEST_F(Sync, AnEmptyTableRemovesEveryCardAndTheRestOfTheSnapshotStillApplies)
     t.Who_Deffense = 0;
     sync(t);
     engine.step(0.01);
-    EXPECT_TRUE(RoomPlay::live(room->CartsOnStol).empty());
-    EXPECT_TRUE(RoomPlay::live(room->BitoCarts).empty());
+    EXPECT_TRUE(RoomPlay::present_nodes(room->CartsOnStol).empty());
+    EXPECT_TRUE(RoomPlay::present_nodes(room->BitoCarts).empty());
     EXPECT_EQ(room->CartsOnTable, (std::vector<std::string>{""}));
     EXPECT_EQ(names(room->mineKoloda).size(), 4u);
     EXPECT_EQ(text(room->timer), "12");
@@ -114,7 +114,7 @@ TEST_F(Sync, CoveringCardsLieOnTheCardTheyCover)
 
     sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
     engine.step(0.01);
-    EXPECT_EQ(RoomPlay::live(room->BitoCarts).size(), 1u);
+    EXPECT_EQ(RoomPlay::present_nodes(room->BitoCarts).size(), 1u);
     EXPECT_EQ(room->CartsOnStol[1]->child_count(), 0u) << "each pair shows one covering card";
 
     sync(with_table("9:18", "0:1:2", "x"));
@@ -127,7 +127,7 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
 {
     sync(with_table("", "0:1:2:3:4:5:6:7:8"));
     std::vector<float> xs;
-    for (Node* card : RoomPlay::live(room->mineKoloda)) {
+    for (Node* card : RoomPlay::present_nodes(room->mineKoloda)) {
         xs.push_back(card->local_position().x);
         EXPECT_FLOAT_EQ(card->local_position().y, -350);
         EXPECT_EQ(card->tag(), "Cart");
@@ -371,7 +371,7 @@ TEST_F(Sync, TheOpeningDealStartsOnceAndShowsTheTrump)
     EXPECT_NEAR(room->lareka[0]->size().x, 140.8f, 1e-3);
     EXPECT_NEAR(room->lareka[0]->size().y, 197.3f, 1e-3);
     EXPECT_EQ(room->MineKoloda, "0:1:2:3:4:5");
-    EXPECT_TRUE(RoomPlay::live(room->mineKoloda).empty()) << "the hand shows when the deal ends";
+    EXPECT_TRUE(RoomPlay::present_nodes(room->mineKoloda).empty()) << "the hand shows when the deal ends";
     ASSERT_TRUE(room->KozurInGame1);
     EXPECT_EQ(room->KozurInGame1->image()->sprite, "12b");
     EXPECT_TRUE(room->KozurInGame1->active_self());

@@ -133,7 +133,7 @@ void TablePilot::tick()
         return;
     Node* ready = room->ReadyBut.get();
     if (ready && ready->active_in_hierarchy() && tap(*ready)) {
-        wait_for_answer(*room, false);
+        wait_for_answer(*room, Sent::Command);
         return;
     }
     if (invite_friend(*room) || look_at_log(*room))
@@ -215,7 +215,7 @@ bool TablePilot::ready_to_play(const RoomPlay& room) const
         return false;
     if (!room.MineStol || !room.MineStol->active_in_hierarchy())
         return false;
-    for (Node* card : RoomPlay::live(room.mineKoloda))
+    for (Node* card : RoomPlay::present_nodes(room.mineKoloda))
         if (auto* behaviour = card->get_component<table::teststipt>(); !behaviour || behaviour->ok)
             return false;  // a card is still on its way home
     return true;
@@ -232,10 +232,10 @@ std::string TablePilot::position_digest(const RoomPlay& room) const
     return digest;
 }
 
-void TablePilot::wait_for_answer(const RoomPlay& room, bool card_move)
+void TablePilot::wait_for_answer(const RoomPlay& room, Sent sent)
 {
     m_waiting = true;
-    m_waiting_card = card_move;
+    m_waiting_for = sent;
     m_digest_before = position_digest(room);
     m_waiting_since = m_engine.time();
     m_next_action = m_engine.time() + m_options.think_seconds;
@@ -253,7 +253,7 @@ bool TablePilot::waiting(const RoomPlay& room)
         return true;
     // The table did not change: the server left the move unanswered.
     m_waiting = false;
-    if (m_waiting_card) {
+    if (m_waiting_for == Sent::CardMove) {
         --m_stats.moves;
         ++m_stats.refused;
         m_refused_keys.insert(m_waiting_key);
@@ -290,14 +290,14 @@ View read_view(const RoomPlay& room)
 {
     View v;
     v.trump = room.mast;
-    for (Node* card : RoomPlay::live(room.mineKoloda)) {
+    for (Node* card : RoomPlay::present_nodes(room.mineKoloda)) {
         auto face = face_of(*card);
         auto value = table::card_of(card->name());
         if (face && value)
             v.hand.push_back({card, *face, *value});
     }
     std::sort(v.hand.begin(), v.hand.end(), [&](const Face& a, const Face& b) { return cheaper(a, b, v.trump); });
-    v.attacking = RoomPlay::live(room.CartsOnStol);
+    v.attacking = RoomPlay::present_nodes(room.CartsOnStol);
     for (Node* card : v.attacking) {
         if (covered(*card))
             ++v.covering;
@@ -343,7 +343,7 @@ bool TablePilot::declare_done(RoomPlay& room)
         return false;  // nothing would be sent
     if (!tap_named(scenes::kDoneButton))
         return false;
-    wait_for_answer(room, false);
+    wait_for_answer(room, Sent::Command);
     return true;
 }
 
@@ -416,7 +416,7 @@ void TablePilot::defend(RoomPlay& room)
         }
     }
     if (tap_named(scenes::kTakeButton))
-        wait_for_answer(room, false);
+        wait_for_answer(room, Sent::Command);
 }
 
 // ---- Skill throws and invitations ------------------------------------------------------------------------------
@@ -447,7 +447,7 @@ bool TablePilot::skill_from_strip(RoomPlay& room)
         if (first && tap(*first)) {
             ++m_stats.skill;
             m_skill_done = true;
-            wait_for_answer(room, false);
+            wait_for_answer(room, Sent::Command);
             return true;
         }
         // Nothing to tap: close the panel and play on.
@@ -668,7 +668,7 @@ void TablePilot::end_gesture(bool sent)
             m_skill_done = true;
         }
         if (room) {
-            wait_for_answer(*room, true);
+            wait_for_answer(*room, Sent::CardMove);
             m_waiting_key = key;
         }
     } else {

@@ -133,7 +133,10 @@ private:
     bool tap_named(const char* name);
 
     std::string position_digest(const table::RoomPlay& room) const;
-    void wait_for_answer(const table::RoomPlay& room, bool card_move);
+    // What an action sent: a card move the table may leave unanswered (then counted as refused),
+    // or a button's command.
+    enum class Sent { Command, CardMove };
+    void wait_for_answer(const table::RoomPlay& room, Sent sent);
     bool waiting(const table::RoomPlay& room);
     platform::Vec2 screen(platform::Vec2 world) const;
 
@@ -148,7 +151,7 @@ private:
     std::set<std::string> m_refused_keys;   // card and position pairs the table refused
     double m_next_action = 0;
     bool m_waiting = false;                 // an action is out; the table has not answered yet
-    bool m_waiting_card = false;
+    Sent m_waiting_for = Sent::Command;
     std::string m_waiting_key;
     std::string m_digest_before;
     double m_waiting_since = 0;
