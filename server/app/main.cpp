@@ -15,6 +15,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,14 +53,40 @@ bool install_signal_handlers()
 
 } // namespace
 
+// Under systemd (stderr connected to the journal, which sets JOURNAL_STREAM) each line starts with
+// the journal's priority, so `journalctl -p err` finds the errors; elsewhere with the time (UTC) and
+// the level.
+void install_log_writer()
+{
+    using durak::platform::LogLevel;
+    const bool journal = std::getenv("JOURNAL_STREAM") != nullptr;
+    durak::platform::set_log_writer([journal](LogLevel level, std::string_view line) {
+        std::string out;
+        if (journal) {
+            out = level == LogLevel::Error ? "<3>" : level == LogLevel::Warning ? "<4>" : "<6>";
+        } else {
+            const std::time_t now = std::time(nullptr);
+            std::tm utc{};
+            char stamp[32] = "";
+            if (gmtime_r(&now, &utc))
+                std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &utc);
+            out = std::string(stamp) + std::string(durak::platform::to_string(level)) + ": ";
+        }
+        out.append(line);
+        out.push_back('\n');
+        std::fwrite(out.data(), 1, out.size(), stderr);
+    });
+}
+
 int main(int argc, char** argv)
 {
     using namespace durak;
+    install_log_writer();
 
     std::vector<std::string_view> args(argv + 1, argv + argc);
     auto line = server::read_command_line(args, server::process_environment());
     if (!line) {
-        platform::log("durak-server: ", line.error());
+        platform::log_error("durak-server: ", line.error());
         std::fputs(server::usage_text().data(), stderr);
         return 2;
     }
@@ -79,7 +108,7 @@ int main(int argc, char** argv)
     case server::CommandLine::Action::CheckConfig: {
         auto store = server::check_store(settings.store_uri, sqlite_file);
         if (!store) {
-            platform::log("durak-server: the settings are sound, but the store is not: ", store.error());
+            platform::log_error("durak-server: the settings are sound, but the store is not: ", store.error());
             return 2;
         }
         std::printf("settings: sound; game %s:%u, entry %s:%u; store: %s\n", settings.game.host.c_str(),
@@ -92,7 +121,7 @@ int main(int argc, char** argv)
             return 2;
         }
         if (auto copied = server::backup_sqlite(sqlite_file, line->backup_file); !copied) {
-            platform::log("durak-server: ", copied.error());
+            platform::log_error("durak-server: ", copied.error());
             return 1;
         }
         std::printf("backup: %s copied to %s\n", sqlite_file.c_str(), line->backup_file.c_str());
@@ -102,7 +131,7 @@ int main(int argc, char** argv)
         auto copied = server::copy_sqlite_to_postgres(line->copy_from, line->copy_to, settings.store,
                                                       server::effective_server_name(settings));
         if (!copied) {
-            platform::log("durak-server: --copy-store: ", copied.error());
+            platform::log_error("durak-server: --copy-store: ", copied.error());
             return 1;
         }
         std::printf("copied: %lld accounts, %lld items, %lld friendship rows, %lld achievements, %lld device keys, "
@@ -117,20 +146,20 @@ int main(int argc, char** argv)
 
     // Installed before anything listens, so a stop that comes early is never lost.
     if (!install_signal_handlers()) {
-        platform::log("durak-server: cannot install the signal handlers");
+        platform::log_error("durak-server: cannot install the signal handlers");
         return 1;
     }
 
     auto app = server::ServerApp::open(line->settings);
     if (!app) {
-        platform::log("durak-server: ", app.error());
+        platform::log_error("durak-server: ", app.error());
         return 1;
     }
     std::unique_ptr<server::StatusListener> status;
     if (settings.status) {
         auto started = server::StatusListener::start(*settings.status, [served = app->get()] { return served->health(); });
         if (!started) {
-            platform::log("durak-server: ", started.error());
+            platform::log_error("durak-server: ", started.error());
             return 1;
         }
         status = std::move(*started);

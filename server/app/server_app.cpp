@@ -204,6 +204,8 @@ void ServerApp::shutdown()
     if (m_shut_down)
         return;
     m_shut_down = true;
+    platform::log("durak-server: stopping: ", metrics().games_finished_total.load(), " games finished in this run, ",
+                  m_game->tables_playing(), " still under way are broken off with their stakes returned");
     m_entry->stop();
     m_game->shutdown();
 }
