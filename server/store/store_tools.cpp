@@ -39,6 +39,17 @@ struct PgResultClear {
 };
 using PgResult = std::unique_ptr<PGresult, PgResultClear>;
 
+Result<Sqlite> open_sqlite(const std::filesystem::path& file, int flags);
+
+// An existing store, opened read-only: what a backup and a copy read from.
+Result<Sqlite> open_existing(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return Error{"no database at " + file.string()};
+    return open_sqlite(file, SQLITE_OPEN_READONLY);
+}
+
 Result<Sqlite> open_sqlite(const std::filesystem::path& file, int flags)
 {
     sqlite3* raw = nullptr;
@@ -171,12 +182,10 @@ Result<std::string> check_store(std::string_view store_uri, const std::filesyste
 
 Status backup_sqlite(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(from, error))
-        return Error{"no database at " + from.string()};
-    auto source = open_sqlite(from, SQLITE_OPEN_READONLY);
+    auto source = open_existing(from);
     if (!source)
         return Error{source.error()};
+    std::error_code error;
     std::filesystem::path partial = to;
     partial += ".partial";
     std::filesystem::remove(partial, error);
@@ -224,10 +233,7 @@ Status backup_sqlite(const std::filesystem::path& from, const std::filesystem::p
 Result<CopiedRows> copy_sqlite_to_postgres(const std::filesystem::path& from, std::string_view to_uri,
                                            const StoreSettings& settings, std::string_view server_name)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(from, error))
-        return Error{"no database at " + from.string()};
-    auto source = open_sqlite(from, SQLITE_OPEN_READONLY);
+    auto source = open_existing(from);
     if (!source)
         return Error{source.error()};
     auto version = sqlite_integer(source->get(), "PRAGMA user_version");
