@@ -5,6 +5,7 @@
 #include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
+#include "server/app/metrics.h"
 #include "server/game/bot_player.h"
 #include "server/game/game_offers.h"
 #include "server/game/move_advisor.h"
@@ -502,6 +503,7 @@ platform::Status TableSession::make_move(Room& room, int seat, const Move& move,
     auto outcome = m_game->apply(seat, move);
     if (!outcome)
         return platform::Error{outcome.error()};
+    metrics().moves_total.fetch_add(1, std::memory_order_relaxed);
 
     const DeckSize deck = m_config.deck;
     std::vector<Notice> notices;
@@ -664,6 +666,7 @@ void TableSession::start_game(Room& room)
 
 void TableSession::finish_game(Room& room)
 {
+    metrics().games_finished_total.fetch_add(1, std::memory_order_relaxed);
     AccountStore& store = m_host.table_store();
     const GameRules& game = *m_game;
     const int seats = game.seats();
@@ -703,6 +706,17 @@ void TableSession::finish_game(Room& room)
         settlements.push_back({person->account, outcome});
     }
     const auto results = store.settle_table(settlements);
+    // What the game moved, for the operator: every seat settled and its coins.
+    std::string moved;
+    for (std::size_t i = 0; i < settled_seats.size(); ++i) {
+        const Seat* person = room.seat_at(settled_seats[i]);
+        const std::int64_t coins = settlements[i].settlement.coins_delta - (person && person->stake_held ? stake : 0);
+        moved += (i ? ", " : "") + (person ? log_text(person->name) : std::string("?")) + " at seat " +
+                 std::to_string(settled_seats[i]) + (results[i] ? " " : " (refused) ") + (coins >= 0 ? "+" : "") +
+                 std::to_string(coins);
+    }
+    platform::log("table ", room.code(), ": game over at ", seats, " seats, stake ", stake,
+                  moved.empty() ? std::string(", nobody to settle") : "; settled: " + moved);
     // The database failed (it went away at the game's end): the result waits at the host and is
     // stored when the database answers again, with the stakes it pays from still held. The seats
     // no longer own those stakes, so that a player leaving meanwhile does not get one back.

@@ -95,6 +95,15 @@ public:
 
     Lobby& lobby() { return m_lobby; }
 
+    // Draining before a stop: new rooms and seats are refused (with kDrainingAlert), the games
+    // under way play on.
+    void begin_drain();
+    bool draining() const { return m_draining; }
+    // Rooms whose game is running, and the rest; connections bound to a player.
+    int tables_playing() const;
+    int rooms_waiting() const;
+    std::size_t players_connected() const { return m_peer_of_account.size(); }
+
 private:
     struct Identity {
         AccountId account = 0;
@@ -200,6 +209,9 @@ private:
     PendingResults m_pending_results;
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
+    bool m_draining = false;
+    // True, with the refusal sent, while draining.
+    bool refused_for_drain(platform::PeerId peer, const Identity& me, std::string_view what);
 };
 
 } // namespace durak::server

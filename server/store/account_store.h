@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -215,10 +216,24 @@ public:
     // lobby's own count serves (one server per database).
     virtual std::optional<std::int32_t> next_room_code() { return std::nullopt; }
 
+    // Operators' figures: told how long each transaction took (retries included), on the calling
+    // thread; nothing by default.
+    using CallObserver = std::function<void(std::chrono::nanoseconds)>;
+    void set_call_observer(CallObserver observer) { m_call_observer = std::move(observer); }
+
 protected:
+    void observe_call(std::chrono::nanoseconds took) const
+    {
+        if (m_call_observer)
+            m_call_observer(took);
+    }
+
     AccountStore() = default;
     AccountStore(const AccountStore&) = default;
     AccountStore& operator=(const AccountStore&) = default;
+
+private:
+    CallObserver m_call_observer;
 };
 
 // --- Choosing one -----------------------------------------------------------------------------------

@@ -503,7 +503,7 @@ Status PostgresStore::Impl::transaction(Access access, std::string_view operatio
 {
     const auto fail = [&](const std::string& why) -> Status {
         failed_in_database = true;
-        platform::log("account store: ", operation, " for ", subject, " failed: ", why);
+        platform::log_error("account store: ", operation, " for ", subject, " failed: ", why);
         return Error{why};
     };
     for (int attempt = 1;; ++attempt) {
@@ -533,7 +533,7 @@ Status PostgresStore::Impl::transaction(Access access, std::string_view operatio
             continue;
         if (!result && state.empty()) {
             failed_in_database = false;
-            platform::log("account store: ", operation, " for ", subject, " refused: ", result.error());
+            platform::log_warning("account store: ", operation, " for ", subject, " refused: ", result.error());
             return result;
         }
         return fail(result ? failure : result.error());

@@ -473,7 +473,7 @@ Status SqliteStore::Impl::transaction(Access access, std::string_view operation,
     {
         Use use(access == Access::Write ? begin_immediate : begin_deferred);
         if (auto begun = use.run(); !begun) {
-            platform::log("account store: ", operation, " for ", subject, " failed: ", begun.error());
+            platform::log_error("account store: ", operation, " for ", subject, " failed: ", begun.error());
             return begun;
         }
     }
@@ -482,7 +482,8 @@ Status SqliteStore::Impl::transaction(Access access, std::string_view operation,
         roll_back();
         // Every failure of a statement here reads "database: …"; anything else is a rule's refusal.
         failed_in_database = result.error().starts_with(kDatabaseError);
-        platform::log("account store: ", operation, " for ", subject, failed_in_database ? " failed: " : " refused: ",
+        platform::log_at(failed_in_database ? platform::LogLevel::Error : platform::LogLevel::Warning, "account store: ",
+                         operation, " for ", subject, failed_in_database ? " failed: " : " refused: ",
                       result.error());
         return result;
     }
@@ -492,7 +493,7 @@ Status SqliteStore::Impl::transaction(Access access, std::string_view operation,
     }();
     if (!committed) {
         roll_back();
-        platform::log("account store: ", operation, " for ", subject, " failed: ", committed.error());
+        platform::log_error("account store: ", operation, " for ", subject, " failed: ", committed.error());
         return committed;
     }
     failed_in_database = false;

@@ -12,6 +12,7 @@
 #include "server/store/store_rules.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -182,6 +183,14 @@ protected:
     virtual platform::Status transact(Access access, std::string_view operation, const std::string& subject,
                                       const Body& body) = 0;
     const StoreSettings& settings() const { return m_settings; }
+    // `transact`, its time told to the call observer.
+    platform::Status timed(Access access, std::string_view operation, const std::string& subject, const Body& body)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        platform::Status done = transact(access, operation, subject, body);
+        observe_call(std::chrono::steady_clock::now() - start);
+        return done;
+    }
 
 private:
     // `transact` for a body that gives a value: body(StoreTransaction&) returns Result<T>.
@@ -189,7 +198,7 @@ private:
     platform::Result<T> transact_for(Access access, std::string_view operation, const std::string& subject, Fn&& body)
     {
         std::optional<T> value;
-        auto done = transact(access, operation, subject, [&](StoreTransaction& t) -> platform::Status {
+        auto done = timed(access, operation, subject, [&](StoreTransaction& t) -> platform::Status {
             platform::Result<T> result = body(t);
             if (!result)
                 return platform::Error{result.error()};
