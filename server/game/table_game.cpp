@@ -78,7 +78,8 @@ int index_of(DeckSize deck, Card card)
 
 TableSession::TableSession(Room& room, TableHost& host, TableSettings settings)
     : m_host(host), m_settings(settings), m_config(table_config(room.settings())),
-      m_random(game_seed(settings.seed, room.code(), -1)), m_seats(at(room.settings().seats))
+      m_random(game_seed(settings.seed, room.code(), -1)), m_chat(game_seed(settings.seed, room.code(), -2), room.settings().seats),
+      m_seats(at(room.settings().seats))
 {
     m_now = m_host.table_now();
     if (m_settings.bots && !room.full())
@@ -110,6 +111,7 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
     case CommandWord::IAmReady: ready_command(room, seat, command.field(0)); break;
     case CommandWord::AnimKinut: skill_throw(room, seat, command); break;
     case CommandWord::AnimationVzyat: skill_take(room, seat, command); break;
+    case CommandWord::QuickPhrase: quick_phrase(room, seat, command.number(0)); break;
     case CommandWord::ILivedFormStol:
         // Leaving goes through the lobby, as a lost connection does; during a game it breaks
         // the game off (on_leave).
@@ -124,6 +126,7 @@ void TableSession::on_sit(Room& room, int seat)
 {
     m_now = m_host.table_now();
     m_seats[at(seat)] = SeatState{};
+    m_chat.forget(seat);
     m_views_due = true;
     m_fill_due.reset();
     if (m_settings.bots && !room.full())
@@ -521,6 +524,8 @@ bool TableSession::bot_turn(Room& room)
             platform::log("table ", room.code(), ": the bot at seat ", seat, " chose a refused move: ", made.error());
             continue;
         }
+        if (move->kind == MoveKind::AnnounceTake)
+            bot_phrase(room, seat, m_chat.bot_after_take());
         return true;
     }
     return false;
@@ -578,6 +583,8 @@ void TableSession::finish_game(Room& room)
     const int seats = game.seats();
     const int stake = room.settings().stake;
     const auto outcomes = finished_game(seats, stake, game.finishers(), game.drawn_seats());
+    if (!game.finishers().empty())
+        bot_phrase(room, game.finishers().front(), m_chat.bot_after_win());
     // The whole table is settled in one call, which a shared database does in one transaction.
     std::vector<int> settled_seats;
     std::vector<SeatSettlement> settlements;

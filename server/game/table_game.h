@@ -19,6 +19,7 @@
 #include "server/game/cards.h"
 #include "server/game/game_rules.h"
 #include "server/game/room.h"
+#include "server/game/table_chat.h"
 #include "server/app/server_clock.h"
 
 #include <chrono>
@@ -121,6 +122,12 @@ private:
     void skill_take(Room& room, int seat, const ParsedCommand& command);
     void refuse(const Room& room, int seat, std::string_view word, std::string_view why) const;
 
+    // Quick phrases (server/game/table_chat.cpp): a person's, refused or relayed; one said to
+    // everybody who listens; a bot's, when it has one to say.
+    void quick_phrase(Room& room, int seat, int number);
+    void say(const Room& room, int seat, int number);
+    void bot_phrase(const Room& room, int seat, std::optional<int> number);
+
     // Moves
     platform::Status make_move(Room& room, int seat, const Move& move, MoveOrigin origin,
                                std::string_view skill_code = {});
@@ -154,6 +161,7 @@ private:
     TableSettings m_settings;
     TableConfig m_config;
     SeededRandom m_random;
+    TableChat m_chat;
     std::vector<SeatState> m_seats;
     std::optional<GameRules> m_game;
     int m_games_played = 0;

@@ -47,6 +47,7 @@ constexpr CommandForm kGameCommands[] = {
     {W::AnimationVzyat, "AnimationVzyat", 3, {K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::AnimKinut, "AnimKinut", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::ILivedFormStol, "ILivedFormStol", 0, {}, true},
+    {W::QuickPhrase, "QuickPhrase", 3, {K::Number, K::OwnRoom, K::OwnSeat}, true},
 };
 
 } // namespace

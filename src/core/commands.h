@@ -57,6 +57,7 @@ enum class CommandWord {
     AnimationVzyat,
     AnimKinut,
     ILivedFormStol,
+    QuickPhrase,     // a phrase or emoji of the fixed set, by number (core/quick_phrases.h)
 };
 
 struct CommandForm {
