@@ -32,6 +32,7 @@ struct Options {
     double time_scale = 1;               // headless only: the client's clock runs this much faster
     bool skill = false;                  // the pilot makes a skill throw in every game it can
     bool offer = false;                  // the pilot takes the results' offer whenever there is one
+    bool chat = false;                   // the pilot says one quick phrase a game
     std::string invite;                  // the pilot invites this friend while its table waits
     bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
     int drop_after = 0;                  // the pilot's process vanishes this many seconds into its

@@ -10,6 +10,7 @@
 #include "core/device_proof.h"
 #include "core/json_records.h"
 #include "core/message_writer.h"
+#include "core/quick_phrases.h"
 #include "core/room_lines.h"
 #include "core/snapshot_formats.h"
 #include "core/stakes.h"
@@ -329,6 +330,13 @@ void ClientSript::AnimKinut(std::string_view animation, int card)
 
 void ClientSript::LivedRoom() { send_command(command_text(CommandWord::ILivedFormStol, {})); }
 
+void ClientSript::QuickPhrase(int number)
+{
+    const auto& session = GameManager::of(engine());
+    send_command(command_text(CommandWord::QuickPhrase,
+                              {std::to_string(number), std::to_string(session.room), std::to_string(session.yourNumver)}));
+}
+
 void ClientSript::Invite(std::string_view name, std::string_view code)
 {
     send_command(command_text(CommandWord::InviteToStol, {name, code, GameManager::of(engine()).Name}));
@@ -458,6 +466,11 @@ void ClientSript::dispatch_notification(std::string_view text)
     if (auto answer = parse_proof_answer(text)) {
         if (*answer != ProofAnswer::Ok)
             log("game connection: the server did not accept this device's key (", text, ")");
+        return;
+    }
+    if (auto phrase = parse_quick_phrase_notice(text)) {
+        if (auto* chat = e.find_component<TableChatCalls>("Main Camera Room"))
+            chat->quick_phrase(phrase->seat, phrase->number);
         return;
     }
     if (text.starts_with(kTransferCodePrefix)) {

@@ -71,6 +71,7 @@ public:
     void AnimationVzyat(std::string_view animation);
     void AnimKinut(std::string_view animation, int card);
     void LivedRoom();
+    void QuickPhrase(int number);                                   // a phrase of the fixed set, at the own seat
     void Invite(std::string_view name, std::string_view code);
     void AddToFriend(std::string_view name);                        // typed text: no ':'
     void SearchFriend(std::string_view text);                       // typed text: no ':'

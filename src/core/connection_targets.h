@@ -58,6 +58,13 @@ public:
     virtual void table_notice(std::string_view) {}
 };
 
+// The table's quick phrases (table/table_chat.h), on "Main Camera Room" beside the table.
+class TableChatCalls {
+public:
+    virtual ~TableChatCalls() = default;
+    virtual void quick_phrase(int seat, int number) = 0;  // a relayed "QuickPhrase:" seat ":" number
+};
+
 class ListOfRoomsCalls {
 public:
     virtual ~ListOfRoomsCalls() = default;

@@ -36,6 +36,7 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "platform/gestures.h"
+#include "scenes/room_chat.h"
 #include "scenes/room_specials.h"
 #include "scenes/scene_widgets.h"
 #include "startup/LoadingScreen.h"
@@ -444,6 +445,7 @@ void build_room_scene(platform::Engine& engine)
     room.Tolkach = &pusher;
     make_special_scenes(engine, room, all);
     make_table_panels(engine, room, all);
+    make_table_chat(engine, room, all);
     // Why a move or a request was refused reads over any panel of the table.
     refusal.set_as_last_sibling();
 

@@ -20,6 +20,8 @@
 #                back at its table and finishes the game
 #   restart      the same, but started again at once, while the server still holds its old link:
 #                its device's proof takes the silent connection over, no double-session answer
+#   chat         a pilot plays a game against the server's bots saying a quick phrase, and sees it
+#                come back as its own bubble; the server refused no phrase
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -31,7 +33,7 @@ scenario=$3
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
 bots=on
 bot_wait=20
-[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] && bot_wait=1
+[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = chat ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
@@ -110,6 +112,12 @@ bots)
     # A 4-seat table offers something after every game but a draw or the place that returns the
     # stake only; a refusal would show as an offer taken but not paid.
     if grep -q 'no game offer to pay' "$work/server.log"; then echo "the server refused the offer"; exit 1; fi
+    ;;
+chat)
+    summary=$(pilot zoya --create 2 --games 1 --chat); echo "zoya: $summary"
+    expect "$summary" "games=1"
+    expect "$summary" "chat=1"
+    if grep -q 'refused "QuickPhrase"' "$work/server.log"; then echo "the server refused a phrase"; exit 1; fi
     ;;
 lobby-tour)
     first=$(pilot bob --lobby-tour); echo "bob: $first"
