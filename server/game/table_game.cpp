@@ -593,6 +593,12 @@ void TableSession::finish_game(Room& room)
         if (!person || person->bot)
             continue;
         GameSettlement outcome = outcomes[at(seat)];
+        outcome.at = m_host.table_calendar();
+        if (m_seats[at(seat)].played_by_server && outcome.result == GameResult::Win) {
+            // The table came out for the player after its time-outs: their game, not their win.
+            outcome.result = GameResult::Played;
+            outcome.won = false;
+        }
         if (stake > 0 && !person->stake_held) {
             platform::log("table ", room.code(), ": no stake was held for seat ", seat, "; no coins are paid to it");
             outcome.coins_delta = 0;

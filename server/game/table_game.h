@@ -54,6 +54,8 @@ public:
     virtual ~TableHost() = default;
     virtual AccountStore& table_store() = 0;
     virtual MonotonicTime table_now() = 0;
+    // The calendar time a game ends at, which the statistics count its week by.
+    virtual CalendarTime table_calendar() { return CalendarTime{}; }
     // One message to a connected person.
     virtual void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) = 0;
     // Takes a person off the table after the current call, exactly as if they had left; with

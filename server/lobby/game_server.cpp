@@ -220,6 +220,8 @@ void GameServer::serve_command(platform::PeerId peer, Connection& connection, st
     case CommandWord::AchivmentSuccses: achievement(peer, me, command.number(0), 0); break;
     case CommandWord::IncrementAchivmentSuccses: achievement(peer, me, command.number(1), command.number(0)); break;
     case CommandWord::TransferCode: transfer_code(peer, me); break;
+    case CommandWord::Leaders: leaders(peer, me, command.number(0)); break;
+    case CommandWord::PlayerStats: player_stats(peer, command.field(0)); break;
     default: break; // MyNameInfo and the table commands are served above
     }
 }

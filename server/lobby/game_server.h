@@ -18,6 +18,7 @@
 #include "server/net/command.h"
 #include "server/game/game_offers.h"
 #include "server/lobby/lobby.h"
+#include "server/lobby/leaderboards.h"
 #include "server/net/peer_log.h"
 #include "server/net/rate_limiter.h"
 #include "server/app/server_clock.h"
@@ -102,6 +103,7 @@ private:
     // The tables' host
     AccountStore& table_store() override { return m_store; }
     MonotonicTime table_now() override { return m_clock.monotonic_now(); }
+    CalendarTime table_calendar() override { return m_clock.calendar_now(); }
     void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override
     {
         if (peer != platform::kNoPeer) // a seat kept for a person who lost the connection
@@ -144,6 +146,9 @@ private:
     void clear_alert(platform::PeerId peer, const Identity& me);
     void achievement(platform::PeerId peer, const Identity& me, int number, int step);
     void table_command(platform::PeerId peer, const ParsedCommand& command);
+    // Statistics (server/lobby/leaderboards.cpp)
+    void leaders(platform::PeerId peer, const Identity& me, int board);
+    void player_stats(platform::PeerId peer, std::string_view name);
 
     // Sending
     void send(platform::PeerId peer, const std::vector<std::uint8_t>& payload);
@@ -170,6 +175,7 @@ private:
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
+    LeaderboardCache m_leaders;
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };

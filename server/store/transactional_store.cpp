@@ -537,7 +537,14 @@ std::vector<Result<std::int32_t>> TransactionalStore::settle_table(std::span<con
             refused_all = true;
             return Error{out.front().error()};
         }
-        return t.write_progress(written);
+        if (auto progress = t.write_progress(written); !progress)
+            return progress;
+        // The statistics of the seats settled, in the same transaction.
+        std::vector<SeatSettlement> counted;
+        for (std::size_t i = 0; i < seats.size(); ++i)
+            if (out[i])
+                counted.push_back(seats[i]);
+        return count_games(t, counted);
     });
     if (!settled && !refused_all) {
         // The transaction failed as a whole (and said so once): no seat was settled.

@@ -119,6 +119,18 @@ public:
     // rows read ForChange; where the backend can, in one statement.
     virtual platform::Status write_progress(std::span<const AccountRow> rows) = 0;
 
+    // Statistics (ours; server/store/player_stats.cpp): an account's row (zeros, with its id, when
+    // it has none yet) and its replacement; a board's top `limit` (ranks left 0), best first and
+    // ties by id; how many accounts a board puts ahead of this one.
+    virtual platform::Result<StatsRow> read_stats(AccountId account) = 0;
+    virtual platform::Status write_stats(const StatsRow& row) = 0;
+    virtual platform::Result<std::vector<LeaderEntry>> read_leaders(Leaderboard board, std::int64_t week,
+                                                                    std::int64_t limit) = 0;
+    virtual platform::Result<std::int64_t> count_week_ahead(AccountId account, std::int64_t week,
+                                                            std::int64_t week_wins) = 0;
+    virtual platform::Result<std::int64_t> count_level_ahead(AccountId account, std::int64_t level,
+                                                             std::int64_t points) = 0;
+
     // Other servers
     // Tells the other servers on the database, once the transaction commits, that the account's
     // friends or alert changed; nothing where no other server listens.
@@ -160,6 +172,10 @@ public:
     platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) override;
     std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats) override;
     platform::Result<std::int32_t> refund_held_stakes() override;
+    platform::Result<PlayerStats> load_stats(AccountId account, StoreTime now) override;
+    platform::Result<std::vector<LeaderEntry>> load_leaders(Leaderboard board, StoreTime now,
+                                                            std::int64_t limit) override;
+    platform::Result<LeaderEntry> load_rank(Leaderboard board, AccountId account, StoreTime now) override;
 
 protected:
     explicit TransactionalStore(StoreSettings settings) : m_settings(settings) {}
@@ -175,6 +191,8 @@ protected:
     virtual platform::Status transact(Access access, std::string_view operation, const std::string& subject,
                                       const Body& body) = 0;
     const StoreSettings& settings() const { return m_settings; }
+    // The statistics of the seats a settlement counts, inside its transaction.
+    static platform::Status count_games(StoreTransaction& t, std::span<const SeatSettlement> seats);
 
 private:
     // `transact` for a body that gives a value: body(StoreTransaction&) returns Result<T>.

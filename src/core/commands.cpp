@@ -36,6 +36,8 @@ constexpr CommandForm kGameCommands[] = {
     {W::AchivmentSuccses, "AchivmentSuccses", 2, {K::Number, K::OwnName}, false},
     {W::IncrementAchivmentSuccses, "IncrementAchivmentSuccses", 3, {K::Number, K::Number, K::OwnName}, false},
     {W::TransferCode, "TransferCode", 0, {}, false},
+    {W::Leaders, "Leaders", 2, {K::Number, K::OwnName}, false},
+    {W::PlayerStats, "PlayerStats", 1, {K::Text}, false},
     {W::AboutMyroomPLs, "AboutMyroomPLs", 1, {K::OwnRoom}, true},
     {W::AddKartInRoom, "AddKartInRoom", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::PerevodKart, "PerevodKart", 3, {K::Number, K::OwnRoom, K::OwnSeat}, true},

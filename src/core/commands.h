@@ -58,6 +58,9 @@ enum class CommandWord {
     AnimKinut,
     ILivedFormStol,
     QuickPhrase,     // a phrase or emoji of the fixed set, by number (core/quick_phrases.h)
+    // Game server: statistics (ours; core/leaderboards.h)
+    Leaders,
+    PlayerStats,
 };
 
 struct CommandForm {
