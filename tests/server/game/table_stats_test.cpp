@@ -18,10 +18,7 @@ class TableStatsTest : public TableTest {
 protected:
     void SetUp() override
     {
-        settings.bots = false;
-        start_server();
-        open_table({"anna", "boris"}, TableSpec{2, 24, "0:0:0", 100});
-        ready_all();
+        start_game_of_two();
     }
 
     PlayerStats stats_of(std::string_view name)
