@@ -23,6 +23,8 @@ struct Tables;
 struct Player;
 struct modelroom;
 struct TablesV2;
+struct LeadersBoard;
+struct PlayerFigures;
 
 class MainScriptCalls {
 public:
@@ -63,6 +65,16 @@ class TableChatCalls {
 public:
     virtual ~TableChatCalls() = default;
     virtual void quick_phrase(int seat, int number) = 0;  // a relayed "QuickPhrase:" seat ":" number
+};
+
+// The leaderboards and players' figures (core/leaderboards.h): in the menu on kLeadersHost, at the
+// table on "Main Camera Room".
+inline constexpr const char* kLeadersHost = "LeadersHost";
+class LeadersCalls {
+public:
+    virtual ~LeadersCalls() = default;
+    virtual void leaders(const LeadersBoard& board) = 0;
+    virtual void player_figures(const PlayerFigures& figures) = 0;
 };
 
 class ListOfRoomsCalls {

@@ -90,6 +90,8 @@ void make_table_chat(platform::Engine&, table::RoomPlay& room, Node& all)
         clicks(mute).on_click.add(platform::call_on(chat, [](table::TableChat& c) { c.toggle_mute(); }));
         mute.set_active(false);
         chat.mute_button = &mute;
+        Node& figures = label(*about, "Figures", {0, -440}, {1400, 130}, "", 44);
+        chat.figures = &figures;
     }
 }
 

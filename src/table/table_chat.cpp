@@ -4,6 +4,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/leaderboards.h"
 #include "core/quick_phrases.h"
 #include "core/unicode_text.h"
 #include "platform/view.h"
@@ -137,6 +138,25 @@ void TableChat::update(float dt)
     view::show(mute_button, person >= 0);
     if (person >= 0)
         view::set_text(view::caption_of(mute_button.get()), muted(person) ? "Включить" : "Заглушить");
+    // ... and the figures of a person with an account (a bot's name holds a space, a nickname none).
+    const std::string name = person >= 0 ? name_of(person) : std::string();
+    if (name != m_figures_of) {
+        m_figures_of = name;
+        view::set_text(figures, "");
+        RoomPlay* table = room.get();
+        core::ClientSript* client = table ? table->connection() : nullptr;
+        if (client && !name.empty() && name.find(' ') == std::string::npos)
+            client->PlayerStats(name);
+    }
+}
+
+void TableChat::player_figures(const core::PlayerFigures& f)
+{
+    if (core::lower_case(f.Name) != m_figures_of || m_figures_of.empty())
+        return;
+    view::set_text(figures, "Игр: " + std::to_string(f.games) + " · Побед: " + std::to_string(f.wins) + " (" +
+                                std::to_string(core::win_rate_percent(f)) + "%)\nЛучшая серия: " +
+                                std::to_string(f.best_streak) + " · За неделю: " + std::to_string(f.week_wins));
 }
 
 } // namespace durak::table

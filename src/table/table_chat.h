@@ -20,7 +20,7 @@ namespace durak::table {
 
 class RoomPlay;
 
-class TableChat final : public platform::ComponentOf<TableChat>, public core::TableChatCalls {
+class TableChat final : public platform::ComponentOf<TableChat>, public core::TableChatCalls, public core::LeadersCalls {
 public:
     static constexpr float kBubbleSeconds = 3;
     static constexpr float kSendGapSeconds = 3;   // as the server's gap: a tap sooner sends nothing
@@ -32,6 +32,7 @@ public:
     std::vector<platform::Ref<platform::Node>> choices;    // the panel's buttons, by number
     std::array<platform::Ref<platform::Node>, 6> bubbles;  // children: "Text", "Emoji"
     platform::Ref<platform::Node> mute_button;             // on the players' panel
+    platform::Ref<platform::Node> figures;                 // the shown player's figures, on that panel
     std::string clip = "bubble";
 
     // ---- Operations ------------------------------------------------------------------------------
@@ -43,6 +44,9 @@ public:
     // The person the players' panel shows, muted or heard again.
     void toggle_mute();
     bool muted(int seat) const;
+    // The players' panel asks for the figures of whoever it shows and shows them when they come.
+    void leaders(const core::LeadersBoard&) override {}
+    void player_figures(const core::PlayerFigures& figures) override;
 
     // ---- Reading, for the pilot and tests ----------------------------------------------------------
     int own_bubbles_seen() const { return m_own_seen; }
@@ -58,6 +62,7 @@ private:
     std::vector<std::string> m_muted;     // lower-case names, for this game's scene
     float m_since_sent = kSendGapSeconds;
     int m_own_seen = 0;
+    std::string m_figures_of;             // lower-case name whose figures were asked for
 };
 
 } // namespace durak::table

@@ -8,7 +8,7 @@
 #                if the game has one: what the pilot took is what the server paid
 #   lobby-tour   on a server that starts accounts with 30 000 coins, a pilot tours the menu: it buys
 #                and chooses "ay" (the database shows it owned and chosen) and adds a second pilot
-#                as a friend, who then appears in its list
+#                as a friend, who then appears in its list, and reads the leaderboards' rows
 #   skill-invite two registered pilots become friends and one gets the deck "kv" (in the server's
 #                database); it creates a table and invites the other, who accepts from the menu;
 #                over two games it makes skill throws, and the server refuses no move
@@ -122,7 +122,10 @@ chat)
 lobby-tour)
     first=$(pilot bob --lobby-tour); echo "bob: $first"
     summary=$(pilot anna --lobby-tour --friend bob); echo "anna: $summary"
-    expect "$summary" "bought=ay chosen=ay friends=1 preset=4"
+    expect "$summary" "bought=ay chosen=ay friends=1 preset=4 leaders="
+    # The level board lists every account; it may still be the one read for bob a moment ago
+    # (the server reads a board at most every 5 s), so at least bob's row.
+    [[ "$summary" =~ leaders=([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -ge 1 ] || { echo "no leaderboard rows read"; exit 1; }
     # What the server stored: anna owns "ay" and uses it, and bob is on her list.
     stored=$(python3 - "$work/accounts.sqlite3" <<'PY'
 import sqlite3, sys

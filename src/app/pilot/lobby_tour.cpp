@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "core/cosmetics.h"
+#include "core/connection_targets.h"
 #include "lobby/FriendsList.h"
+#include "lobby/Leaderboard.h"
 #include "lobby/MainScript.h"
 #include "lobby/ScrollMainMenu.h"
 #include "lobby/menu_texts.h"
 #include "platform/log.h"
+#include "platform/view.h"
 #include "platform/widgets.h"
+#include "scenes/menu_leaders.h"
 #include "scenes/menu_panels.h"
 #include "scenes/menu_scene.h"
 #include "core/unicode_text.h"
@@ -70,7 +74,7 @@ LobbyTour::LobbyTour(platform::Engine& engine, LobbyTourOptions options) : m_eng
 std::string LobbyTour::summary() const
 {
     return "bought=" + m_bought + " chosen=" + m_chosen + " friends=" + std::to_string(m_friends) +
-           " preset=" + std::to_string(m_preset);
+           " preset=" + std::to_string(m_preset) + " leaders=" + std::to_string(m_leaders);
 }
 
 void LobbyTour::fail(std::string why)
@@ -299,8 +303,37 @@ void LobbyTour::tick()
         return;
     case Step::CloseSettings:
         if (!shown(menu->Settings) && on_page(m_engine, 0))
-            return advance(Step::Done);
+            return advance(Step::OpenLeaders);
         tap(menu->Settings->find_child(scenes::kSettingsClose));
+        return;
+    case Step::OpenLeaders:
+        if (m_engine.find(scenes::kLeadersPanel))
+            return advance(Step::WeekBoard);
+        tap_named(scenes::kLeadersOpenButton);
+        return;
+    case Step::WeekBoard:
+    case Step::LevelBoard: {
+        auto* board = m_engine.find_component<lobby::LeaderboardPanel>(core::kLeadersHost);
+        Node* waiting = board ? board->waiting.get() : nullptr;
+        // The answer has come once rows show or the waiting line says the board is empty.
+        const bool answered = board && (board->rows_shown() > 0 || platform::view::text_of(waiting) != "Загрузка…");
+        if (!answered) {
+            if (waited_too_long())
+                fail("the leaderboard did not come");
+            return;
+        }
+        m_leaders += board->rows_shown();
+        return advance(m_step == Step::WeekBoard ? Step::LevelTab : Step::CloseLeaders, m_step == Step::LevelBoard);
+    }
+    case Step::LevelTab:
+        if (Node* panel = m_engine.find(scenes::kLeadersPanel); panel && tap(panel->find_child("Tab1")))
+            advance(Step::LevelBoard);
+        return;
+    case Step::CloseLeaders:
+        if (Node* panel = m_engine.find(scenes::kLeadersPanel))
+            tap(panel->find_child("Close"));
+        else
+            advance(Step::Done);
         return;
     case Step::Done:
         return;
