@@ -331,6 +331,7 @@ void ClientSript::AnimKinut(std::string_view animation, int card)
 
 void ClientSript::LivedRoom() { send_command(command_text(CommandWord::ILivedFormStol, {})); }
 
+void ClientSript::IAmBack() { send_seat_command(CommandWord::IAmBack); }
 void ClientSript::Leaders(int board)
 {
     send_command(command_text(CommandWord::Leaders, {std::to_string(board), GameManager::of(engine()).Name}));
@@ -525,6 +526,7 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* room = table();
         if (!seat || !room)
             return;
+        room->take_announced(*seat);
         if (*seat != session.yourNumver)
             start_on(room, room->SomeTakeCarts(*seat));
         start_on(room, room->Info("ВЗЯЛ"));
@@ -548,6 +550,7 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* room = table();
         if (!seat || !animation || !room)
             return;
+        room->take_announced(*seat);
         if (*seat != session.yourNumver)
             start_on(room, room->SomeTakeCarts(*seat));
         start_on(room, room->Info("ВЗЯЛ"));
@@ -600,6 +603,16 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* friends = e.find_component<FriendsListCalls>("Firiends");
         if (answer && friends)
             start_on(friends, friends->whatWant(2, std::string(*answer)));
+    } else if (contains("BotPlaysFor")) {
+        auto seat = number(1);
+        auto state = field(':', 2);
+        if (seat && state && *seat == session.yourNumver && (*state == "on" || *state == "off"))
+            if (auto* room = table())
+                room->bot_plays(*state == "on");
+    } else if (contains("ReadyWait")) {
+        if (auto seconds = number(1); seconds && *seconds >= 0)
+            if (auto* room = table())
+                room->ready_deadline(*seconds);
     } else if (contains("GoAwatPls!!")) {
         if (auto* room = table())
             room->GoAway();

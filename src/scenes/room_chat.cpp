@@ -53,7 +53,7 @@ void make_table_chat(platform::Engine&, table::RoomPlay& room, Node& all)
     }
 
     // ---- The panel: the phrases in two columns, the emoji in a row under them ----
-    Node& panel = image(all, kPhrasePanel, {-950, -60}, {1780, 1640}, "panel", {0.08f, 0.09f, 0.12f, 0.95f});
+    Node& panel = image(all, kPhrasePanel, {1300, 380}, {1780, 1640}, "panel", {0.08f, 0.09f, 0.12f, 0.95f});
     label(panel, "Title", {-120, 700}, {1200, 120}, "Фразы", 64);
     for (int number = 0; number < core::kQuickPhraseCount; ++number) {
         Vec2 at;
@@ -78,7 +78,7 @@ void make_table_chat(platform::Engine&, table::RoomPlay& room, Node& all)
     panel.set_active(false);
     chat.panel = &panel;
 
-    Node& open = button(all, kPhraseOpenButton, {-2330, -880}, {400, 130}, "ФРАЗЫ", "button_blue", 50);
+    Node& open = button(all, kPhraseOpenButton, {2330, 1380}, {400, 130}, "ФРАЗЫ", "button_blue", 50);
     clicks(open).on_click.add(platform::call_on(chat, [](table::TableChat& c) {
         c.open_panel(!(c.panel && c.panel->active_self()));
     }));

@@ -1,5 +1,5 @@
 #pragma once
-// The room scene's quick phrases: the "ФРАЗЫ" button left above the own avatar, its panel of the
+// The room scene's quick phrases: the "ФРАЗЫ" button at the top right corner, its panel of the
 // fixed phrases and emoji, one bubble beside each place and the own avatar, and the players'
 // panel's "Заглушить" / "Включить". build_room_scene calls it once the places and the players'
 // panel exist; the behaviour is table::TableChat's.

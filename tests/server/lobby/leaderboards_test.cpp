@@ -108,7 +108,7 @@ TEST(LeaderboardCache, ABoardIsReadAtMostOnceEveryFewSeconds)
     EXPECT_TRUE(cache.top(*store, Leaderboard::WeekWins, MonotonicTime(0), calendar)->empty());
 
     // A win shows once the board is read again.
-    const SeatSettlement win[] = {{*anna, GameSettlement{0, 10, true, GameResult::Win, calendar}}};
+    const SeatSettlement win[] = {{*anna, GameSettlement{0, 10, true, 0, GameResult::Win, calendar}}};
     ASSERT_TRUE(store->settle_table(win).front());
     EXPECT_TRUE(cache.top(*store, Leaderboard::WeekWins, LeaderboardCache::kFresh - 1ms, calendar)->empty());
     const auto* fresh = cache.top(*store, Leaderboard::WeekWins, LeaderboardCache::kFresh, calendar);
