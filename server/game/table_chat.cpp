@@ -79,6 +79,7 @@ void TableSession::say(const Room& room, int seat, int number)
     for (int listener = 0; listener < static_cast<int>(m_seats.size()); ++listener)
         if (listening(room, listener))
             m_host.send_to(room.seats()[static_cast<std::size_t>(listener)]->peer, payload);
+    send_to_spectators(payload);
 }
 
 void TableSession::bot_phrase(const Room& room, int seat, std::optional<int> number)

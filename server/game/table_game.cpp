@@ -864,6 +864,13 @@ void TableSession::publish(const Room& room, const std::vector<Notice>& notices,
             (void)core::append_record(payload, snapshot(room, seat));
         m_host.send_to(room.seats()[seat_index(seat)]->peer, payload);
     }
+    // Spectators hear everything and see nobody's hand.
+    if (!m_spectators.empty()) {
+        std::vector<std::uint8_t> payload = spectator_payload(room, notices);
+        if (except_snapshot != -2)
+            (void)core::append_record(payload, snapshot(room, kNoViewer));
+        send_to_spectators(payload);
+    }
 }
 
 std::vector<std::optional<PlayerProfile>> TableSession::seat_profiles(Room& room)

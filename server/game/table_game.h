@@ -85,6 +85,10 @@ public:
     void on_sit(Room& room, int seat) override;
     void on_drop(Room& room, int seat) override;
     void on_rejoin(Room& room, int seat) override;
+    bool on_watch(Room& room, platform::PeerId peer) override;
+    void on_unwatch(Room& room, platform::PeerId peer) override;
+    static constexpr std::size_t kMaxSpectators = 20;  // core::kMaxSpectators
+    std::size_t spectators() const { return m_spectators.size(); }
     void on_tick(Room& room, MonotonicTime now) override;
     std::optional<MonotonicTime> next_tick() const override;
 
@@ -140,6 +144,11 @@ private:
     void quick_phrase(Room& room, int seat, int number);
     void say(const Room& room, int seat, int number);
     void bot_phrase(const Room& room, int seat, std::optional<int> number);
+    // Spectators (server/game/table_watch.cpp): the count to everybody who watches or plays, and
+    // a message to every spectator.
+    void tell_spectator_count(const Room& room);
+    void send_to_spectators(const std::vector<std::uint8_t>& payload);
+    std::vector<std::uint8_t> spectator_payload(const Room& room, const std::vector<Notice>& notices) const;
 
     // Moves
     platform::Status make_move(Room& room, int seat, const Move& move, MoveOrigin origin,
@@ -175,6 +184,7 @@ private:
     TableConfig m_config;
     SeededRandom m_random;
     TableChat m_chat;
+    std::vector<platform::PeerId> m_spectators;   // watching, in the order they came
     std::vector<SeatState> m_seats;
     std::optional<GameRules> m_game;
     int m_games_played = 0;

@@ -166,6 +166,9 @@ private:
     // Statistics (server/lobby/leaderboards.cpp)
     void leaders(platform::PeerId peer, const Identity& me, int board);
     void player_stats(platform::PeerId peer, std::string_view name);
+    // Spectators (server/lobby/watching.cpp)
+    void watch_room(platform::PeerId peer, const Identity& me, int code);
+    void stop_watching(platform::PeerId peer);
 
     // Sending
     void send(platform::PeerId peer, const std::vector<std::uint8_t>& payload);
@@ -204,6 +207,7 @@ private:
     GameOffers m_game_offers;
     PendingResults m_pending_results;
     LeaderboardCache m_leaders;
+    std::unordered_map<platform::PeerId, int> m_watching; // spectators: the room each watches
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };

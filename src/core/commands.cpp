@@ -38,6 +38,8 @@ constexpr CommandForm kGameCommands[] = {
     {W::TransferCode, "TransferCode", 0, {}, false},
     {W::Leaders, "Leaders", 2, {K::Number, K::OwnName}, false},
     {W::PlayerStats, "PlayerStats", 1, {K::Text}, false},
+    {W::WatchRoom, "WatchRoom", 2, {K::Number, K::OwnName}, false},
+    {W::StopWatching, "StopWatching", 0, {}, false},
     {W::AboutMyroomPLs, "AboutMyroomPLs", 1, {K::OwnRoom}, true},
     {W::AddKartInRoom, "AddKartInRoom", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::PerevodKart, "PerevodKart", 3, {K::Number, K::OwnRoom, K::OwnSeat}, true},

@@ -62,6 +62,9 @@ enum class CommandWord {
     // Game server: statistics (ours; core/leaderboards.h)
     Leaders,
     PlayerStats,
+    // Game server: spectators (ours; core/spectators.h)
+    WatchRoom,
+    StopWatching,
 };
 
 struct CommandForm {
