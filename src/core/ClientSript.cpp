@@ -12,6 +12,7 @@
 #include "core/leaderboards.h"
 #include "core/message_writer.h"
 #include "core/quick_phrases.h"
+#include "core/spectators.h"
 #include "core/room_lines.h"
 #include "core/snapshot_formats.h"
 #include "core/stakes.h"
@@ -490,6 +491,12 @@ void ClientSript::dispatch_notification(std::string_view text)
             host->leaders(*board);
         else if (auto figures = parse_player_stats_notice(text); figures && host)
             host->player_figures(*figures);
+        return;
+    }
+    if (text.starts_with(kSpectatorsNotice)) {
+        auto count = parse_decimal(text.substr(kSpectatorsNotice.size()));
+        if (auto* chat = e.find_component<TableChatCalls>("Main Camera Room"); chat && count && *count >= 0)
+            chat->spectators(*count);
         return;
     }
     if (auto phrase = parse_quick_phrase_notice(text)) {

@@ -70,6 +70,7 @@ class TableChatCalls {
 public:
     virtual ~TableChatCalls() = default;
     virtual void quick_phrase(int seat, int number) = 0;  // a relayed "QuickPhrase:" seat ":" number
+    virtual void spectators(int count) = 0;               // "Spectators:" count (core/spectators.h)
 };
 
 // The leaderboards and players' figures (core/leaderboards.h): in the menu on kLeadersHost, at the

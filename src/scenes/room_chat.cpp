@@ -83,6 +83,10 @@ void make_table_chat(platform::Engine&, table::RoomPlay& room, Node& all)
         c.open_panel(!(c.panel && c.panel->active_self()));
     }));
     chat.opener = &open;
+    // How many watch the table, under the button.
+    Node& watchers = label(all, "Watchers", {2330, 1255}, {500, 90}, "", 52);
+    watchers.set_active(false);
+    chat.watchers = &watchers;
 
     // ---- Muting, on the players' panel under the nickname ----
     if (Node* about = room.PanelAbout.get()) {

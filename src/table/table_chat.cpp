@@ -93,6 +93,12 @@ void TableChat::quick_phrase(int seat, int number)
     }
 }
 
+void TableChat::spectators(int count)
+{
+    view::set_text(watchers, "Зрители: " + std::to_string(count));
+    view::show(watchers, count > 0);
+}
+
 int TableChat::panel_person() const
 {
     const RoomPlay* table = room.get();

@@ -33,6 +33,7 @@ public:
     std::array<platform::Ref<platform::Node>, 6> bubbles;  // children: "Text", "Emoji"
     platform::Ref<platform::Node> mute_button;             // on the players' panel
     platform::Ref<platform::Node> figures;                 // the shown player's figures, on that panel
+    platform::Ref<platform::Node> watchers;                // "Зрители: N", while anybody watches
     std::string clip = "bubble";
 
     // ---- Operations ------------------------------------------------------------------------------
@@ -41,6 +42,7 @@ public:
     // (no table, no connection, within the gap).
     bool say(int number);
     void quick_phrase(int seat, int number) override;  // the server's relay
+    void spectators(int count) override;
     // The person the players' panel shows, muted or heard again.
     void toggle_mute();
     bool muted(int seat) const;

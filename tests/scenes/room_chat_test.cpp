@@ -174,4 +174,28 @@ TEST_F(RoomChat, NothingIsOfferedToMuteThePlayerThemselves)
     EXPECT_FALSE(mute && mute->active_in_hierarchy());
 }
 
+TEST_F(RoomChat, ThePlayersSeeHowManyWatch)
+{
+    Node* watchers = engine.find("Main Camera Room") ? chat->watchers.get() : nullptr;
+    ASSERT_TRUE(watchers);
+    EXPECT_FALSE(watchers->active_self());
+    const struct {
+        const char* notice;
+        bool shown;
+        const char* text;
+    } cases[] = {{"Spectators:3", true, "Зрители: 3"}, {"Spectators:20", true, "Зрители: 20"},
+                 {"Spectators:0", false, nullptr}, {"Spectators:-4", false, nullptr}, {"Spectators:x", false, nullptr}};
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> payload;
+        ASSERT_TRUE(core::append_record(payload, core::info{c.notice}).ok());
+        endpoints.at(0)->deliver(payload);
+        engine.step(0.02);
+        engine.step(0.02);
+        EXPECT_EQ(watchers->active_self(), c.shown) << c.notice;
+        if (c.text) {
+            EXPECT_EQ(platform::view::text_of(watchers), c.text) << c.notice;
+        }
+    }
+}
+
 } // namespace
