@@ -167,6 +167,7 @@ void GameServer::on_peer_disconnected(platform::PeerId peer, platform::Disconnec
     auto found = m_connections.find(peer);
     if (found == m_connections.end())
         return;
+    stop_watching(peer);
     if (found->second.identity)
         m_peer_of_account.erase(found->second.identity->account);
     m_connections.erase(found);
@@ -245,6 +246,10 @@ void GameServer::serve_command(platform::PeerId peer, Connection& connection, st
     case CommandWord::AchivmentSuccses: achievement(peer, me, command.number(0), 0); break;
     case CommandWord::IncrementAchivmentSuccses: achievement(peer, me, command.number(1), command.number(0)); break;
     case CommandWord::TransferCode: transfer_code(peer, me); break;
+    case CommandWord::Leaders: leaders(peer, me, command.number(0)); break;
+    case CommandWord::PlayerStats: player_stats(peer, command.field(0)); break;
+    case CommandWord::WatchRoom: watch_room(peer, me, command.number(0)); break;
+    case CommandWord::StopWatching: stop_watching(peer); break;
     default: break; // MyNameInfo and the table commands are served above
     }
 }

@@ -19,6 +19,7 @@
 #include "server/game/game_offers.h"
 #include "server/game/settlement.h"
 #include "server/lobby/lobby.h"
+#include "server/lobby/leaderboards.h"
 #include "server/net/peer_log.h"
 #include "server/net/rate_limiter.h"
 #include "server/app/server_clock.h"
@@ -120,6 +121,7 @@ private:
     // The tables' host
     AccountStore& table_store() override { return m_store; }
     MonotonicTime table_now() override { return m_clock.monotonic_now(); }
+    CalendarTime table_calendar() override { return m_clock.calendar_now(); }
     void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override
     {
         if (peer != platform::kNoPeer) // a seat kept for a person who lost the connection
@@ -170,6 +172,12 @@ private:
     void clear_alert(platform::PeerId peer, const Identity& me);
     void achievement(platform::PeerId peer, const Identity& me, int number, int step);
     void table_command(platform::PeerId peer, const ParsedCommand& command);
+    // Statistics (server/lobby/leaderboards.cpp)
+    void leaders(platform::PeerId peer, const Identity& me, int board);
+    void player_stats(platform::PeerId peer, std::string_view name);
+    // Spectators (server/lobby/watching.cpp)
+    void watch_room(platform::PeerId peer, const Identity& me, int code);
+    void stop_watching(platform::PeerId peer);
 
     // Sending
     void send(platform::PeerId peer, const std::vector<std::uint8_t>& payload);
@@ -207,6 +215,8 @@ private:
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
     PendingResults m_pending_results;
+    LeaderboardCache m_leaders;
+    std::unordered_map<platform::PeerId, int> m_watching; // spectators: the room each watches
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
     bool m_draining = false;

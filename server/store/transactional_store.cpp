@@ -552,7 +552,12 @@ std::vector<Result<std::int32_t>> TransactionalStore::settle_table(std::span<con
             return Error{stored.error()};
         if (*stored != static_cast<std::int64_t>(written.size()))
             return Error{"a held stake changed while the table was settled"};
-        return Ok{};
+        // The statistics of the seats settled, in the same transaction.
+        std::vector<SeatSettlement> counted;
+        for (std::size_t i = 0; i < seats.size(); ++i)
+            if (out[i])
+                counted.push_back(seats[i]);
+        return count_games(t, counted);
     });
     if (!settled && !refused_all) {
         // The transaction failed as a whole (and said so once): no seat was settled.
