@@ -1,5 +1,7 @@
 #include "server/app/server_app.h"
 
+#include "server/app/metrics.h"
+
 #include "platform/data_dir.h"
 #include "platform/log.h"
 
@@ -58,6 +60,7 @@ ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> stor
                      std::shared_ptr<platform::WebSocketPort> websocket, Clock& clock)
     : m_settings(std::move(settings)), m_websocket(std::move(websocket)), m_store(std::move(store)), m_clock(clock)
 {
+    m_store->set_call_observer([](std::chrono::nanoseconds took) { metrics().store_call_seconds.observe(took); });
     GameServerOptions options;
     options.max_commands_per_second = m_settings.max_commands_per_second;
     options.invite_interval = m_settings.invite_interval;
@@ -110,16 +113,23 @@ std::string ServerApp::listening_line() const
 
 void ServerApp::run_once(std::chrono::milliseconds wait)
 {
+    const auto start = std::chrono::steady_clock::now();
     m_entry->poll_wait(std::chrono::milliseconds(0));
     m_game->poll_wait(wait);
+    publish_status(std::chrono::steady_clock::now() - start);
 }
 
-void ServerApp::run(const std::atomic<bool>& stop)
+void ServerApp::run(const std::atomic<bool>& stop, const std::atomic<bool>* drain)
 {
     platform::Endpoint* const endpoints[] = {&m_entry->endpoint(), &m_game->endpoint()};
     MonotonicTime entry_served = m_clock.monotonic_now();
     while (!stop.load(std::memory_order_relaxed)) {
+        if (!m_drain_ends && drain && drain->load(std::memory_order_relaxed))
+            begin_drain();
+        if (drained())
+            break;
         const std::vector<bool> input = platform::wait_for_input(endpoints, turn_wait());
+        const auto start = std::chrono::steady_clock::now();
         // The entry server has no timers but the transport's: it is served when something came
         // for it, and at the longest wait otherwise, so that the busy game server's turns do not
         // pass over its peers too. Its answers leave at once: a busy game server would not let
@@ -130,8 +140,73 @@ void ServerApp::run(const std::atomic<bool>& stop)
             entry_served = now;
         }
         m_game->serve();
+        publish_status(std::chrono::steady_clock::now() - start);
     }
     shutdown();
+}
+
+void ServerApp::begin_drain()
+{
+    if (m_drain_ends)
+        return;
+    m_drain_ends = m_clock.monotonic_now() + m_settings.drain;
+    m_game->begin_drain();
+    platform::log("durak-server: draining for up to ", m_settings.drain.count(), " s");
+}
+
+bool ServerApp::drained()
+{
+    if (!m_drain_ends)
+        return false;
+    const int playing = m_game->tables_playing();
+    if (playing > 0 && m_clock.monotonic_now() < *m_drain_ends)
+        return false;
+    platform::log("durak-server: drained; ", playing, " games still under way are broken off with their stakes returned");
+    return true;
+}
+
+void ServerApp::publish_status(std::chrono::steady_clock::duration turn)
+{
+    Metrics& m = metrics();
+    m.turn_seconds.observe(turn);
+    const auto now = std::chrono::steady_clock::now();
+    m_last_turn_ms.store(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(),
+                         std::memory_order_relaxed);
+    if (now < m_next_probe)
+        return;
+    // A few times a second is plenty for gauges, and the store is asked once in a while whether it
+    // answers at all.
+    m_next_probe = now + std::chrono::milliseconds(500);
+    m.players_connected.store(static_cast<std::int64_t>(m_game->players_connected()), std::memory_order_relaxed);
+    m.tables_playing.store(m_game->tables_playing(), std::memory_order_relaxed);
+    m.rooms_waiting.store(m_game->rooms_waiting(), std::memory_order_relaxed);
+    static thread_local int probes = 0;
+    if (++probes % 4 != 0)
+        return;
+    auto probe = m_store->find_account("health-probe");
+    const bool answers = probe.ok() || !m_store->last_call_failed_in_database();
+    {
+        std::lock_guard lock(m_store_problem_lock);
+        m_store_problem = answers ? std::string() : probe.error();
+    }
+    m_store_answers.store(answers, std::memory_order_relaxed);
+}
+
+std::optional<std::string> ServerApp::health() const
+{
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    const std::int64_t last = m_last_turn_ms.load(std::memory_order_relaxed);
+    if (last == 0)
+        return std::string("the game loop has not turned yet");
+    if (now - last > 5'000)
+        return "the game loop has not turned for " + std::to_string((now - last) / 1000) + " s";
+    if (!m_store_answers.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(m_store_problem_lock);
+        return "the account store does not answer: " + m_store_problem;
+    }
+    return std::nullopt;
 }
 
 std::chrono::milliseconds ServerApp::turn_wait() const
@@ -147,6 +222,8 @@ void ServerApp::shutdown()
     if (m_shut_down)
         return;
     m_shut_down = true;
+    platform::log("durak-server: stopping: ", metrics().games_finished_total.load(), " games finished in this run, ",
+                  m_game->tables_playing(), " still under way are broken off with their stakes returned");
     m_entry->stop();
     m_game->shutdown();
 }

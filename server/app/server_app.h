@@ -15,6 +15,8 @@
 #include "server/app/server_settings.h"
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -48,21 +50,41 @@ public:
     void run_once(std::chrono::milliseconds wait);
     // Serves until `stop` becomes true, then shuts down. Between datagrams it sleeps until the
     // nearest timer of the tables, and never longer than 100 ms, which bounds how late `stop` is seen.
-    void run(const std::atomic<bool>& stop);
+    // When `drain` becomes true first, new rooms and seats are refused and the games under way play
+    // on for up to the settings' drain time; then it shuts down as for `stop`.
+    void run(const std::atomic<bool>& stop, const std::atomic<bool>* drain = nullptr);
     // Ends every table as broken off with the stakes returned, closes every connection and stops
     // listening. The database closes with the app. Safe to call twice.
     void shutdown();
 
     GameServer& game() { return *m_game; }
 
+    // The drain, step by step (run() takes them when its `drain` turns true): new rooms and seats
+    // refused from now on, and whether the time is up or no game is under way any more.
+    void begin_drain();
+    bool drained();
+
+    // Nothing while the loop turns and the store answers; else why not. Safe from any thread: the
+    // status listener asks.
+    std::optional<std::string> health() const;
+
 private:
     ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store,
               std::shared_ptr<platform::WebSocketPort> websocket, Clock& clock);
     std::chrono::milliseconds turn_wait() const; // until the nearest timer, at most the longest wait
 
+    // The operators' figures and the health, published by the game thread after each turn.
+    void publish_status(std::chrono::steady_clock::duration turn);
+
     ServerSettings m_settings;
     std::shared_ptr<platform::WebSocketPort> m_websocket; // both servers' paths on one port
     std::unique_ptr<AccountStore> m_store;
+    std::optional<MonotonicTime> m_drain_ends;
+    std::atomic<std::int64_t> m_last_turn_ms{0};       // steady clock, when the last turn ended
+    std::chrono::steady_clock::time_point m_next_probe{};  // the game thread's own
+    std::atomic<bool> m_store_answers{true};
+    mutable std::mutex m_store_problem_lock;
+    std::string m_store_problem;
     std::unique_ptr<GameServer> m_game;
     std::unique_ptr<EntryServer> m_entry;
     Clock& m_clock;

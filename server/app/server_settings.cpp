@@ -33,7 +33,10 @@ constexpr std::string_view kUsage =
     "                    [--websocket HOST:PORT]\n"
     "                    [--store postgresql://...|PATH] [--server-name NAME]\n"
     "                    [--bots on|off] [--bot-wait SECONDS]\n"
-    "                    [--starting-coins N] [--starting-premium N]\n"
+    "                    [--starting-coins N] [--starting-premium N] [--status HOST:PORT]\n"
+    "       durak-server --check-config [--config PATH] [...]   reads the settings and the store, serves nothing\n"
+    "       durak-server --backup FILE [--config PATH|--db PATH] copies the SQLite store, also while it serves\n"
+    "       durak-server --copy-store SQLITE_FILE postgresql://... moves every account into an empty PostgreSQL\n"
     "\n"
     "With no settings it serves the local game: game 127.0.0.1:8080, entry 127.0.0.1:8081, bots on.\n"
     "--websocket serves both over WebSocket too, on one port: the entry at /entry, the game at /game.\n"
@@ -221,11 +224,14 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
                                                   "starting_coins", "starting_premium",
                                                   "transport", "coin_video_seconds", "coin_videos_per_day",
                                                   "store", "server_name", "rejoin_grace_seconds", "websocket",
+                                                  "status", "drain_seconds",
                                                   "takeover_silence_ms"};
     for (const auto& [member, value] : root.items())
         if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
             return Error{"unknown member \"" + member + "\""};
 
+    if (root.contains("database") && root.contains("store"))
+        return Error{"\"database\" and \"store\" both name the accounts; give one of them"};
     if (auto read = read_address(root, "game", s.game); !read)
         return read;
     if (auto read = read_address(root, "entry", s.entry); !read)
@@ -266,6 +272,16 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
         return read;
     if (auto read = read_seconds(root, "rejoin_grace_seconds", 0, 3600, s.rejoin_grace); !read)
         return read;
+    if (auto read = read_seconds(root, "drain_seconds", 0, 3600, s.drain); !read)
+        return read;
+    if (auto status = root.find("status"); status != root.end()) {
+        ListenAddress address;
+        if (!status->is_string())
+            return Error{"\"status\" must be \"HOST:PORT\""};
+        if (auto parsed = parse_listen_address(status->get<std::string>(), address); !parsed)
+            return Error{"\"status\": " + parsed.error()};
+        s.status = address;
+    }
     if (auto read = read_milliseconds(root, "takeover_silence_ms", 500, 60'000, s.takeover_silence); !read)
         return read;
     if (auto read = read_seconds(root, "move_seconds", 1, 600, s.times.move); !read)
@@ -327,9 +343,32 @@ Result<ServerSettings> read_settings_file(const std::filesystem::path& file, Ser
 
     // No exceptions, and the parser's own message stays out: it may quote the text around the
     // error, which can be a key.
-    const Json root = Json::parse(text, nullptr, false);
+    // A member given twice would silently keep the last value; the parser's callback sees every
+    // key of every object, so a second one is caught wherever it stands.
+    std::vector<std::vector<std::string>> open_objects;
+    std::optional<std::string> twice;
+    const Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start)
+            open_objects.emplace_back();
+        else if (event == Json::parse_event_t::object_end && !open_objects.empty())
+            open_objects.pop_back();
+        else if (event == Json::parse_event_t::key && !open_objects.empty() && parsed.is_string()) {
+            auto& keys = open_objects.back();
+            const std::string& key = parsed.get_ref<const std::string&>();
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                if (!twice)
+                    twice = key;
+            } else {
+                keys.push_back(key);
+            }
+        }
+        return true;
+    };
+    const Json root = Json::parse(text, watch, false);
     if (root.is_discarded())
         return Error{where + "is not valid JSON"};
+    if (twice)
+        return Error{where + "the member \"" + *twice + "\" is given twice"};
     if (auto applied = apply_settings(root, file.parent_path(), base); !applied)
         return Error{where + applied.error()};
     return base;
@@ -391,8 +430,17 @@ Result<CommandLine> read_command_line(std::span<const std::string_view> args, co
         if (flag.name.find("key") != std::string_view::npos)
             return Error{"connection keys are read from the settings file or from DURAK_GAME_KEY and "
                          "DURAK_ENTRY_KEY, never from the command line"};
-        if (flag.name == "help") {
+        if (flag.name == "help" || flag.name == "check-config") {
             flags.push_back(flag);
+            continue;
+        }
+        if (flag.name == "copy-store") {
+            // Two values, the source and the target; "--copy-store=…" cannot carry both.
+            if (flag.value || i + 2 >= args.size())
+                return Error{"--copy-store takes two values: a SQLite file and a postgresql:// address"};
+            flag.value = args[++i];
+            flags.push_back(flag);
+            flags.push_back(Flag{"copy-store-to", args[++i]});
             continue;
         }
         if (!flag.value) {
@@ -429,10 +477,31 @@ Result<CommandLine> read_command_line(std::span<const std::string_view> args, co
     }
 
     for (const Flag& flag : flags) {
+        if (flag.name == "check-config") {
+            line.action = CommandLine::Action::CheckConfig;
+            continue;
+        }
         const std::string_view value = *flag.value;
         const std::string name = "--" + std::string(flag.name);
         if (flag.name == "config") {
             continue;
+        } else if (flag.name == "backup") {
+            if (value.empty())
+                return Error{name + " needs a file path"};
+            line.action = CommandLine::Action::Backup;
+            line.backup_file = std::filesystem::path(value);
+        } else if (flag.name == "copy-store") {
+            line.action = CommandLine::Action::CopyStore;
+            line.copy_from = std::string(value);
+        } else if (flag.name == "copy-store-to") {
+            if (!is_postgres_uri(value))
+                return Error{"--copy-store: the target must be a postgresql:// address"};
+            line.copy_to = std::string(value);
+        } else if (flag.name == "status") {
+            ListenAddress address;
+            if (auto parsed = parse_listen_address(value, address); !parsed)
+                return Error{name + ": " + parsed.error()};
+            s.status = address;
         } else if (flag.name == "game" || flag.name == "entry") {
             if (auto parsed = parse_listen_address(value, flag.name == "game" ? s.game : s.entry); !parsed)
                 return Error{name + ": " + parsed.error()};

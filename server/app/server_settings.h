@@ -83,6 +83,11 @@ struct ServerSettings {
     // Both servers over WebSocket too, on one port: the entry at /entry, the game at /game (its
     // `key` is unused: each path takes its server's key). None: UDP only.
     std::optional<ListenAddress> websocket;
+    // The operators' status listener (GET /healthz, /metrics), off unless an address is set.
+    std::optional<ListenAddress> status;
+    // How long running games may play on after SIGTERM or SIGHUP before they are broken off with
+    // the stakes returned; 0: at once.
+    std::chrono::seconds drain{120};
 };
 
 // --- Reading them ---------------------------------------------------------------------------------
@@ -99,12 +104,18 @@ platform::Result<ServerSettings> read_settings_file(const std::filesystem::path&
 struct CommandLine {
     ServerSettings settings;
     bool help = false; // --help: print usage_text() and do nothing else
+    // What the program does with the settings: serve, or one of the operator's tasks.
+    enum class Action { Serve, CheckConfig, Backup, CopyStore };
+    Action action = Action::Serve;
+    std::filesystem::path backup_file;     // --backup FILE
+    std::string copy_from, copy_to;        // --copy-store FROM TO: a SQLite file and a PostgreSQL URI
 };
 
 // The program's arguments (without the program name) and its environment: --config PATH,
-// --game HOST:PORT, --entry HOST:PORT, --websocket HOST:PORT, --db PATH, --store URI|PATH, --server-name NAME,
-// --bots on|off, --bot-wait SECONDS, --help, each
-// also as --name=value. The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
+// --game HOST:PORT, --entry HOST:PORT, --websocket HOST:PORT, --status HOST:PORT, --db PATH,
+// --store URI|PATH, --server-name NAME, --bots on|off, --bot-wait SECONDS, --help, --check-config,
+// --backup FILE, --copy-store FROM TO, each also as --name=value (but for the two values of
+// --copy-store). The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
 // the file; a flag that tries to pass a key is refused.
 platform::Result<CommandLine> read_command_line(std::span<const std::string_view> args, const Environment& env);
 

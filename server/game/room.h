@@ -88,6 +88,11 @@ public:
     virtual void on_drop(Room& /*room*/, int /*seat*/) {}
     // The person of a kept seat is back on a new connection (the seat carries its peer).
     virtual void on_rejoin(Room& /*room*/, int /*seat*/) {}
+    // Spectators (ours): a bound connection that sits at no table starts watching, answered
+    // "Watching:" code and the table's view (false, and nothing sent, when the table takes no
+    // more), or stops (left, or its connection ended).
+    virtual bool on_watch(Room& /*room*/, platform::PeerId /*peer*/) { return false; }
+    virtual void on_unwatch(Room& /*room*/, platform::PeerId /*peer*/) {}
     // Time passes: move timers, bots and waits are the game's. Called with the server's monotonic
     // time once next_tick() is due, and now and then without anything due.
     virtual void on_tick(Room& /*room*/, MonotonicTime /*now*/) {}

@@ -10,8 +10,10 @@ std::vector<GameSettlement> finished_game(int seats, int stake, const std::vecto
                                           const std::vector<int>& drawn)
 {
     std::vector<GameSettlement> outcomes(static_cast<std::size_t>(std::max(seats, 0)));
-    for (GameSettlement& outcome : outcomes)
+    for (GameSettlement& outcome : outcomes) {
         outcome.points = table_points(seats);
+        outcome.result = GameResult::Loss; // left holding cards, unless a place below says otherwise
+    }
     for (std::size_t place = 0; place < finishers.size(); ++place) {
         const int seat = finishers[place];
         if (seat < 0 || seat >= seats)
@@ -19,10 +21,12 @@ std::vector<GameSettlement> finished_game(int seats, int stake, const std::vecto
         GameSettlement& outcome = outcomes[static_cast<std::size_t>(seat)];
         if (std::find(drawn.begin(), drawn.end(), seat) != drawn.end()) {
             outcome.coins_delta = stake; // a share of the draw: the stake back, no win
+            outcome.result = GameResult::Draw;
             continue;
         }
         outcome.coins_delta = place_prize(seats, static_cast<int>(place), stake);
         outcome.won = true;
+        outcome.result = GameResult::Win;
     }
     return outcomes;
 }
@@ -75,6 +79,8 @@ std::optional<MonotonicTime> PendingResults::next_try() const
 GameSettlement finished_by_bot(GameSettlement outcome)
 {
     outcome.won = false;
+    if (outcome.result == GameResult::Win)
+        outcome.result = GameResult::Played; // the player's game, not the player's win
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
+#include "server/app/metrics.h"
 #include "server/game/bot_player.h"
 #include "server/game/game_offers.h"
 #include "server/game/move_advisor.h"
@@ -79,7 +80,8 @@ int index_of(DeckSize deck, Card card)
 
 TableSession::TableSession(Room& room, TableHost& host, TableSettings settings)
     : m_host(host), m_settings(settings), m_config(table_config(room.settings())),
-      m_random(game_seed(settings.seed, room.code(), -1)), m_seats(seat_index(room.settings().seats))
+      m_random(game_seed(settings.seed, room.code(), -1)), m_chat(game_seed(settings.seed, room.code(), -2), room.settings().seats),
+      m_seats(seat_index(room.settings().seats))
 {
     m_now = m_host.table_now();
     if (m_settings.bots && !room.full())
@@ -112,6 +114,7 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
     case CommandWord::AnimKinut: skill_throw(room, seat, command); break;
     case CommandWord::AnimationVzyat: skill_take(room, seat, command); break;
     case CommandWord::IAmBack: back_command(room, seat); break;
+    case CommandWord::QuickPhrase: quick_phrase(room, seat, command.number(0)); break;
     case CommandWord::ILivedFormStol:
         // Leaving goes through the lobby, as a lost connection does; during a game it breaks
         // the game off (on_leave).
@@ -126,6 +129,7 @@ void TableSession::on_sit(Room& room, int seat)
 {
     m_now = m_host.table_now();
     m_seats[seat_index(seat)] = SeatState{};
+    m_chat.forget(seat);
     m_views_due = true;
     m_fill_due.reset();
     if (m_settings.bots && !room.full())
@@ -502,6 +506,7 @@ platform::Status TableSession::make_move(Room& room, int seat, const Move& move,
     auto outcome = m_game->apply(seat, move);
     if (!outcome)
         return platform::Error{outcome.error()};
+    metrics().moves_total.fetch_add(1, std::memory_order_relaxed);
 
     const DeckSize deck = m_config.deck;
     std::vector<Notice> notices;
@@ -607,6 +612,8 @@ bool TableSession::bot_turn(Room& room)
             platform::log("table ", room.code(), ": the bot at seat ", seat, " chose a refused move: ", made.error());
             continue;
         }
+        if (move->kind == MoveKind::AnnounceTake)
+            bot_phrase(room, seat, m_chat.bot_after_take());
         return true;
     }
     return false;
@@ -664,11 +671,14 @@ void TableSession::start_game(Room& room)
 
 void TableSession::finish_game(Room& room)
 {
+    metrics().games_finished_total.fetch_add(1, std::memory_order_relaxed);
     AccountStore& store = m_host.table_store();
     const GameRules& game = *m_game;
     const int seats = game.seats();
     const int stake = room.settings().stake;
     const auto outcomes = finished_game(seats, stake, game.finishers(), game.drawn_seats());
+    if (!game.finishers().empty())
+        bot_phrase(room, game.finishers().front(), m_chat.bot_after_win());
     // The wins before this game decide the first-win bonus.
     const auto before = seat_profiles(room);
     // The whole table is settled in one call, which a shared database does in one transaction.
@@ -680,6 +690,7 @@ void TableSession::finish_game(Room& room)
         if (!person || person->bot)
             continue;
         GameSettlement outcome = outcomes[seat_index(seat)];
+        outcome.at = m_host.table_calendar();
         if (stake > 0 && !person->stake_held) {
             platform::log("table ", room.code(), ": no stake was held for seat ", seat, "; no coins are paid to it");
             outcome.coins_delta = 0;
@@ -703,6 +714,17 @@ void TableSession::finish_game(Room& room)
         settlements.push_back({person->account, outcome});
     }
     const auto results = store.settle_table(settlements);
+    // What the game moved, for the operator: every seat settled and its coins.
+    std::string moved;
+    for (std::size_t i = 0; i < settled_seats.size(); ++i) {
+        const Seat* person = room.seat_at(settled_seats[i]);
+        const std::int64_t coins = settlements[i].settlement.coins_delta - (person && person->stake_held ? stake : 0);
+        moved += (i ? ", " : "") + (person ? log_text(person->name) : std::string("?")) + " at seat " +
+                 std::to_string(settled_seats[i]) + (results[i] ? " " : " (refused) ") + (coins >= 0 ? "+" : "") +
+                 std::to_string(coins);
+    }
+    platform::log("table ", room.code(), ": game over at ", seats, " seats, stake ", stake,
+                  moved.empty() ? std::string(", nobody to settle") : "; settled: " + moved);
     // The database failed (it went away at the game's end): the result waits at the host and is
     // stored when the database answers again, with the stakes it pays from still held. The seats
     // no longer own those stakes, so that a player leaving meanwhile does not get one back.
@@ -855,6 +877,13 @@ void TableSession::publish(const Room& room, const std::vector<Notice>& notices,
         if (except_snapshot != -2)
             (void)core::append_record(payload, snapshot(room, seat));
         m_host.send_to(room.seats()[seat_index(seat)]->peer, payload);
+    }
+    // Spectators hear everything and see nobody's hand.
+    if (!m_spectators.empty()) {
+        std::vector<std::uint8_t> payload = spectator_payload(room, notices);
+        if (except_snapshot != -2)
+            (void)core::append_record(payload, snapshot(room, kNoViewer));
+        send_to_spectators(payload);
     }
 }
 

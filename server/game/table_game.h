@@ -20,6 +20,7 @@
 #include "server/game/cards.h"
 #include "server/game/game_rules.h"
 #include "server/game/room.h"
+#include "server/game/table_chat.h"
 #include "server/app/server_clock.h"
 
 #include <chrono>
@@ -54,6 +55,8 @@ public:
     virtual ~TableHost() = default;
     virtual AccountStore& table_store() = 0;
     virtual MonotonicTime table_now() = 0;
+    // The calendar time a game ends at, which the statistics count its week by.
+    virtual CalendarTime table_calendar() { return CalendarTime{}; }
     // One message to a connected person.
     virtual void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) = 0;
     // Takes a person off the table after the current call, exactly as if they had left; with
@@ -82,6 +85,10 @@ public:
     void on_sit(Room& room, int seat) override;
     void on_drop(Room& room, int seat) override;
     void on_rejoin(Room& room, int seat) override;
+    bool on_watch(Room& room, platform::PeerId peer) override;
+    void on_unwatch(Room& room, platform::PeerId peer) override;
+    static constexpr std::size_t kMaxSpectators = 20;  // core::kMaxSpectators
+    std::size_t spectators() const { return m_spectators.size(); }
     void on_tick(Room& room, MonotonicTime now) override;
     std::optional<MonotonicTime> next_tick() const override;
 
@@ -132,6 +139,17 @@ private:
     // "GoAwatPls!!" after a profile whose alert says why, for the menu to show.
     void send_away_saying(Room& room, int seat, std::string_view why);
 
+    // Quick phrases (server/game/table_chat.cpp): a person's, refused or relayed; one said to
+    // everybody who listens; a bot's, when it has one to say.
+    void quick_phrase(Room& room, int seat, int number);
+    void say(const Room& room, int seat, int number);
+    void bot_phrase(const Room& room, int seat, std::optional<int> number);
+    // Spectators (server/game/table_watch.cpp): the count to everybody who watches or plays, and
+    // a message to every spectator.
+    void tell_spectator_count(const Room& room);
+    void send_to_spectators(const std::vector<std::uint8_t>& payload);
+    std::vector<std::uint8_t> spectator_payload(const Room& room, const std::vector<Notice>& notices) const;
+
     // Moves
     platform::Status make_move(Room& room, int seat, const Move& move, MoveOrigin origin,
                                std::string_view skill_code = {});
@@ -165,6 +183,8 @@ private:
     TableSettings m_settings;
     TableConfig m_config;
     SeededRandom m_random;
+    TableChat m_chat;
+    std::vector<platform::PeerId> m_spectators;   // watching, in the order they came
     std::vector<SeatState> m_seats;
     std::optional<GameRules> m_game;
     int m_games_played = 0;

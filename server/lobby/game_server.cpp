@@ -4,6 +4,7 @@
 #include "core/json_records.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
+#include "server/app/metrics.h"
 #include "server/store/catalogue.h"
 #include "server/net/replies.h"
 #include "server/net/server_endpoint.h"
@@ -168,6 +169,7 @@ void GameServer::on_peer_disconnected(platform::PeerId peer, platform::Disconnec
     auto found = m_connections.find(peer);
     if (found == m_connections.end())
         return;
+    stop_watching(peer);
     if (found->second.identity)
         m_peer_of_account.erase(found->second.identity->account);
     m_connections.erase(found);
@@ -246,6 +248,10 @@ void GameServer::serve_command(platform::PeerId peer, Connection& connection, st
     case CommandWord::AchivmentSuccses: achievement(peer, me, command.number(0), 0); break;
     case CommandWord::IncrementAchivmentSuccses: achievement(peer, me, command.number(1), command.number(0)); break;
     case CommandWord::TransferCode: transfer_code(peer, me); break;
+    case CommandWord::Leaders: leaders(peer, me, command.number(0)); break;
+    case CommandWord::PlayerStats: player_stats(peer, command.field(0)); break;
+    case CommandWord::WatchRoom: watch_room(peer, me, command.number(0)); break;
+    case CommandWord::StopWatching: stop_watching(peer); break;
     default: break; // MyNameInfo and the table commands are served above
     }
 }
@@ -292,6 +298,8 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
                          "\", not the connection's own player");
         return;
     }
+    if (refused_for_drain(peer, me, "a new room"))
+        return;
     // A client can go home from a table's results screen without a word; a player who creates a
     // room leaves the old one then, once the new one is sure.
     auto created = m_lobby.move_to_new_room(Seat{peer, me.account, me.name, false}, record);
@@ -429,6 +437,8 @@ void GameServer::transfer_code(platform::PeerId peer, const Identity& me)
 
 void GameServer::take_room(platform::PeerId peer, const Identity& me, int code)
 {
+    if (refused_for_drain(peer, me, "a seat in room " + std::to_string(code)))
+        return;
     // A player who takes another room leaves the old one (see serve_room_record).
     auto taken = m_lobby.move_to_room(code, Seat{peer, me.account, me.name, false});
     if (const auto* refusal = std::get_if<RoomRefusal>(&taken)) {
@@ -796,8 +806,39 @@ std::string GameServer::who(platform::PeerId peer) const
     return text;
 }
 
+void GameServer::begin_drain()
+{
+    if (m_draining)
+        return;
+    m_draining = true;
+    platform::log("game server: draining: no new rooms or seats; ", tables_playing(), " games play on");
+}
+
+bool GameServer::refused_for_drain(platform::PeerId peer, const Identity& me, std::string_view what)
+{
+    if (!m_draining)
+        return false;
+    refuse(peer, std::string(what) + " while the server drains before it stops");
+    send_profile(peer, me.account, kDrainingAlert);
+    return true;
+}
+
+int GameServer::tables_playing() const
+{
+    int playing = 0;
+    for (const auto& [code, room] : m_lobby.rooms())
+        playing += room.state() == RoomState::Running;
+    return playing;
+}
+
+int GameServer::rooms_waiting() const
+{
+    return static_cast<int>(m_lobby.rooms().size()) - tables_playing();
+}
+
 void GameServer::refuse(platform::PeerId peer, std::string_view what)
 {
+    metrics().count_refusal(PeerLog::kind_of(what));
     m_peer_log.line(*m_endpoint, peer, PeerLog::kind_of(what), m_clock.monotonic_now(), who(peer), ": refused: ",
                     what);
 }

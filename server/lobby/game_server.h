@@ -20,6 +20,7 @@
 #include "server/game/game_offers.h"
 #include "server/game/settlement.h"
 #include "server/lobby/lobby.h"
+#include "server/lobby/leaderboards.h"
 #include "server/net/peer_log.h"
 #include "server/net/rate_limiter.h"
 #include "server/app/server_clock.h"
@@ -98,6 +99,15 @@ public:
 
     Lobby& lobby() { return m_lobby; }
 
+    // Draining before a stop: new rooms and seats are refused (with kDrainingAlert), the games
+    // under way play on.
+    void begin_drain();
+    bool draining() const { return m_draining; }
+    // Rooms whose game is running, and the rest; connections bound to a player.
+    int tables_playing() const;
+    int rooms_waiting() const;
+    std::size_t players_connected() const { return m_peer_of_account.size(); }
+
 private:
     struct Identity {
         AccountId account = 0;
@@ -114,6 +124,7 @@ private:
     // The tables' host
     AccountStore& table_store() override { return m_store; }
     MonotonicTime table_now() override { return m_clock.monotonic_now(); }
+    CalendarTime table_calendar() override { return m_clock.calendar_now(); }
     void send_to(platform::PeerId peer, const std::vector<std::uint8_t>& payload) override
     {
         if (peer != platform::kNoPeer) // a seat kept for a person who lost the connection
@@ -164,6 +175,12 @@ private:
     void clear_alert(platform::PeerId peer, const Identity& me);
     void achievement(platform::PeerId peer, const Identity& me, int number, int step);
     void table_command(platform::PeerId peer, const ParsedCommand& command);
+    // Statistics (server/lobby/leaderboards.cpp)
+    void leaders(platform::PeerId peer, const Identity& me, int board);
+    void player_stats(platform::PeerId peer, std::string_view name);
+    // Spectators (server/lobby/watching.cpp)
+    void watch_room(platform::PeerId peer, const Identity& me, int code);
+    void stop_watching(platform::PeerId peer);
 
     // Sending
     void send(platform::PeerId peer, const std::vector<std::uint8_t>& payload);
@@ -201,8 +218,13 @@ private:
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
     PendingResults m_pending_results;
+    LeaderboardCache m_leaders;
+    std::unordered_map<platform::PeerId, int> m_watching; // spectators: the room each watches
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
+    bool m_draining = false;
+    // True, with the refusal sent, while draining.
+    bool refused_for_drain(platform::PeerId peer, const Identity& me, std::string_view what);
 };
 
 } // namespace durak::server

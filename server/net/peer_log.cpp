@@ -7,7 +7,7 @@ void PeerLog::report(MonotonicTime now)
     if (now < m_next_report || m_limits.tracked() == 0)
         return;
     m_next_report = now + std::chrono::seconds(1);
-    m_limits.report(now, [this](std::string_view text) { platform::log(m_prefix, text); });
+    m_limits.report(now, [this](std::string_view text) { platform::log_warning(m_prefix, text); });
 }
 
 std::string PeerLog::kind_of(std::string_view reason)

@@ -30,7 +30,7 @@ public:
               const Parts&... parts)
     {
         if (auto admitted = m_limits.admit(source_of(endpoint, peer), kind, now))
-            platform::log(m_prefix, parts..., admitted->suffix());
+            platform::log_warning(m_prefix, parts..., admitted->suffix());
     }
 
     // Says how many lines were left out, at most once a second.

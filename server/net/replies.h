@@ -24,6 +24,9 @@ inline constexpr std::string_view kSessionNo = "ChechSesion:no";
 
 // Game server
 inline constexpr std::string_view kTakeRoomOk = "TakeRoomRespon:OK";
+// The alert of a room creation or a seat refused while the server drains before it stops.
+inline constexpr std::string_view kDrainingAlert =
+    "Сервер скоро перезапустится: новые столы сейчас не открываются. Зайдите через пару минут.";
 inline constexpr std::string_view kSeatPrefix = "YourNumberInRoom:";   // + seat
 inline constexpr std::string_view kCreatedPrefix = "GoToCreatedRoom:"; // + room code
 inline constexpr std::string_view kFriendsPrefix = "INFO_FREIND|";     // + FriendListJson

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -87,6 +88,39 @@ struct FriendSummary {
     std::string Friends;            // that friend's own friends, as in `PlayerProfile::Friends`
 };
 
+// --- Statistics and leaderboards (ours) -------------------------------------------------------------
+
+// What one game counts in a player's statistics. Played: the player's game, which the table
+// finished for them after their time-outs, so it is no win of theirs.
+enum class GameResult : std::uint8_t { Uncounted, Win, Loss, Draw, Played };
+
+// A player's figures. The weekly wins count from Monday 00:00 UTC of the week asked about.
+struct PlayerStats {
+    std::int64_t games = 0;
+    std::int64_t wins = 0;
+    std::int64_t losses = 0;        // left holding cards
+    std::int64_t draws = 0;
+    std::int64_t streak = 0;        // wins in a row up to the last game
+    std::int64_t best_streak = 0;
+    std::int64_t week_wins = 0;
+    bool operator==(const PlayerStats&) const = default;
+};
+
+enum class Leaderboard : std::uint8_t { WeekWins, Level };
+
+// One line of a leaderboard: the place (from 1; 0 for a player the board does not rank), who, and
+// the figure it is ranked by (the week's wins, or the level with its points).
+struct LeaderEntry {
+    std::int64_t rank = 0;
+    AccountId account = 0;
+    std::string name;
+    std::string avatar;
+    std::string ramka;
+    std::int64_t level = 0;
+    std::int64_t points = 0;
+    std::int64_t week_wins = 0;
+};
+
 // The outcome of one finished game for one player. The held stake is consumed; coins_delta is then
 // applied to the balance (the winnings, the stake included; negative only for a penalty).
 struct GameSettlement {
@@ -97,6 +131,8 @@ struct GameSettlement {
     // a seat is settled only while this server still holds exactly that stake: one given back
     // meanwhile (returned at a start, by another process) is not paid out again.
     std::int64_t stake = 0;
+    GameResult result = GameResult::Uncounted; // what the player's statistics count
+    StoreTime at{};                 // when the game ended: the week its win counts in
 };
 
 // One seat's outcome of a finished table, for settling the whole table at once.
@@ -195,6 +231,13 @@ public:
     // nothing for the others. A kill at any moment leaves either the whole table settled or none of
     // it; a failure of the database settles no seat (`last_call_failed_in_database`).
     virtual std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats) = 0;
+    // Statistics (ours): the figures as of `now` (a new week has no wins yet); the top `limit` of
+    // a board, best first, ties by the older account; one player's place and figure on a board,
+    // rank 0 when it ranks nowhere (no win this week).
+    virtual platform::Result<PlayerStats> load_stats(AccountId account, StoreTime now) = 0;
+    virtual platform::Result<std::vector<LeaderEntry>> load_leaders(Leaderboard board, StoreTime now,
+                                                                    std::int64_t limit) = 0;
+    virtual platform::Result<LeaderEntry> load_rank(Leaderboard board, AccountId account, StoreTime now) = 0;
     // Gives back every stake this server held; the game server calls it at start, when none of its
     // games survived. Stakes that other servers on the same database hold stay held. Returns the
     // number of accounts refunded.
@@ -215,10 +258,24 @@ public:
     // lobby's own count serves (one server per database).
     virtual std::optional<std::int32_t> next_room_code() { return std::nullopt; }
 
+    // Operators' figures: told how long each transaction took (retries included), on the calling
+    // thread; nothing by default.
+    using CallObserver = std::function<void(std::chrono::nanoseconds)>;
+    void set_call_observer(CallObserver observer) { m_call_observer = std::move(observer); }
+
 protected:
+    void observe_call(std::chrono::nanoseconds took) const
+    {
+        if (m_call_observer)
+            m_call_observer(took);
+    }
+
     AccountStore() = default;
     AccountStore(const AccountStore&) = default;
     AccountStore& operator=(const AccountStore&) = default;
+
+private:
+    CallObserver m_call_observer;
 };
 
 // --- Choosing one -----------------------------------------------------------------------------------

@@ -81,6 +81,18 @@ constexpr std::array kMigrations{
             transfer_expires BIGINT NOT NULL DEFAULT 0, transfer_attempts BIGINT NOT NULL DEFAULT 0
         );
     )sql"},
+    // SQLite's version 4: the players' statistics, with the indexes the two leaderboards read in
+    // order.
+    Migration{5, R"sql(
+        CREATE TABLE player_stats (
+            account_id BIGINT PRIMARY KEY REFERENCES accounts (id),
+            games BIGINT NOT NULL DEFAULT 0, wins BIGINT NOT NULL DEFAULT 0, losses BIGINT NOT NULL DEFAULT 0,
+            draws BIGINT NOT NULL DEFAULT 0, streak BIGINT NOT NULL DEFAULT 0, best_streak BIGINT NOT NULL DEFAULT 0,
+            week_start BIGINT NOT NULL DEFAULT 0, week_wins BIGINT NOT NULL DEFAULT 0
+        );
+        CREATE INDEX player_stats_week ON player_stats (week_start, week_wins DESC, account_id);
+        CREATE INDEX accounts_level ON accounts (level DESC, points DESC, id);
+    )sql"},
 };
 
 constexpr int kSchemaVersion = kMigrations.back().version;
@@ -178,6 +190,24 @@ constexpr Prepared kStatements[] = {
      "INSERT INTO device_keys (account_id, public_key, transfer_digest, transfer_expires, transfer_attempts)"
      " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (account_id) DO UPDATE SET public_key = $2, transfer_digest = $3,"
      " transfer_expires = $4, transfer_attempts = $5"},
+    {"select_stats",
+     "SELECT games, wins, losses, draws, streak, best_streak, week_start, week_wins FROM player_stats"
+     " WHERE account_id = $1"},
+    {"upsert_stats",
+     "INSERT INTO player_stats (account_id, games, wins, losses, draws, streak, best_streak, week_start, week_wins)"
+     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (account_id) DO UPDATE SET games = $2, wins = $3,"
+     " losses = $4, draws = $5, streak = $6, best_streak = $7, week_start = $8, week_wins = $9"},
+    {"select_week_leaders",
+     "SELECT a.id, a.name, a.avatar, a.ramka, a.level, a.points, s.week_wins FROM player_stats AS s"
+     " JOIN accounts AS a ON a.id = s.account_id WHERE s.week_start = $1 AND s.week_wins > 0"
+     " ORDER BY s.week_wins DESC, s.account_id LIMIT $2"},
+    {"select_level_leaders",
+     "SELECT id, name, avatar, ramka, level, points, 0 FROM accounts ORDER BY level DESC, points DESC, id LIMIT $1"},
+    {"count_week",
+     "SELECT COUNT(*) FROM player_stats WHERE week_start = $1"
+     " AND (week_wins > $2 OR (week_wins = $2 AND account_id < $3))"},
+    {"count_level",
+     "SELECT COUNT(*) FROM accounts WHERE level > $1 OR (level = $1 AND (points > $2 OR (points = $2 AND id < $3)))"},
     {"update_name", "UPDATE accounts SET name = $2 WHERE id = $1"},
     // The stake is held only while the balance covers it and no other stake is held, in the same
     // statement that takes it.
@@ -354,6 +384,54 @@ struct PostgresStore::Impl final : StoreTransaction {
         return write("upsert_device", {account, std::string_view(row.public_key), std::string_view(row.transfer_digest),
                                        row.transfer_expires, row.transfer_attempts});
     }
+    Result<StatsRow> read_stats(AccountId account) override
+    {
+        auto rows = run("select_stats", {account});
+        if (!rows)
+            return Error{rows.error()};
+        StatsRow out;
+        out.account = account;
+        if (rows->empty())
+            return out;
+        const Rows& r = *rows;
+        out.stats = PlayerStats{r.integer(0, 0), r.integer(0, 1), r.integer(0, 2), r.integer(0, 3),
+                                r.integer(0, 4), r.integer(0, 5), r.integer(0, 7)};
+        out.week_start = r.integer(0, 6);
+        return out;
+    }
+    Status write_stats(const StatsRow& row) override
+    {
+        const PlayerStats& s = row.stats;
+        return write("upsert_stats", {row.account, s.games, s.wins, s.losses, s.draws, s.streak, s.best_streak,
+                                      row.week_start, s.week_wins});
+    }
+    Result<std::vector<LeaderEntry>> read_leaders(Leaderboard board, std::int64_t week, std::int64_t limit) override
+    {
+        auto rows = board == Leaderboard::Level ? run("select_level_leaders", {limit})
+                                                : run("select_week_leaders", {week, limit});
+        if (!rows)
+            return Error{rows.error()};
+        std::vector<LeaderEntry> out;
+        for (int i = 0; i < rows->count(); ++i)
+            out.push_back(LeaderEntry{0, rows->integer(i, 0), rows->text(i, 1), rows->text(i, 2), rows->text(i, 3),
+                                      rows->integer(i, 4), rows->integer(i, 5), rows->integer(i, 6)});
+        return out;
+    }
+    Result<std::int64_t> count_week_ahead(AccountId account, std::int64_t week, std::int64_t week_wins) override
+    {
+        return counted("count_week", {week, week_wins, account});
+    }
+    Result<std::int64_t> count_level_ahead(AccountId account, std::int64_t level, std::int64_t points) override
+    {
+        return counted("count_level", {level, points, account});
+    }
+    Result<std::int64_t> counted(const char* statement, std::initializer_list<Param> params)
+    {
+        auto rows = run(statement, params);
+        if (!rows)
+            return Error{rows.error()};
+        return rows->empty() ? 0 : rows->integer(0, 0);
+    }
     Result<std::vector<StoredProfile>> read_profiles(std::span<const AccountId> accounts) override;
     Result<std::optional<std::vector<FriendRow>>> read_friend_list(AccountId account) override;
     Result<bool> owns(AccountId account, ItemKind kind, std::string_view id) override
@@ -503,7 +581,7 @@ Status PostgresStore::Impl::transaction(Access access, std::string_view operatio
 {
     const auto fail = [&](const std::string& why) -> Status {
         failed_in_database = true;
-        platform::log("account store: ", operation, " for ", subject, " failed: ", why);
+        platform::log_error("account store: ", operation, " for ", subject, " failed: ", why);
         return Error{why};
     };
     for (int attempt = 1;; ++attempt) {
@@ -533,7 +611,7 @@ Status PostgresStore::Impl::transaction(Access access, std::string_view operatio
             continue;
         if (!result && state.empty()) {
             failed_in_database = false;
-            platform::log("account store: ", operation, " for ", subject, " refused: ", result.error());
+            platform::log_warning("account store: ", operation, " for ", subject, " refused: ", result.error());
             return result;
         }
         return fail(result ? failure : result.error());

@@ -82,6 +82,22 @@ constexpr std::array kMigrations{
             transfer_attempts INTEGER NOT NULL DEFAULT 0
         ) STRICT;
     )sql"},
+    // The players' statistics, with the indexes the two leaderboards read in order.
+    Migration{4, R"sql(
+        CREATE TABLE player_stats (
+            account_id  INTEGER PRIMARY KEY REFERENCES accounts (id),
+            games       INTEGER NOT NULL DEFAULT 0,
+            wins        INTEGER NOT NULL DEFAULT 0,
+            losses      INTEGER NOT NULL DEFAULT 0,
+            draws       INTEGER NOT NULL DEFAULT 0,
+            streak      INTEGER NOT NULL DEFAULT 0,
+            best_streak INTEGER NOT NULL DEFAULT 0,
+            week_start  INTEGER NOT NULL DEFAULT 0,
+            week_wins   INTEGER NOT NULL DEFAULT 0
+        ) STRICT;
+        CREATE INDEX player_stats_week ON player_stats (week_start, week_wins DESC, account_id);
+        CREATE INDEX accounts_level ON accounts (level DESC, points DESC, id);
+    )sql"},
 };
 
 constexpr int kSchemaVersion = kMigrations.back().version;
@@ -261,6 +277,7 @@ struct SqliteStore::Impl final : StoreTransaction {
     Statement insert_achievement, select_achievements;
     Statement refund_stakes;
     Statement select_device, upsert_device;
+    Statement select_stats, upsert_stats, select_week_leaders, select_level_leaders, count_week, count_level;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -305,6 +322,19 @@ struct SqliteStore::Impl final : StoreTransaction {
         return sqlite3_changes(db) == 1;
     }
 
+    // The one whole number a counting statement answers.
+    template <typename... Values>
+    Result<std::int64_t> count(const Statement& statement, const Values&... values)
+    {
+        Use use(statement);
+        int index = 0;
+        (use.bind(++index, values), ...);
+        auto row = use.step();
+        if (!row)
+            return Error{row.error()};
+        return *row ? use.integer(0) : 0;
+    }
+
     Result<std::vector<std::pair<AccountId, std::string>>> friends_of(AccountId account);
     Result<std::string> friends_text(AccountId account);
     Result<std::string> achievements_text(AccountId account);
@@ -330,6 +360,22 @@ struct SqliteStore::Impl final : StoreTransaction {
     {
         return run(upsert_device, account, std::string_view(row.public_key), std::string_view(row.transfer_digest),
                    row.transfer_expires, row.transfer_attempts);
+    }
+    Result<StatsRow> read_stats(AccountId account) override;
+    Status write_stats(const StatsRow& row) override
+    {
+        const PlayerStats& s = row.stats;
+        return run(upsert_stats, row.account, s.games, s.wins, s.losses, s.draws, s.streak, s.best_streak,
+                   row.week_start, s.week_wins);
+    }
+    Result<std::vector<LeaderEntry>> read_leaders(Leaderboard board, std::int64_t week, std::int64_t limit) override;
+    Result<std::int64_t> count_week_ahead(AccountId account, std::int64_t week, std::int64_t week_wins) override
+    {
+        return count(count_week, week, week_wins, account);
+    }
+    Result<std::int64_t> count_level_ahead(AccountId account, std::int64_t level, std::int64_t points) override
+    {
+        return count(count_level, level, points, account);
     }
     Result<std::vector<StoredProfile>> read_profiles(std::span<const AccountId> accounts) override;
     Result<std::optional<std::vector<FriendRow>>> read_friend_list(AccountId account) override;
@@ -419,6 +465,24 @@ Status SqliteStore::Impl::prepare_all()
         {&select_achievements, "SELECT number, step FROM achievements WHERE account_id = ?1 ORDER BY number, step"},
         {&refund_stakes,
          "UPDATE accounts SET coins = MIN(coins + held_stake, 2147483647), held_stake = 0 WHERE held_stake > 0"},
+        {&select_stats,
+         "SELECT games, wins, losses, draws, streak, best_streak, week_start, week_wins FROM player_stats"
+         " WHERE account_id = ?1"},
+        {&upsert_stats,
+         "INSERT INTO player_stats (account_id, games, wins, losses, draws, streak, best_streak, week_start, week_wins)"
+         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (account_id) DO UPDATE SET games = ?2, wins = ?3,"
+         " losses = ?4, draws = ?5, streak = ?6, best_streak = ?7, week_start = ?8, week_wins = ?9"},
+        {&select_week_leaders,
+         "SELECT a.id, a.name, a.avatar, a.ramka, a.level, a.points, s.week_wins FROM player_stats AS s"
+         " JOIN accounts AS a ON a.id = s.account_id WHERE s.week_start = ?1 AND s.week_wins > 0"
+         " ORDER BY s.week_wins DESC, s.account_id LIMIT ?2"},
+        {&select_level_leaders,
+         "SELECT id, name, avatar, ramka, level, points, 0 FROM accounts ORDER BY level DESC, points DESC, id LIMIT ?1"},
+        {&count_week,
+         "SELECT COUNT(*) FROM player_stats WHERE week_start = ?1"
+         " AND (week_wins > ?2 OR (week_wins = ?2 AND account_id < ?3))"},
+        {&count_level,
+         "SELECT COUNT(*) FROM accounts WHERE level > ?1 OR (level = ?1 AND (points > ?2 OR (points = ?2 AND id < ?3)))"},
         {&select_device,
          "SELECT public_key, transfer_digest, transfer_expires, transfer_attempts FROM device_keys WHERE account_id = ?1"},
         {&upsert_device,
@@ -473,7 +537,7 @@ Status SqliteStore::Impl::transaction(Access access, std::string_view operation,
     {
         Use use(access == Access::Write ? begin_immediate : begin_deferred);
         if (auto begun = use.run(); !begun) {
-            platform::log("account store: ", operation, " for ", subject, " failed: ", begun.error());
+            platform::log_error("account store: ", operation, " for ", subject, " failed: ", begun.error());
             return begun;
         }
     }
@@ -482,7 +546,8 @@ Status SqliteStore::Impl::transaction(Access access, std::string_view operation,
         roll_back();
         // Every failure of a statement here reads "database: …"; anything else is a rule's refusal.
         failed_in_database = result.error().starts_with(kDatabaseError);
-        platform::log("account store: ", operation, " for ", subject, failed_in_database ? " failed: " : " refused: ",
+        platform::log_at(failed_in_database ? platform::LogLevel::Error : platform::LogLevel::Warning, "account store: ",
+                         operation, " for ", subject, failed_in_database ? " failed: " : " refused: ",
                       result.error());
         return result;
     }
@@ -492,11 +557,51 @@ Status SqliteStore::Impl::transaction(Access access, std::string_view operation,
     }();
     if (!committed) {
         roll_back();
-        platform::log("account store: ", operation, " for ", subject, " failed: ", committed.error());
+        platform::log_error("account store: ", operation, " for ", subject, " failed: ", committed.error());
         return committed;
     }
     failed_in_database = false;
     return result;
+}
+
+Result<StatsRow> SqliteStore::Impl::read_stats(AccountId account)
+{
+    Use use(select_stats);
+    use.bind(1, account);
+    auto row = use.step();
+    if (!row)
+        return Error{row.error()};
+    StatsRow out;
+    out.account = account;
+    if (!*row)
+        return out;
+    out.stats = PlayerStats{use.integer(0), use.integer(1), use.integer(2), use.integer(3),
+                            use.integer(4), use.integer(5), use.integer(7)};
+    out.week_start = use.integer(6);
+    return out;
+}
+
+Result<std::vector<LeaderEntry>> SqliteStore::Impl::read_leaders(Leaderboard board, std::int64_t week,
+                                                                  std::int64_t limit)
+{
+    const bool level = board == Leaderboard::Level;
+    Use use(level ? select_level_leaders : select_week_leaders);
+    if (level) {
+        use.bind(1, limit);
+    } else {
+        use.bind(1, week);
+        use.bind(2, limit);
+    }
+    std::vector<LeaderEntry> out;
+    for (;;) {
+        auto row = use.step();
+        if (!row)
+            return Error{row.error()};
+        if (!*row)
+            return out;
+        out.push_back(LeaderEntry{0, use.integer(0), use.text(1), use.text(2), use.text(3), use.integer(4),
+                                  use.integer(5), use.integer(6)});
+    }
 }
 
 Result<DeviceRow> SqliteStore::Impl::read_device(AccountId account)

@@ -103,4 +103,20 @@ FriendSummary make_friend_summary(const AccountRow& row, std::string friends);
 // The `WhatBotToJson` text of the owned identifiers, one list per kind indexed by ItemKind.
 std::string what_bot_text(const std::array<std::vector<std::string>, 4>& owned);
 
+// --- Statistics (ours) ------------------------------------------------------------------------------
+
+// What the store keeps per account for its statistics.
+struct StatsRow {
+    AccountId account = 0;
+    PlayerStats stats;
+    std::int64_t week_start = 0;    // the week stats.week_wins counts in, seconds since 1970
+};
+
+// Monday 00:00 UTC of the week that holds the moment, in seconds since 1970.
+std::int64_t week_start(std::int64_t unix_seconds);
+// The figures as seen in the week starting at `week`: a row of an earlier week has no wins in it.
+PlayerStats stats_in_week(const StatsRow& row, std::int64_t week);
+// Counts one game's result into the row, in the week starting at `week`.
+void count_result(StatsRow& row, GameResult result, std::int64_t week);
+
 } // namespace durak::server

@@ -162,7 +162,7 @@ Result<bool> TransactionalStore::claim_device_key(AccountId account, std::string
 
 Status TransactionalStore::set_transfer_code(AccountId account, std::string_view digest, StoreTime expires)
 {
-    return transact(Access::Write, "set transfer code", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "set transfer code", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (auto valid = validate_digest(digest); !valid)
             return valid;
         auto device = locked_device(t, account);
@@ -203,7 +203,7 @@ Result<bool> TransactionalStore::redeem_transfer_code(AccountId account, std::st
 
 Status TransactionalStore::set_display_name(AccountId account, std::string_view display)
 {
-    return transact(Access::Write, "set display name", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "set display name", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (auto valid = validate_nickname(display); !valid)
             return Error{"display form: " + valid.error()};
         auto row = t.read_account(account, RowLock::ForChange);
@@ -248,7 +248,7 @@ std::vector<Result<PlayerProfile>> TransactionalStore::load_profiles(std::span<c
     if (accounts.empty())
         return out;
     const std::vector<AccountId> ids(accounts.begin(), accounts.end());
-    auto loaded = transact(Access::Read, "load profiles", accounts_subject(ids), [&](StoreTransaction& t) -> Status {
+    auto loaded = timed(Access::Read, "load profiles", accounts_subject(ids), [&](StoreTransaction& t) -> Status {
         auto stored = t.read_profiles(accounts);
         if (!stored)
             return Error{stored.error()};
@@ -288,7 +288,7 @@ Result<std::vector<FriendSummary>> TransactionalStore::load_friends(AccountId ac
 
 Status TransactionalStore::choose_item(AccountId account, ItemKind kind, std::string_view id)
 {
-    return transact(Access::Write, "choose", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "choose", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (auto row = require_row(t, account, RowLock::ForChange); !row)
             return row;
         if (find_item(kind, id) == nullptr)
@@ -304,7 +304,7 @@ Status TransactionalStore::choose_item(AccountId account, ItemKind kind, std::st
 
 Status TransactionalStore::buy_item(AccountId account, ItemKind kind, std::string_view id)
 {
-    return transact(Access::Write, "buy", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "buy", account_subject(account), [&](StoreTransaction& t) -> Status {
         auto row = t.read_account(account, RowLock::ForChange);
         if (!row)
             return Error{row.error()};
@@ -329,7 +329,7 @@ Status TransactionalStore::buy_item(AccountId account, ItemKind kind, std::strin
 
 Status TransactionalStore::credit(AccountId account, Currency currency, std::int32_t amount)
 {
-    return transact(Access::Write, "credit", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "credit", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (amount <= 0)
             return Error{"credit of " + std::to_string(amount) + " is not positive"};
         auto row = t.read_account(account, RowLock::ForChange);
@@ -344,7 +344,7 @@ Status TransactionalStore::credit(AccountId account, Currency currency, std::int
 
 Status TransactionalStore::claim_video_reward(AccountId account, VideoReward reward, StoreTime now)
 {
-    return transact(Access::Write, "video reward", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "video reward", account_subject(account), [&](StoreTransaction& t) -> Status {
         auto row = t.read_account(account, RowLock::ForChange);
         if (!row)
             return Error{row.error()};
@@ -367,7 +367,7 @@ Status TransactionalStore::claim_video_reward(AccountId account, VideoReward rew
 
 Status TransactionalStore::add_friend(AccountId account, std::string_view friend_nickname)
 {
-    return transact(Access::Write, "add friend", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "add friend", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (auto row = require_row(t, account, RowLock::None); !row)
             return row;
         auto other = require_account(t, friend_nickname);
@@ -388,7 +388,7 @@ Status TransactionalStore::add_friend(AccountId account, std::string_view friend
 
 Status TransactionalStore::remove_friend(AccountId account, std::string_view friend_nickname)
 {
-    return transact(Access::Write, "remove friend", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "remove friend", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (auto row = require_row(t, account, RowLock::None); !row)
             return row;
         if (nickname_key(friend_nickname) == "admin")
@@ -411,7 +411,7 @@ Status TransactionalStore::remove_friend(AccountId account, std::string_view fri
 
 Status TransactionalStore::set_alert(AccountId account, std::string_view text)
 {
-    return transact(Access::Write, "set alert", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "set alert", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (!core::decode_utf8(text))
             return Error{"alert text is not valid UTF-8"};
         if (text.size() > kMaxAlertBytes)
@@ -443,7 +443,7 @@ Result<bool> TransactionalStore::record_achievement(AccountId account, std::int3
 
 Status TransactionalStore::take_stake(AccountId account, std::int32_t amount)
 {
-    return transact(Access::Write, "take stake", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "take stake", account_subject(account), [&](StoreTransaction& t) -> Status {
         if (amount <= 0)
             return Error{"stake of " + std::to_string(amount) + " is not positive"};
         auto taken = t.hold_stake(account, amount);
@@ -464,7 +464,7 @@ Status TransactionalStore::take_stake(AccountId account, std::int32_t amount)
 
 Status TransactionalStore::return_stake(AccountId account)
 {
-    return transact(Access::Write, "return stake", account_subject(account), [&](StoreTransaction& t) -> Status {
+    return timed(Access::Write, "return stake", account_subject(account), [&](StoreTransaction& t) -> Status {
         auto returned = t.release_stake(account);
         if (!returned)
             return Error{returned.error()};
@@ -496,7 +496,7 @@ std::vector<Result<std::int32_t>> TransactionalStore::settle_table(std::span<con
         if (std::find(ids.begin(), ids.end(), seat.account) == ids.end())
             ids.push_back(seat.account);
     bool refused_all = false;
-    auto settled = transact(Access::Write, "settle", accounts_subject(ids), [&](StoreTransaction& t) -> Status {
+    auto settled = timed(Access::Write, "settle", accounts_subject(ids), [&](StoreTransaction& t) -> Status {
         out.assign(seats.size(), Error{"not settled"});
         refused_all = false;
         auto locked = t.read_accounts(ids, RowLock::ForChange);
@@ -552,7 +552,12 @@ std::vector<Result<std::int32_t>> TransactionalStore::settle_table(std::span<con
             return Error{stored.error()};
         if (*stored != static_cast<std::int64_t>(written.size()))
             return Error{"a held stake changed while the table was settled"};
-        return Ok{};
+        // The statistics of the seats settled, in the same transaction.
+        std::vector<SeatSettlement> counted;
+        for (std::size_t i = 0; i < seats.size(); ++i)
+            if (out[i])
+                counted.push_back(seats[i]);
+        return count_games(t, counted);
     });
     if (!settled && !refused_all) {
         // The transaction failed as a whole (and said so once): no seat was settled.

@@ -12,6 +12,7 @@
 #include "server/store/store_rules.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -126,6 +127,18 @@ public:
     // backend can, in one statement. The number of rows written.
     virtual platform::Result<std::int64_t> write_progress(std::span<const SettledRow> rows) = 0;
 
+    // Statistics (ours; server/store/player_stats.cpp): an account's row (zeros, with its id, when
+    // it has none yet) and its replacement; a board's top `limit` (ranks left 0), best first and
+    // ties by id; how many accounts a board puts ahead of this one.
+    virtual platform::Result<StatsRow> read_stats(AccountId account) = 0;
+    virtual platform::Status write_stats(const StatsRow& row) = 0;
+    virtual platform::Result<std::vector<LeaderEntry>> read_leaders(Leaderboard board, std::int64_t week,
+                                                                    std::int64_t limit) = 0;
+    virtual platform::Result<std::int64_t> count_week_ahead(AccountId account, std::int64_t week,
+                                                            std::int64_t week_wins) = 0;
+    virtual platform::Result<std::int64_t> count_level_ahead(AccountId account, std::int64_t level,
+                                                             std::int64_t points) = 0;
+
     // Other servers
     // Tells the other servers on the database, once the transaction commits, that the account's
     // friends or alert changed; nothing where no other server listens.
@@ -167,6 +180,10 @@ public:
     platform::Result<std::int32_t> settle_game(AccountId account, const GameSettlement& settlement) override;
     std::vector<platform::Result<std::int32_t>> settle_table(std::span<const SeatSettlement> seats) override;
     platform::Result<std::int32_t> refund_held_stakes() override;
+    platform::Result<PlayerStats> load_stats(AccountId account, StoreTime now) override;
+    platform::Result<std::vector<LeaderEntry>> load_leaders(Leaderboard board, StoreTime now,
+                                                            std::int64_t limit) override;
+    platform::Result<LeaderEntry> load_rank(Leaderboard board, AccountId account, StoreTime now) override;
 
 protected:
     explicit TransactionalStore(StoreSettings settings) : m_settings(settings) {}
@@ -182,6 +199,16 @@ protected:
     virtual platform::Status transact(Access access, std::string_view operation, const std::string& subject,
                                       const Body& body) = 0;
     const StoreSettings& settings() const { return m_settings; }
+    // `transact`, its time told to the call observer.
+    platform::Status timed(Access access, std::string_view operation, const std::string& subject, const Body& body)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        platform::Status done = transact(access, operation, subject, body);
+        observe_call(std::chrono::steady_clock::now() - start);
+        return done;
+    }
+    // The statistics of the seats a settlement counts, inside its transaction.
+    static platform::Status count_games(StoreTransaction& t, std::span<const SeatSettlement> seats);
 
 private:
     // `transact` for a body that gives a value: body(StoreTransaction&) returns Result<T>.
@@ -189,7 +216,7 @@ private:
     platform::Result<T> transact_for(Access access, std::string_view operation, const std::string& subject, Fn&& body)
     {
         std::optional<T> value;
-        auto done = transact(access, operation, subject, [&](StoreTransaction& t) -> platform::Status {
+        auto done = timed(access, operation, subject, [&](StoreTransaction& t) -> platform::Status {
             platform::Result<T> result = body(t);
             if (!result)
                 return platform::Error{result.error()};

@@ -149,7 +149,7 @@ public:
             return m_tour->finished();
         if (m_games_wanted == 0)
             return m_lobby.menu_reached_at().has_value();
-        return m_table.stats().games >= m_games_wanted && !m_table.busy_with_offer();
+        return m_table.stats().games >= m_games_wanted && !m_table.busy_with_offer() && !m_table.busy_with_chat();
     }
     bool failed() const { return m_lobby.stage() == LobbyStage::Failed || (m_tour && m_tour->failed()); }
     std::string failure() const { return m_tour && m_tour->failed() ? m_tour->failure() : m_lobby.failure(); }
@@ -180,6 +180,7 @@ private:
         TablePilotOptions table;
         table.skill = options.skill;
         table.offer = options.offer;
+        table.chat = options.chat;
         table.invite = options.invite;
         table.idle_after_first_move = options.idle_after_first_move;
         return table;

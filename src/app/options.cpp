@@ -60,6 +60,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.skill = true;
         } else if (arg == "--offer") {
             options.offer = true;
+        } else if (arg == "--chat") {
+            options.chat = true;
         } else if (arg == "--accept-invite") {
             options.accept_invite = true;
         } else if (arg == "--idle-after-first-move") {
@@ -177,6 +179,7 @@ std::string usage()
            "  --skill             the pilot makes one skill throw a game (needs a deck with animations)\n"
            "  --offer             the pilot takes the results' offer (a video, then the game's sum\n"
            "                      once more) whenever there is one\n"
+           "  --chat              the pilot says one quick phrase a game and waits to see its bubble\n"
            "  --invite NICK       the pilot invites the friend NICK while its table waits\n"
            "  --accept-invite     the pilot waits in the menu for an invitation and joins that table\n"
            "  --drop-after S      the pilot's process ends without a word S seconds into its\n"

@@ -9,7 +9,10 @@
 #include "core/deployment_config.h"
 #include "core/device_proof.h"
 #include "core/json_records.h"
+#include "core/leaderboards.h"
 #include "core/message_writer.h"
+#include "core/quick_phrases.h"
+#include "core/spectators.h"
 #include "core/room_lines.h"
 #include "core/snapshot_formats.h"
 #include "core/stakes.h"
@@ -330,6 +333,24 @@ void ClientSript::AnimKinut(std::string_view animation, int card)
 void ClientSript::LivedRoom() { send_command(command_text(CommandWord::ILivedFormStol, {})); }
 
 void ClientSript::IAmBack() { send_seat_command(CommandWord::IAmBack); }
+void ClientSript::Leaders(int board)
+{
+    send_command(command_text(CommandWord::Leaders, {std::to_string(board), GameManager::of(engine()).Name}));
+}
+
+void ClientSript::PlayerStats(std::string_view name)
+{
+    // A nickname holds no ':' (registration refuses it), so it travels as one field.
+    if (name.find(':') == std::string_view::npos && !name.empty())
+        send_command(command_text(CommandWord::PlayerStats, {name}));
+}
+
+void ClientSript::QuickPhrase(int number)
+{
+    const auto& session = GameManager::of(engine());
+    send_command(command_text(CommandWord::QuickPhrase,
+                              {std::to_string(number), std::to_string(session.room), std::to_string(session.yourNumver)}));
+}
 
 void ClientSript::Invite(std::string_view name, std::string_view code)
 {
@@ -460,6 +481,27 @@ void ClientSript::dispatch_notification(std::string_view text)
     if (auto answer = parse_proof_answer(text)) {
         if (*answer != ProofAnswer::Ok)
             log("game connection: the server did not accept this device's key (", text, ")");
+        return;
+    }
+    if (text.starts_with(kLeadersNotice) || text.starts_with(kPlayerStatsNotice)) {
+        auto* host = e.find_component<LeadersCalls>(kLeadersHost);
+        if (!host)
+            host = e.find_component<LeadersCalls>("Main Camera Room");
+        if (auto board = parse_leaders_notice(text); board && host)
+            host->leaders(*board);
+        else if (auto figures = parse_player_stats_notice(text); figures && host)
+            host->player_figures(*figures);
+        return;
+    }
+    if (text.starts_with(kSpectatorsNotice)) {
+        auto count = parse_decimal(text.substr(kSpectatorsNotice.size()));
+        if (auto* chat = e.find_component<TableChatCalls>("Main Camera Room"); chat && count && *count >= 0)
+            chat->spectators(*count);
+        return;
+    }
+    if (auto phrase = parse_quick_phrase_notice(text)) {
+        if (auto* chat = e.find_component<TableChatCalls>("Main Camera Room"))
+            chat->quick_phrase(phrase->seat, phrase->number);
         return;
     }
     if (text.starts_with(kTransferCodePrefix)) {

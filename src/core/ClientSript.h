@@ -72,6 +72,9 @@ public:
     void AnimKinut(std::string_view animation, int card);
     void LivedRoom();
     void IAmBack();                                                 // the seat back from the table's bot
+    void QuickPhrase(int number);                                   // a phrase of the fixed set, at the own seat
+    void Leaders(int board);                                        // core/leaderboards.h
+    void PlayerStats(std::string_view name);                        // a player's figures
     void Invite(std::string_view name, std::string_view code);
     void AddToFriend(std::string_view name);                        // typed text: no ':'
     void SearchFriend(std::string_view text);                       // typed text: no ':'

@@ -36,6 +36,10 @@ constexpr CommandForm kGameCommands[] = {
     {W::AchivmentSuccses, "AchivmentSuccses", 2, {K::Number, K::OwnName}, false},
     {W::IncrementAchivmentSuccses, "IncrementAchivmentSuccses", 3, {K::Number, K::Number, K::OwnName}, false},
     {W::TransferCode, "TransferCode", 0, {}, false},
+    {W::Leaders, "Leaders", 2, {K::Number, K::OwnName}, false},
+    {W::PlayerStats, "PlayerStats", 1, {K::Text}, false},
+    {W::WatchRoom, "WatchRoom", 2, {K::Number, K::OwnName}, false},
+    {W::StopWatching, "StopWatching", 0, {}, false},
     {W::AboutMyroomPLs, "AboutMyroomPLs", 1, {K::OwnRoom}, true},
     {W::AddKartInRoom, "AddKartInRoom", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::PerevodKart, "PerevodKart", 3, {K::Number, K::OwnRoom, K::OwnSeat}, true},
@@ -49,6 +53,7 @@ constexpr CommandForm kGameCommands[] = {
     {W::ILivedFormStol, "ILivedFormStol", 0, {}, true},
     // Ours: the seat back from the bot that plays it after two time-outs in a row.
     {W::IAmBack, "IAmBack", 2, {K::OwnRoom, K::OwnSeat}, true},
+    {W::QuickPhrase, "QuickPhrase", 3, {K::Number, K::OwnRoom, K::OwnSeat}, true},
 };
 
 } // namespace

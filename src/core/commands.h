@@ -58,6 +58,13 @@ enum class CommandWord {
     AnimKinut,
     ILivedFormStol,
     IAmBack,
+    QuickPhrase,     // a phrase or emoji of the fixed set, by number (core/quick_phrases.h)
+    // Game server: statistics (ours; core/leaderboards.h)
+    Leaders,
+    PlayerStats,
+    // Game server: spectators (ours; core/spectators.h)
+    WatchRoom,
+    StopWatching,
 };
 
 struct CommandForm {

@@ -23,6 +23,8 @@ struct Tables;
 struct Player;
 struct modelroom;
 struct TablesV2;
+struct LeadersBoard;
+struct PlayerFigures;
 
 class MainScriptCalls {
 public:
@@ -61,6 +63,24 @@ public:
     virtual void take_announced(int /*seat*/) {}
     virtual void bot_plays(bool /*on*/) {}
     virtual void ready_deadline(int /*seconds*/) {}
+};
+
+// The table's quick phrases (table/table_chat.h), on "Main Camera Room" beside the table.
+class TableChatCalls {
+public:
+    virtual ~TableChatCalls() = default;
+    virtual void quick_phrase(int seat, int number) = 0;  // a relayed "QuickPhrase:" seat ":" number
+    virtual void spectators(int count) = 0;               // "Spectators:" count (core/spectators.h)
+};
+
+// The leaderboards and players' figures (core/leaderboards.h): in the menu on kLeadersHost, at the
+// table on "Main Camera Room".
+inline constexpr const char* kLeadersHost = "LeadersHost";
+class LeadersCalls {
+public:
+    virtual ~LeadersCalls() = default;
+    virtual void leaders(const LeadersBoard& board) = 0;
+    virtual void player_figures(const PlayerFigures& figures) = 0;
 };
 
 class ListOfRoomsCalls {

@@ -18,6 +18,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "platform/endpoint.h"
 #include "platform/endpoint_common.h"
 #include "platform/log.h"
@@ -150,6 +156,26 @@ class EnetEndpoint;
 thread_local EnetEndpoint* t_serviced = nullptr;
 
 int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent* event);
+
+// ENet says only that its host could not be made; the system's reason comes from binding a plain
+// UDP socket to the same address (", Address already in use"), or nothing when that works.
+std::string bind_failure(const ENetAddress& address)
+{
+    if (address.port == 0 && address.host == ENET_HOST_ANY)
+        return {};
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return std::string(": ") + std::strerror(errno);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = address.host; // ENet keeps it in network order
+    where.sin_port = htons(address.port);
+    std::string why;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0)
+        why = std::string(": ") + std::strerror(errno);
+    ::close(fd);
+    return why;
+}
 
 class EnetEndpoint final : public Endpoint {
 public:
@@ -480,7 +506,8 @@ private:
         ensure_enet_initialized();
         m_host = enet_host_create(&address, peers, kChannelCount, 0, 0);
         if (!m_host)
-            return Error{"transport: could not open a UDP socket on " + to_net_address(address).to_string()};
+            return Error{"transport: could not open a UDP socket on " + to_net_address(address).to_string() +
+                         bind_failure(address)};
         m_host->intercept = intercept_datagram;
         // A server's socket takes the datagrams of thousands of peers while the loop is busy
         // with a turn; what overflows ENet's 256 KiB is dropped by the system and resent a round

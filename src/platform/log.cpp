@@ -10,6 +10,7 @@ namespace {
 // The server logs from its own thread when it runs inside the client, so the sink is guarded.
 std::mutex g_mutex;
 LogSink g_sink;
+LogWriter g_writer;
 
 } // namespace
 
@@ -21,11 +22,33 @@ LogSink set_log_sink(LogSink sink)
     return previous;
 }
 
-void log_line(std::string_view line)
+std::string_view to_string(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    case LogLevel::Info: break;
+    }
+    return "info";
+}
+
+void set_log_writer(LogWriter writer)
+{
+    std::lock_guard lock(g_mutex);
+    g_writer = std::move(writer);
+}
+
+void log_line(std::string_view line) { log_line(LogLevel::Info, line); }
+
+void log_line(LogLevel level, std::string_view line)
 {
     std::lock_guard lock(g_mutex);
     if (g_sink) {
         g_sink(line);
+        return;
+    }
+    if (g_writer) {
+        g_writer(level, line);
         return;
     }
     std::fwrite(line.data(), 1, line.size(), stderr);

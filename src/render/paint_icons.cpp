@@ -191,6 +191,8 @@ bool icon(Canvas& c, std::string_view name, const Fonts*)
         suit_icon(c, name[5]);
         return true;
     }
+    if (name.starts_with("emoji_"))
+        return emoji(c, name);
     if (name == "star_on" || name == "star_off")
         star_icon(c, name == "star_on");
     else if (name == "coin")

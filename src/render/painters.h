@@ -31,6 +31,8 @@ void table_frame(Canvas& canvas, int id);                    // 1..6
 // Returns false for a name it does not paint.
 bool icon(Canvas& canvas, std::string_view name, const Fonts* fonts);
 bool ui_piece(Canvas& canvas, std::string_view name);
+// The table's emoji, "emoji_smile" … (src/render/paint_emoji.cpp; design 128 × 128).
+bool emoji(Canvas& canvas, std::string_view name);
 
 // ---- The special throws' figures (src/render/paint_special.cpp) -----------------------------------
 struct SpecialSprite {

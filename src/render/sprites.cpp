@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/cards.h"
+#include "core/quick_phrases.h"
 #include "render/painters.h"
 
 namespace durak::render {
@@ -44,6 +45,8 @@ std::vector<SpriteInfo> build_catalogue()
     for (const char* name : {"star_on", "star_off", "coin", "coin_premium", "lock_open", "lock_closed", "check",
                              "speed_off", "speed_on"})
         add(name, 128, 128, SpriteKind::Icon);
+    for (std::string_view name : core::kEmojiSprites)
+        add(std::string(name), 128, 128, SpriteKind::Icon);
     add("level_badge", 160, 160, SpriteKind::Icon);
     add("burst", 256, 256, SpriteKind::Icon);
     add("panel", 128, 128, SpriteKind::Ui, 40);

@@ -1,3 +1,4 @@
+#include "scenes/menu_leaders.h"
 #include "scenes/menu_scene.h"
 
 #include <algorithm>
@@ -628,6 +629,7 @@ void build_menu_scene(platform::Engine& engine)
     build_rooms_page(engine, *strip.MainMenuKom[2], built);
     build_header(canvas, menu);
     build_overlays(canvas, menu);
+    make_leaderboard(canvas, *strip.MainMenuKom[0], menu);
 }
 
 } // namespace durak::scenes

@@ -36,6 +36,7 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "platform/gestures.h"
+#include "scenes/room_chat.h"
 #include "scenes/room_specials.h"
 #include "scenes/table_notices.h"
 #include "scenes/scene_widgets.h"
@@ -482,6 +483,7 @@ void build_room_scene(platform::Engine& engine)
     make_special_scenes(engine, room, all);
     make_table_panels(engine, room, all);
     make_table_notices(room, all);
+    make_table_chat(engine, room, all);
     // Why a move or a request was refused, and the short "ВЗЯЛ" or "БИТО", read over any panel of
     // the table (the skill strip lies where the banner shows).
     info.set_as_last_sibling();

@@ -8,7 +8,7 @@
 #                if the game has one: what the pilot took is what the server paid
 #   lobby-tour   on a server that starts accounts with 30 000 coins, a pilot tours the menu: it buys
 #                and chooses "ay" (the database shows it owned and chosen) and adds a second pilot
-#                as a friend, who then appears in its list
+#                as a friend, who then appears in its list, and reads the leaderboards' rows
 #   skill-invite two registered pilots become friends and one gets the deck "kv" (in the server's
 #                database); it creates a table and invites the other, who accepts from the menu;
 #                over two games it makes skill throws, and the server refuses no move
@@ -24,6 +24,8 @@
 #                first move; on a server with 5-second moves its two time-outs in a row let the
 #                server's bot take the seat; the pilot sees the notice, presses "Вернуться в игру"
 #                and finishes the game with moves of its own
+#   chat         a pilot plays a game against the server's bots saying a quick phrase, and sees it
+#                come back as its own bubble; the server refused no phrase
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -35,8 +37,8 @@ scenario=$3
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
 bots=on
 bot_wait=20
-[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = takeover ] &&
-    bot_wait=1
+[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = takeover ] ||
+    [ "$scenario" = chat ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
@@ -129,10 +131,19 @@ bots)
         echo "offers taken: $taken, paid: $paid; the server's log:"; tail -n 60 "$work/server.log"; exit 1
     fi
     ;;
+chat)
+    summary=$(pilot zoya --create 2 --games 1 --chat); echo "zoya: $summary"
+    expect "$summary" "games=1"
+    expect "$summary" "chat=1"
+    if grep -q 'refused "QuickPhrase"' "$work/server.log"; then echo "the server refused a phrase"; exit 1; fi
+    ;;
 lobby-tour)
     first=$(pilot bob --lobby-tour); echo "bob: $first"
     summary=$(pilot anna --lobby-tour --friend bob); echo "anna: $summary"
-    expect "$summary" "bought=ay chosen=ay friends=1 preset=4"
+    expect "$summary" "bought=ay chosen=ay friends=1 preset=4 leaders="
+    # The level board lists every account; it may still be the one read for bob a moment ago
+    # (the server reads a board at most every 5 s), so at least bob's row.
+    [[ "$summary" =~ leaders=([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -ge 1 ] || { echo "no leaderboard rows read"; exit 1; }
     # What the server stored: anna owns "ay" and uses it, and bob is on her list.
     stored=$(python3 - "$work/accounts.sqlite3" <<'PY'
 import sqlite3, sys

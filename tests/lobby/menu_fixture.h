@@ -98,8 +98,11 @@ protected:
     std::vector<std::string> sent()
     {
         std::vector<std::string> texts;
+        // The profile panel's request for the own figures goes out by itself once the profile has
+        // come; tests/scenes/menu_leaders_test.cpp covers it, and it is left out here.
         for (auto& payload : endpoint().sent)
-            texts.push_back(command_text(payload));
+            if (std::string text = command_text(payload); !text.starts_with("PlayerStats:"))
+                texts.push_back(std::move(text));
         return texts;
     }
     void sign_in()

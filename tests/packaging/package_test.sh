@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The two Debian packages as an operator gets them: built by CPack from this build, their control
-# fields and contents read with dpkg-deb, the server package unpacked into a throw-away root, its
-# systemd unit checked by systemd-analyze verify, and the unpacked server started with the
-# packaged settings (on loopback and a temporary database) and stopped with SIGTERM.
+# fields and contents read with dpkg-deb, checked by lintian, the server package unpacked into a
+# throw-away root, its systemd unit checked by systemd-analyze verify and security, its postinst run
+# there for a first install and for upgrades (systemctl and friends replaced by recorders), and the
+# unpacked server started with the packaged settings (on loopback and a temporary database) and
+# stopped with SIGTERM.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -33,11 +35,13 @@ dpkg-deb -f "$client" Depends | grep -q "libsdl2" || fail "the client does not d
 # Contents.
 dpkg-deb -c "$client" > "$work/client.list"
 dpkg-deb -c "$server" > "$work/server.list"
-for path in ./usr/bin/durak ./usr/share/applications/durak.desktop ./usr/share/icons/hicolor/scalable/apps/durak.svg; do
+for path in ./usr/games/durak ./usr/share/applications/durak.desktop ./usr/share/icons/hicolor/scalable/apps/durak.svg \
+            ./usr/share/man/man6/durak.6.gz ./usr/share/doc/durak/copyright ./usr/share/doc/durak/changelog.gz; do
   grep -q " $path\$" "$work/client.list" || fail "the client package lacks $path"
 done
 for path in ./usr/bin/durak-server ./usr/lib/systemd/system/durak-server.service ./etc/durak-server/server.json \
-            ./usr/share/doc/durak-server/operations.md; do
+            ./usr/share/doc/durak-server/operations.md ./usr/share/man/man8/durak-server.8.gz \
+            ./usr/share/doc/durak-server/copyright ./usr/share/doc/durak-server/changelog.gz; do
   grep -q " $path\$" "$work/server.list" || fail "the server package lacks $path"
 done
 if grep -q "keys.env" "$work/server.list"; then fail "the package ships a keys file: postinst makes it, per machine"; fi
@@ -47,8 +51,15 @@ for script in postinst prerm postrm; do
   [ -x "$work/control/$script" ] || fail "no executable $script"
   sh -n "$work/control/$script" || fail "$script is not valid sh"
 done
-grep -q "chmod 0600 /etc/durak-server/keys.env" "$work/control/postinst" || fail "postinst does not close the keys file"
 grep -q "useradd --system" "$work/control/postinst" || fail "postinst makes no system user"
+
+# lintian reports no error on either package (its warnings and notes are left to a human).
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$client" "$server" >"$work/lintian.log" 2>&1 || true
+  if grep -q "^E: " "$work/lintian.log"; then cat "$work/lintian.log"; fail "lintian reports errors"; fi
+else
+  echo "package test: lintian is not installed; the packages were not linted"
+fi
 
 # The unpacked server package in a throw-away root.
 root="$work/root"
@@ -69,13 +80,56 @@ if command -v systemd-analyze >/dev/null; then
 else
   echo "package test: systemd-analyze is not installed; the unit's syntax was not verified"
 fi
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze security --offline=yes "$work/units/durak-server.service" >"$work/security.log" 2>&1 ||
+    { cat "$work/security.log"; fail "systemd-analyze security failed"; }
+  score=$(grep -o "Overall exposure level for durak-server.service: .*" "$work/security.log")
+  echo "package test: $score"
+  [[ "$score" =~ :\ [0-9.]+\ (SAFE|OK) ]] || { cat "$work/security.log"; fail "the unit's hardening is below OK"; }
+fi
+
+# postinst in the unpacked root (DPKG_ROOT), with the commands that would reach beyond it replaced by
+# recorders: a first install makes the keys file root's alone and enables and starts the service; an
+# upgrade restarts it only if it runs, and enables nothing, so an administrator's disable stays.
+fake="$work/fake-bin"
+mkdir -p "$fake" "$root/etc/durak-server" "$root/run/systemd/system"
+for tool in systemctl deb-systemd-helper deb-systemd-invoke useradd chown install; do
+  printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$tool" "$work/calls.log" > "$fake/$tool"
+  chmod +x "$fake/$tool"
+done
+printf '#!/bin/sh\nexit 2\n' > "$fake/getent"; chmod +x "$fake/getent"
+run_postinst() {  # arguments as dpkg gives them
+  : > "$work/calls.log"
+  PATH="$fake:$PATH" DPKG_ROOT="$root" sh "$work/control/postinst" "$@" || fail "postinst $* failed"
+}
+run_postinst configure
+keys="$root/etc/durak-server/keys.env"
+[ "$(stat -c %a "$keys")" = 600 ] || fail "keys.env is not mode 0600"
+grep -q "chown root:root $keys" "$work/calls.log" || fail "keys.env is not given to root"
+grep -q "deb-systemd-helper enable durak-server.service" "$work/calls.log" || fail "a first install does not enable the service"
+grep -q "deb-systemd-invoke start durak-server.service" "$work/calls.log" || fail "a first install does not start the service"
+grep -q "useradd --system" "$work/calls.log" || fail "a first install makes no user"
+echo "DURAK_GAME_KEY=Operators" > "$keys"
+run_postinst configure 1.0.0
+grep -q "DURAK_GAME_KEY=Operators" "$keys" || fail "an upgrade replaced the operator's keys"
+if grep -qE "enable|deb-systemd-invoke start" "$work/calls.log"; then cat "$work/calls.log"; fail "an upgrade enables or starts the service"; fi
+grep -q "deb-systemd-invoke try-restart durak-server.service" "$work/calls.log" || fail "an upgrade does not restart a running service"
+grep -q "UMask=0077" "$unit" || fail "the unit does not keep its files to itself"
+grep -q "RestartPreventExitStatus=2" "$unit" || fail "a refused configuration would be restarted over and over"
+
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/durak.desktop" || fail "the desktop entry is not valid"
 fi
 grep -qx "Name=Бито!" "$root/usr/share/applications/durak.desktop" || fail "the desktop entry's name"
 grep -qx "Exec=durak" "$root/usr/share/applications/durak.desktop" || fail "the desktop entry's command"
-for program in durak durak-server; do
-  if ldd "$root/usr/bin/$program" | grep -q "not found"; then ldd "$root/usr/bin/$program"; fail "$program misses a library"; fi
+for program in usr/games/durak usr/bin/durak-server; do
+  if ldd "$root/$program" | grep -q "not found"; then ldd "$root/$program"; fail "$program misses a library"; fi
+  # Built as Debian builds its packages: relocations resolved at start, fortified libc calls.
+  # Read whole first: grep -q would stop reading, and pipefail would count the pipe's break.
+  readelf -d "$root/$program" > "$work/dynamic"
+  nm -D "$root/$program" > "$work/symbols"
+  grep -q "BIND_NOW" "$work/dynamic" || fail "$program is not linked with -z now"
+  grep -q "_chk@" "$work/symbols" || fail "$program calls no fortified libc function"
 done
 
 # The packaged settings start the server; only the addresses and the database move to the test's.

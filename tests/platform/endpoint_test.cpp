@@ -389,6 +389,22 @@ TEST(Endpoint, RecognisesOnlyTheDiscoveryResponseDatagram)
     }
 }
 
+TEST(Endpoint, APortInUseIsRefusedWithTheSystemsReason)
+{
+    TestClient first, second;
+    auto holder = create_enet_endpoint(first.listener);
+    ServerSettings settings;
+    settings.address = "127.0.0.1";
+    settings.key = "k";
+    ASSERT_TRUE(holder->start_server(settings));
+    settings.port = holder->local_port();
+    auto late = create_enet_endpoint(second.listener);
+    auto refused = late->start_server(settings);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("Address already in use"), std::string::npos) << refused.error();
+    EXPECT_FALSE(late->running());
+}
+
 TEST(Endpoint, RefusesCallsItCannotServe)
 {
     TestClient client;

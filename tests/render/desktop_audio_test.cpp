@@ -24,7 +24,7 @@ TEST(SoundClips, EveryClipLastsWhatItsNamePromisesIsAudibleAndWithinFullScale)
         {"flick", {0.05, 0.2}},  {"coin", {0.2, 0.6}},  {"Timer", {5.5, 6.0}},  {"firework", {1, 2}},
         {"click", {0.01, 0.1}},  {"win", {3, 6}},       {"error", {0.2, 0.5}},  {"deal", {0.03, 0.15}},
         {"throw", {0.05, 0.2}},  {"beat", {0.08, 0.25}}, {"take", {0.25, 0.6}}, {"discard", {0.3, 0.8}},
-        {"refused", {0.2, 0.5}},
+        {"refused", {0.2, 0.5}}, {"bubble", {0.1, 0.3}},
         // The special throws' clips: each as long as the moment of its scene that it sounds.
         {"Shar", {0.15, 0.5}},    {"Pika", {0.3, 0.8}},      {"Molniya", {1, 2}},     {"ArbaletS", {0.5, 1.2}},
         {"DragonFire", {1.5, 2}}, {"BabAx", {1, 2}},         {"SmexJoker", {1.5, 2}}, {"KyklaZavod", {0.05, 0.3}},

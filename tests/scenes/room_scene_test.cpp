@@ -44,12 +44,7 @@ class RoomScene : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(
-            platform::EndpointFactory{[this](platform::EndpointListener& listener) {
-                auto endpoint = std::make_unique<test_support::ScriptedEndpoint>(listener, stops);
-                endpoints.push_back(endpoint.get());
-                return endpoint;
-            }}));
+        test_support::script_endpoints(engine, endpoints, stops);
         engine.register_scene(1, [](Engine& e) { e.create_node("menu"); });
         engine.register_scene(2, scenes::build_room_scene);
         session().Name = "vasya";

@@ -8,6 +8,8 @@
 
 #include "core/wire_codec.h"
 #include "platform/endpoint.h"
+#include "platform/endpoint_factory.h"
+#include "platform/engine.h"
 
 namespace durak::test_support {
 
@@ -103,5 +105,16 @@ private:
     bool m_connected = false;
 };
 
+
+// Makes every endpoint the engine opens a scripted one, listed in `endpoints` as it is made.
+inline void script_endpoints(platform::Engine& engine, std::vector<ScriptedEndpoint*>& endpoints, int& stops)
+{
+    engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(
+        platform::EndpointFactory{[&endpoints, &stops](platform::EndpointListener& listener) {
+            auto endpoint = std::make_unique<ScriptedEndpoint>(listener, stops);
+            endpoints.push_back(endpoint.get());
+            return endpoint;
+        }}));
+}
 
 } // namespace durak::test_support

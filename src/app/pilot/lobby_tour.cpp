@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "core/cosmetics.h"
+#include "core/connection_targets.h"
 #include "lobby/FriendsList.h"
+#include "lobby/Leaderboard.h"
 #include "lobby/MainScript.h"
 #include "lobby/ScrollMainMenu.h"
 #include "lobby/menu_texts.h"
 #include "platform/log.h"
+#include "platform/view.h"
 #include "platform/widgets.h"
+#include "scenes/menu_leaders.h"
 #include "scenes/menu_panels.h"
 #include "scenes/menu_scene.h"
 #include "core/unicode_text.h"
@@ -71,7 +75,7 @@ LobbyTour::LobbyTour(LobbyTourOptions options, std::function<bool()> may_act)
 std::string LobbyTour::summary() const
 {
     return "bought=" + m_bought + " chosen=" + m_chosen + " friends=" + std::to_string(m_friends) +
-           " preset=" + std::to_string(m_preset);
+           " preset=" + std::to_string(m_preset) + " leaders=" + std::to_string(m_leaders);
 }
 
 void LobbyTour::start()
@@ -180,7 +184,8 @@ platform::Routine LobbyTour::tour()
     auto profile = until([this] { return !menu().MineInfo.Name.empty(); }, [] {});
     co_await profile;
     m_profile_seen = true;
-    for (auto part : {&LobbyTour::shop, &LobbyTour::inventory, &LobbyTour::friends, &LobbyTour::settings}) {
+    for (auto part : {&LobbyTour::shop, &LobbyTour::inventory, &LobbyTour::friends, &LobbyTour::settings,
+                      &LobbyTour::leaderboards}) {
         co_await (this->*part)();
         if (failed())
             co_return;
@@ -368,6 +373,39 @@ platform::Routine LobbyTour::settings()
     auto settings_closed = until([this] { return !shown(menu().Settings) && on_page(engine(), 0); },
                                  [this] { tap(menu().Settings->find_child(scenes::kSettingsClose)); });
     co_await settings_closed;
+}
+
+platform::Routine LobbyTour::leaderboards()
+{
+    const auto board = [this] { return engine().find_component<lobby::LeaderboardPanel>(core::kLeadersHost); };
+    // The answer has come once rows show or the waiting line says the board is empty.
+    const auto answered = [board] {
+        const auto* b = board();
+        return b && (b->rows_shown() > 0 || platform::view::text_of(b->waiting.get()) != "Загрузка…");
+    };
+    auto opened = until([this] { return engine().find(scenes::kLeadersPanel) != nullptr; },
+                        [this] { tap(engine().find(scenes::kLeadersOpenButton)); });
+    co_await opened;
+    auto week = answer(answered, "the week's leaderboard did not come", Picture::None);
+    co_await week;
+    if (failed())
+        co_return;
+    m_leaders += board()->rows_shown();
+    auto level_tab = tap_until([this] {
+        Node* panel = engine().find(scenes::kLeadersPanel);
+        return panel ? panel->find_child("Tab1") : nullptr;
+    });
+    co_await level_tab;
+    auto level = answer(answered, "the level leaderboard did not come", Picture::Take);
+    co_await level;
+    if (failed())
+        co_return;
+    m_leaders += board()->rows_shown();
+    auto closed = until([this] { return engine().find(scenes::kLeadersPanel) == nullptr; }, [this] {
+        if (Node* panel = engine().find(scenes::kLeadersPanel))
+            tap(panel->find_child("Close"));
+    });
+    co_await closed;
 }
 
 } // namespace durak::app

@@ -3,7 +3,8 @@
 // the menu: through taps only it opens the shop and buys the cheapest deck cosmetic other than
 // "def" that the balance covers, waits for the next profile, chooses it in the inventory and
 // chooses another owned avatar, opens the friends panel, looks up and adds a friend (when one is
-// named), opens the settings, picks quality preset 4 and applies, and ends at the menu. Drop-down
+// named), opens the settings, picks quality preset 4 and applies, opens "Рейтинг" and reads both
+// tabs' rows, and ends at the menu. Drop-down
 // choices are left as a choice in the open list leaves them (Dropdown::set_value), typing with
 // TextInput::set_text, as the lobby pilot does.
 
@@ -34,7 +35,8 @@ public:
     bool finished() const { return m_done; }
     bool failed() const { return !m_failure.empty(); }
     const std::string& failure() const { return m_failure; }
-    // "bought=ID chosen=ID friends=N preset=P", ID "none" when nothing was bought or chosen.
+    // "bought=ID chosen=ID friends=N preset=P leaders=R", ID "none" when nothing was bought or
+    // chosen, R the leaderboard rows read.
     std::string summary() const;
     // A panel worth a picture is showing now (the shop after the purchase, the inventory, the
     // friends, the settings); true once per panel.
@@ -52,6 +54,7 @@ private:
     platform::Routine inventory();
     platform::Routine friends();
     platform::Routine settings();
+    platform::Routine leaderboards();
 
     // Steps
     // Resumes in the next frame in which the tour may touch a control, a notice or a hint over
@@ -81,6 +84,7 @@ private:
     std::string m_avatar_before;
     int m_friends = 0;
     int m_preset = -1;
+    int m_leaders = 0;            // leaderboard rows read, both tabs
     double m_step_started = 0;
     double m_next_action = 0;
     bool m_picture = false;

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/quick_phrases.h"
 #include "core/move_legality.h"
 #include "core/seats.h"
 #include "scenes/room_scene.h"
+#include "scenes/room_chat.h"
 #include "scenes/room_specials.h"
 #include "table/BitScript.h"
 #include "table/RoomPlay.h"
 #include "table/Winer.h"
 #include "table/card_model.h"
+#include "table/table_chat.h"
 #include "table/teststipt.h"
 
 namespace durak::app {
@@ -96,7 +99,8 @@ std::string TablePilot::summary() const
            " lost=" + std::to_string(m_stats.lost) + " draw=" + std::to_string(m_stats.draw) +
            " broken=" + std::to_string(m_stats.broken) + " moves=" + std::to_string(m_stats.moves) +
            " refused=" + std::to_string(m_stats.refused) + " skill=" + std::to_string(m_stats.skill) +
-           " invited=" + std::to_string(m_stats.invited) + " offers=" + std::to_string(m_stats.offers);
+           " invited=" + std::to_string(m_stats.invited) + " offers=" + std::to_string(m_stats.offers) +
+           " chat=" + std::to_string(m_stats.chat);
 }
 
 platform::Vec2 TablePilot::screen(Vec2 world) const { return m_engine.camera().world_to_screen(world); }
@@ -116,6 +120,7 @@ void TablePilot::tick()
     if (m_room.get() != room)
         on_new_table(*room);
     note_outcome(*room);
+    watch_own_bubble(*room);
     if (m_gesture.step != Step::None) {
         continue_gesture(*room);
         return;
@@ -136,7 +141,7 @@ void TablePilot::tick()
         wait_for_answer(*room, Sent::Command);
         return;
     }
-    if (invite_friend(*room) || look_at_log(*room))
+    if (invite_friend(*room) || look_at_log(*room) || say_phrase(*room))
         return;
     if (ready_to_play(*room))
         act(*room);
@@ -535,6 +540,62 @@ bool TablePilot::busy_with_offer() const
     if (m_offer_game != m_stats.games)
         return at_table();  // its results have not been looked at yet
     return !m_offer_done && m_engine.time() - m_offer_seen_at < kOfferLook + kVideoWait + 1;
+}
+
+bool TablePilot::say_phrase(RoomPlay& room)
+{
+    if (!m_options.chat || !room.table.nachalo || room.table.GameOver)
+        return false;
+    auto* chat = room.node().get_component<table::TableChat>();
+    if (!chat)
+        return false;
+    if (m_chat_game != m_stats.games) {
+        m_chat_game = m_stats.games;
+        m_chat_step = ChatStep::Due;
+    }
+    switch (m_chat_step) {
+    case ChatStep::Due:
+        if (!tap_named(scenes::kPhraseOpenButton))
+            return false;
+        m_chat_step = ChatStep::PanelOpen;
+        m_next_action = m_engine.time() + m_options.think_seconds;
+        return true;
+    case ChatStep::PanelOpen: {
+        // Each game another one, the emoji included.
+        const std::string name = "Phrase" + std::to_string(m_stats.games % core::kQuickPhraseCount);
+        Node* panel = m_engine.find(scenes::kPhrasePanel);
+        Node* choice = panel ? panel->find_child(name) : nullptr;
+        if (!choice || !tap(*choice)) {
+            m_chat_step = ChatStep::Due;  // the panel closed under the finger: open it again
+            return false;
+        }
+        m_chat_step = ChatStep::Sent;
+        m_chat_seen_before = chat->own_bubbles_seen();
+        m_chat_sent_at = m_engine.time();
+        m_next_action = m_engine.time() + m_options.think_seconds;
+        return true;
+    }
+    case ChatStep::Sent:
+    case ChatStep::Done: return false;
+    }
+    return false;
+}
+
+void TablePilot::watch_own_bubble(RoomPlay& room)
+{
+    if (m_chat_step != ChatStep::Sent)
+        return;
+    auto* chat = room.node().get_component<table::TableChat>();
+    if (chat && chat->own_bubbles_seen() > m_chat_seen_before) {
+        ++m_stats.chat;
+        m_chat_step = ChatStep::Done;
+    }
+}
+
+bool TablePilot::busy_with_chat() const
+{
+    constexpr double kPatience = 5;
+    return m_chat_step == ChatStep::Sent && m_engine.time() - m_chat_sent_at < kPatience;
 }
 
 bool TablePilot::look_at_log(RoomPlay& room)

@@ -15,6 +15,9 @@
 //              by the first way the game offers: the skill button on an empty table, or the skill
 //              panel's strip when it offers a card of a rank on the table the attacker may add.
 //              Tied to one way per game, a game that never offered that way had none at all.
+//   chat:      (with TablePilotOptions::chat) once a game, when it has started: the phrase button,
+//              then one phrase or emoji of the panel; it counts the phrase once its own bubble
+//              shows, which is when the server has sent it back.
 //   invite:    (with TablePilotOptions::invite) once per table, while it waits for players: the
 //              invite button, the friend's entry, the panel's close button.
 //   takeover:  whenever the table says its bot plays the seat, the notice's "Вернуться в игру".
@@ -55,6 +58,7 @@ struct TablePilotStats {
     int invited = 0;   // invitations sent
     int offers = 0;    // results' offers taken: a video watched and the sum asked for
     int retook = 0;    // seats taken back from the table's bot ("Вернуться в игру")
+    int chat = 0;      // own phrases seen back as bubbles
 };
 
 struct TablePilotOptions {
@@ -65,6 +69,7 @@ struct TablePilotOptions {
     bool offer = false;            // take the results' offer whenever there is one
     std::string invite;            // invite this friend while the table waits; empty: nobody
     bool idle_after_first_move = false;  // look away after the first move until the bot takes over
+    bool chat = false;             // say one quick phrase a game
 };
 
 class TablePilot {
@@ -85,6 +90,8 @@ public:
     bool at_table() const { return static_cast<bool>(m_room); }
     // With the offer option: the last game's results may still bring an offer to take.
     bool busy_with_offer() const;
+    // With the chat option: a phrase is out and its bubble has not shown yet (for a few seconds).
+    bool busy_with_chat() const;
     // "games=N won=W lost=L draw=D broken=B moves=M refused=R skill=S invited=I offers=O", for the program's
     // summary line (which adds " retook=N" at its end: retook_summary).
     std::string summary() const;
@@ -121,6 +128,8 @@ private:
     bool skill_from_strip(table::RoomPlay& room);
     bool invite_friend(table::RoomPlay& room);
     bool look_at_log(table::RoomPlay& room);
+    bool say_phrase(table::RoomPlay& room);
+    void watch_own_bubble(table::RoomPlay& room);
     bool take_offer();
     bool take_seat_back(table::RoomPlay& room);
     bool looking_away() const;
@@ -157,6 +166,13 @@ private:
     double m_waiting_since = 0;
     bool m_skill_done = false;              // this game's skill throw was sent
     bool m_invite_done = false;             // this table's friend was invited (or is not listed)
+    // The phrase of game number m_chat_game: the panel opened, the phrase sent (the own bubbles
+    // seen before it, and when), its bubble seen.
+    enum class ChatStep : std::uint8_t { Due, PanelOpen, Sent, Done };
+    ChatStep m_chat_step = ChatStep::Due;
+    int m_chat_game = -1;
+    int m_chat_seen_before = 0;
+    double m_chat_sent_at = 0;
     enum class LogLook : std::uint8_t { Due, Open, Done };
     LogLook m_log_look = LogLook::Due;      // the move log's one look a run
     double m_log_close_at = 0;

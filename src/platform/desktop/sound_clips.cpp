@@ -256,6 +256,19 @@ std::vector<float> refused(int rate)
     return s;
 }
 
+// A soft "pop" under a bubble at the table: one round note rising a little, with no attack.
+std::vector<float> bubble(int rate)
+{
+    auto s = silence(rate, 0.22f);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(rate);
+        float hz = 660.0f + 240.0f * std::min(1.0f, t / 0.06f);
+        s[i] = std::min(1.0f, t * 80.0f) * std::exp(-t / 0.05f) * std::sin(kTau * hz * t);
+    }
+    normalize(s, 0.35f);
+    return s;
+}
+
 std::vector<float> error_buzz(int rate)
 {
     auto s = silence(rate, 0.3f);
@@ -278,7 +291,7 @@ const std::vector<std::string>& sound_clip_names()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all{"flick", "coin",  "Timer", "firework", "click",   "win",    "error",
-                                     "deal",  "throw", "beat",  "take",     "discard", "refused"};
+                                     "deal",  "throw", "beat",  "take",     "discard", "refused", "bubble"};
         all.insert(all.end(), special_clip_names().begin(), special_clip_names().end());
         return all;
     }();
@@ -301,6 +314,7 @@ std::vector<float> synthesize_clip(std::string_view name, int rate)
     if (name == "take") return take(rate);
     if (name == "discard") return discard(rate);
     if (name == "refused") return refused(rate);
+    if (name == "bubble") return bubble(rate);
     return synthesize_special_clip(name, rate);
 }
 

@@ -191,6 +191,13 @@ TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
         {R"({"server_name": ""})", "server_name"},
         {R"([1, 2])", "one JSON object"},
         {R"({"game": {"key": "hunter2")", "not valid JSON"},
+        {R"({"bots": true, "bots": false})", "\"bots\" is given twice"},
+        {R"({"game": {"key": "hunter2", "port": 1, "port": 2}})", "\"port\" is given twice"},
+        {R"({"transport": {"ping_interval_ms": 500}, "transport": {}})", "\"transport\" is given twice"},
+        {R"({"database": "a.sqlite3", "store": "b.sqlite3"})", "give one of them"},
+        {R"({"status": "localhost:9100"})", "IPv4"},
+        {R"({"status": 9100})", "HOST:PORT"},
+        {R"({"drain_seconds": -1})", "drain_seconds"},
     };
     for (const auto& c : cases) {
         auto line = read({"--config", write(c.text)});
@@ -201,6 +208,42 @@ TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
     auto missing = read({"--config", (m_dir.path() / "nothing.json").string()});
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("cannot be read"), std::string::npos);
+}
+
+TEST_F(SettingsFile, OneMemberInTwoObjectsIsNoDuplicate)
+{
+    auto line = read({"--config", write(R"({"game": {"host": "127.0.0.1", "port": 9000},
+                                          "entry": {"host": "127.0.0.1", "port": 9001},
+                                          "status": "127.0.0.1:9100", "drain_seconds": 0})")});
+    ASSERT_TRUE(line) << line.error();
+    EXPECT_EQ(line->settings.game.port, 9000);
+    EXPECT_EQ(line->settings.entry.port, 9001);
+    ASSERT_TRUE(line->settings.status);
+    EXPECT_EQ(line->settings.status->port, 9100);
+    EXPECT_EQ(line->settings.drain, std::chrono::seconds(0));
+}
+
+TEST(ServerSettings, TheOperatorsTasksAreActionsWithTheirOwnValues)
+{
+    auto check = read({"--check-config", "--db", "a.sqlite3"});
+    ASSERT_TRUE(check) << check.error();
+    EXPECT_EQ(check->action, CommandLine::Action::CheckConfig);
+    auto backup = read({"--backup", "/var/backups/durak.sqlite3", "--db", "a.sqlite3"});
+    ASSERT_TRUE(backup) << backup.error();
+    EXPECT_EQ(backup->action, CommandLine::Action::Backup);
+    EXPECT_EQ(backup->backup_file, "/var/backups/durak.sqlite3");
+    auto copy = read({"--copy-store", "a.sqlite3", "postgresql://durak@/durak", "--server-name", "shard-1"});
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(copy->action, CommandLine::Action::CopyStore);
+    EXPECT_EQ(copy->copy_from, "a.sqlite3");
+    EXPECT_EQ(copy->copy_to, "postgresql://durak@/durak");
+    for (const std::vector<std::string_view>& bad : {std::vector<std::string_view>{"--copy-store", "a.sqlite3"},
+                                                   {"--copy-store", "a.sqlite3", "b.sqlite3"},
+                                                   {"--copy-store=a.sqlite3", "postgresql:///durak"},
+                                                   {"--status", "9100"},
+                                                   {"--backup", ""}})
+        EXPECT_FALSE(read(bad)) << bad[0];
+    EXPECT_EQ(read({})->action, CommandLine::Action::Serve);
 }
 
 TEST_F(SettingsFile, TheStoreIsPostgresqlOrAFileAndTheLaterSourceWins)

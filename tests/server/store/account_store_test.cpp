@@ -989,5 +989,123 @@ TEST_F(SqliteStoreTest, SettingsOutOfRangeAreRefused)
     EXPECT_FALSE(fs::exists(file()));
 }
 
+// --- Statistics and leaderboards ------------------------------------------------------------------
+
+// 2024-01-01 was a Monday: the week that starts at its midnight (UTC), and the second before it.
+constexpr std::chrono::seconds kMonday{1'704'067'200};
+
+GameSettlement counted(GameResult result, StoreTime when = StoreTime(kMonday + std::chrono::hours(30)))
+{
+    return GameSettlement{0, 10, result == GameResult::Win, 0, result, when};
+}
+
+TEST_P(AccountStoreTest, StatisticsCountEachResultAndTheStreaks)
+{
+    AccountStore& store = open();
+    const AccountId anna = register_ok(store, "anna");
+    const AccountId boris = register_ok(store, "boris");
+    const StoreTime now(kMonday + std::chrono::hours(40));
+    using R = GameResult;
+    const struct {
+        R result;
+        PlayerStats after; // games, wins, losses, draws, streak, best, week's wins
+    } games[] = {
+        {R::Win, {1, 1, 0, 0, 1, 1, 1}},
+        {R::Win, {2, 2, 0, 0, 2, 2, 2}},
+        {R::Loss, {3, 2, 1, 0, 0, 2, 2}},
+        {R::Uncounted, {3, 2, 1, 0, 0, 2, 2}},  // a game broken off counts nowhere
+        {R::Win, {4, 3, 1, 0, 1, 2, 3}},
+        {R::Draw, {5, 3, 1, 1, 0, 2, 3}},
+        {R::Played, {6, 3, 1, 1, 0, 2, 3}},     // finished by the table after time-outs: no win
+        {R::Win, {7, 4, 1, 1, 1, 2, 4}},
+        {R::Win, {8, 5, 1, 1, 2, 2, 5}},
+        {R::Win, {9, 6, 1, 1, 3, 3, 6}},
+    };
+    for (const auto& g : games) {
+        const SeatSettlement table[] = {{anna, counted(g.result)}, {boris, counted(R::Loss)}};
+        const auto settled = store.settle_table(table);
+        ASSERT_TRUE(settled[0] && settled[1]);
+        auto stats = store.load_stats(anna, now);
+        ASSERT_TRUE(stats) << stats.error();
+        EXPECT_EQ(*stats, g.after) << static_cast<int>(g.result) << " after games=" << g.after.games;
+    }
+    auto other = store.load_stats(boris, now);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(*other, (PlayerStats{10, 0, 10, 0, 0, 0, 0}));
+    EXPECT_EQ(profile(store, anna).Pobed, 6) << "the profile's wins agree";
+    // A refused seat counts nothing; an unknown account has no figures.
+    const SeatSettlement refused[] = {{anna, GameSettlement{-999'999, 0, true, 0, R::Win, now}}};
+    EXPECT_FALSE(store.settle_table(refused).front());
+    EXPECT_EQ(store.load_stats(anna, now)->games, 9);
+    EXPECT_FALSE(store.load_stats(4242, now));
+}
+
+TEST_P(AccountStoreTest, TheWeeksWinsStartAgainOnMondayAtMidnightUtc)
+{
+    AccountStore& store = open();
+    const AccountId anna = register_ok(store, "anna");
+    const StoreTime sunday(kMonday - std::chrono::seconds(1));
+    const StoreTime monday(kMonday);
+    const SeatSettlement late[] = {{anna, counted(GameResult::Win, sunday)}};
+    ASSERT_TRUE(store.settle_table(late).front());
+    EXPECT_EQ(store.load_stats(anna, sunday)->week_wins, 1);
+    EXPECT_EQ(store.load_stats(anna, monday)->week_wins, 0);
+    EXPECT_EQ(store.load_stats(anna, monday)->wins, 1);
+    auto last_week = store.load_leaders(Leaderboard::WeekWins, sunday, 50);
+    ASSERT_TRUE(last_week);
+    ASSERT_EQ(last_week->size(), 1u);
+    EXPECT_TRUE(store.load_leaders(Leaderboard::WeekWins, monday, 50)->empty());
+    EXPECT_EQ(store.load_rank(Leaderboard::WeekWins, anna, monday)->rank, 0) << "no win this week: unranked";
+
+    const SeatSettlement early[] = {{anna, counted(GameResult::Win, monday)}};
+    ASSERT_TRUE(store.settle_table(early).front());
+    EXPECT_EQ(store.load_stats(anna, monday)->week_wins, 1);
+    EXPECT_EQ(store.load_stats(anna, monday + std::chrono::days(6))->week_wins, 1);
+    EXPECT_EQ(store.load_stats(anna, monday + std::chrono::days(7))->week_wins, 0);
+}
+
+TEST_P(AccountStoreTest, BoardsListTheTopAndRankAPlayerOutsideIt)
+{
+    AccountStore& store = open();
+    const StoreTime now(kMonday + std::chrono::hours(50));
+    // 54 players with two wins this week, then one with a single win, then one with none.
+    std::vector<AccountId> players;
+    for (int i = 0; i < 56; ++i)
+        players.push_back(register_ok(store, "player" + std::to_string(i)));
+    std::vector<SeatSettlement> wins;
+    for (int i = 0; i < 55; ++i)
+        for (int n = 0; n < (i < 54 ? 2 : 1); ++n)
+            wins.push_back({players[static_cast<std::size_t>(i)], counted(GameResult::Win)});
+    for (const auto& result : store.settle_table(wins))
+        ASSERT_TRUE(result) << result.error();
+
+    auto top = store.load_leaders(Leaderboard::WeekWins, now, 50);
+    ASSERT_TRUE(top) << top.error();
+    ASSERT_EQ(top->size(), 50u);
+    for (std::size_t i = 0; i < top->size(); ++i) {
+        EXPECT_EQ((*top)[i].rank, static_cast<std::int64_t>(i) + 1);
+        EXPECT_EQ((*top)[i].account, players[i]) << "ties go to the older account";
+        EXPECT_EQ((*top)[i].week_wins, 2);
+    }
+    EXPECT_EQ(top->front().name, "player0");
+    auto outside = store.load_rank(Leaderboard::WeekWins, players[54], now);
+    ASSERT_TRUE(outside) << outside.error();
+    EXPECT_EQ(outside->rank, 55);
+    EXPECT_EQ(outside->week_wins, 1);
+    EXPECT_EQ(outside->name, "player54");
+    EXPECT_EQ(store.load_rank(Leaderboard::WeekWins, players[55], now)->rank, 0);
+
+    // The level board: everybody at level 1, ordered by points; the one without a game is last.
+    auto levels = store.load_leaders(Leaderboard::Level, now, 50);
+    ASSERT_TRUE(levels);
+    ASSERT_EQ(levels->size(), 50u);
+    EXPECT_GE(levels->front().points, levels->back().points);
+    auto last = store.load_rank(Leaderboard::Level, players[55], now);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->rank, 56);
+    EXPECT_EQ(last->level, 1);
+    EXPECT_FALSE(store.load_rank(Leaderboard::Level, 4242, now));
+}
+
 } // namespace
 } // namespace durak::server

@@ -273,11 +273,11 @@ TEST_F(PostgresStoreTest, ServersStartingTogetherMigrateTheSchemaOnce)
     for (auto& s : servers)
         EXPECT_TRUE(s) << log.text();
     std::size_t migrations = 0;
-    for (std::size_t at = log.text().find("schema migrated to version 4"); at != std::string::npos;
-         at = log.text().find("schema migrated to version 4", at + 1))
+    for (std::size_t at = log.text().find("schema migrated to version 5"); at != std::string::npos;
+         at = log.text().find("schema migrated to version 5", at + 1))
         ++migrations;
     EXPECT_EQ(migrations, 1u);
-    EXPECT_EQ(m_cluster->query_integer(m_database, "SELECT version FROM schema_version"), 4);
+    EXPECT_EQ(m_cluster->query_integer(m_database, "SELECT version FROM schema_version"), 5);
 }
 
 TEST_F(PostgresStoreTest, ADatabaseItCannotUseIsRefusedAndLeftAsItWas)

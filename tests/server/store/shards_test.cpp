@@ -257,7 +257,8 @@ TEST_F(ShardProcesses, AKilledShardReturnsOnlyItsOwnStakesAtRestart)
     EXPECT_EQ(held("egor"), 400) << "egor's game on shard B goes on";
     EXPECT_EQ(coins("egor"), 600);
 
-    EXPECT_EQ(b.stop(SIGTERM), 0);
+    // SIGINT stops at once (SIGTERM would let egor's game play on first: the drain).
+    EXPECT_EQ(b.stop(SIGINT), 0);
     EXPECT_EQ(held("egor"), 0);
     EXPECT_EQ(coins("egor"), 1'000);
 }

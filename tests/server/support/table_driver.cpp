@@ -158,6 +158,14 @@ bool TableTest::play_to_the_end(std::uint64_t seed, int move_limit)
     return false;
 }
 
+void TableTest::start_game_of_two()
+{
+    settings.bots = false;
+    start_server();
+    open_table({"anna", "boris"}, TableSpec{2, 24, "0:0:0", 100});
+    ready_all();
+}
+
 PlayerProfile TableTest::stored_profile(std::string_view name)
 {
     auto store = SqliteStore::open(database());

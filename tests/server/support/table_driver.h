@@ -42,6 +42,8 @@ protected:
     int open_table(const std::vector<std::string>& names, const TableSpec& wanted);
     // Everybody seated sends "IAmReady:true:"; the game starts with the last one.
     void ready_all();
+    // A server without bots, and a started game of "anna" and "boris" at 24 cards.
+    void start_game_of_two();
 
     TableSession& table();
     const Seat& table_seat(int seat); // who sits there now; fails the test when nobody does
