@@ -38,7 +38,16 @@ struct DeploymentConfig {
     std::string cipher_salt = "sAlt4DurakNick16";        // 16 ASCII characters
     std::string cipher_iv = "iv4DurakNickname";          // 16 ASCII characters
     // ENet's patience with the link to both servers ("transport" in the file; docs/transport.md).
-    platform::LinkTimeouts link;
+    // Shorter than a server's: the client comes back by itself after a time-out, and a player at
+    // the table waits while a dead link goes unnoticed, so it gives up on one within 8 s.
+    platform::LinkTimeouts link = kClientLink;
+    // How long the game server keeps a dropped player's seat ("transport": "rejoin_grace_seconds",
+    // the server's own setting); the table counts it down while it reconnects.
+    int rejoin_grace_seconds = 60;
+
+    static constexpr platform::LinkTimeouts kClientLink{32, std::chrono::milliseconds(8'000),
+                                                        std::chrono::milliseconds(8'000),
+                                                        std::chrono::milliseconds(500)};
 
     friend bool operator==(const DeploymentConfig&, const DeploymentConfig&) = default;
 };

@@ -68,12 +68,14 @@ TEST(ClientConfig, LinkTimeoutsComeFromTheFileAndReachTheEndpoints)
 {
     TempDir dir;
     write(dir.path / "config.json",
-          R"({"transport":{"timeout_retransmissions":48,"timeout_minimum_ms":20000,"ping_interval_ms":300}})");
+          R"({"transport":{"timeout_retransmissions":48,"timeout_minimum_ms":20000,"timeout_maximum_ms":40000,)"
+          R"("ping_interval_ms":300,"rejoin_grace_seconds":90}})");
     auto config = app::resolve_config(Options{}, dir.path, environment({}));
     ASSERT_TRUE(config) << config.error();
-    const platform::LinkTimeouts expected{48, std::chrono::milliseconds(20000), platform::LinkTimeouts{}.maximum,
+    const platform::LinkTimeouts expected{48, std::chrono::milliseconds(20000), std::chrono::milliseconds(40000),
                                           std::chrono::milliseconds(300)};
     EXPECT_EQ(config->link, expected);
+    EXPECT_EQ(config->rejoin_grace_seconds, 90);
     EXPECT_TRUE(config->local_game) << "link settings alone name no server";
 
     // The game connection and the entry connection take their endpoints from the engine.

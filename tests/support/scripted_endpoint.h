@@ -79,6 +79,14 @@ public:
             m_listener.on_peer_disconnected(peer, platform::DisconnectReason::Timeout);
         });
     }
+    // The connect under way fails, as ENet's would when nothing answers.
+    void fail_connect(PeerId peer)
+    {
+        m_events.push_back([this, peer] {
+            m_connected = false;
+            m_listener.on_peer_disconnected(peer, platform::DisconnectReason::ConnectionFailed);
+        });
+    }
     void discovery()
     {
         m_events.push_back([this] {
