@@ -146,12 +146,7 @@ TEST_F(Monitor, AConnectionThatComesBackIsNeitherShownNorEnded)
 struct StartWorld {
     StartWorld()
     {
-        engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(
-            platform::EndpointFactory{[this](platform::EndpointListener& listener) {
-                auto made = std::make_unique<ScriptedEndpoint>(listener, stops);
-                endpoint = made.get();
-                return made;
-            }}));
+        test_support::install_scripted_endpoints(engine, stops, [this](auto& made) { endpoint = &made; });
         engine.set_service<platform::LatencyProbe>(std::make_shared<platform::HeadlessLatencyProbe>());
         engine.register_scene(0, [](Engine&) {});
         engine.create_node("Client").add_component<core::ClientSript>();

@@ -3,11 +3,14 @@
 // test scripts, inside poll() as the real one does.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/wire_codec.h"
 #include "platform/endpoint.h"
+#include "platform/endpoint_factory.h"
+#include "platform/engine.h"
 
 namespace durak::test_support {
 
@@ -111,5 +114,16 @@ private:
     bool m_connected = false;
 };
 
+// Hands every connection the engine makes a scripted endpoint; `made` sees each one as it is made.
+inline void install_scripted_endpoints(platform::Engine& engine, int& stops,
+                                       std::function<void(ScriptedEndpoint&)> made)
+{
+    engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(platform::EndpointFactory{
+        [&stops, made = std::move(made)](platform::EndpointListener& listener) {
+            auto endpoint = std::make_unique<ScriptedEndpoint>(listener, stops);
+            made(*endpoint);
+            return endpoint;
+        }}));
+}
 
 } // namespace durak::test_support
