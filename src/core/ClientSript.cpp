@@ -79,6 +79,7 @@ void ClientSript::awake()
         serverPort = use.game.port;
         connection_key = use.game.key;
         grace_seconds = use.rejoin_grace_seconds;
+        silent_link = std::chrono::milliseconds(use.silent_link_ms);
     }
 }
 
@@ -180,8 +181,19 @@ void ClientSript::forget_lost_seat()
 
 void ClientSript::update(float)
 {
-    if (m_endpoint)
-        m_endpoint->poll();
+    if (!m_endpoint)
+        return;
+    m_endpoint->poll();
+    if (server == platform::kNoPeer)
+        return;
+    // The keep-alive is answered twice a second on a live link, however lossy; this much silence
+    // is a dead one, and the player at the table should not wait for ENet's slower verdict.
+    if (auto silence = m_endpoint->peer_silence(server); silence && *silence >= silent_link) {
+        log("game connection: nothing from the server for ", silence->count(), " ms; the link is dead");
+        const platform::PeerId gone = server;
+        m_endpoint->disconnect(gone);
+        on_peer_disconnected(gone, platform::DisconnectReason::Timeout);
+    }
 }
 
 void ClientSript::on_destroy()

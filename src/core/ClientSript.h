@@ -18,6 +18,7 @@
 // profile again; the server then names the room whose seat it kept ("GoToCreatedRoom:"), the
 // connection takes the seat ("TakeRoom:") and, at the table, asks for the table again.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -112,6 +113,7 @@ public:
     };
     int reconnected = 0;                 // times the connection came back after it was lost
     double grace_seconds = 60;           // how long the server keeps a dropped seat (awake fills it)
+    std::chrono::milliseconds silent_link{9'000};  // nothing heard this long: the link is dead
     bool retrying() const { return m_retrying; }
     bool given_up() const { return m_given_up; }      // every attempt of the budget failed
     Rejoin rejoin() const { return m_rejoin; }

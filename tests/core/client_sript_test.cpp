@@ -618,3 +618,20 @@ TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
         EXPECT_EQ(connection.lost_at() >= 0, c.outcome == ClientSript::Rejoin::SeatLost);
     }
 }
+
+// A server that has said nothing, not even to the keep-alive, for the link's silence is gone: the
+// connection closes the link itself and tries again, as after a time-out; a moment less is a
+// quiet link.
+TEST_F(GameConnection, ALinkSilentForItsLimitCountsAsLost)
+{
+    go_online();
+    endpoint().silence = client->silent_link - std::chrono::milliseconds(1);
+    engine.step(0.016);
+    EXPECT_EQ(client->server, 7);
+    endpoint().silence = client->silent_link;
+    engine.step(0.016);
+    EXPECT_EQ(client->server, platform::kNoPeer);
+    EXPECT_TRUE(client->retrying());
+    engine.advance(1.1, 0.016);
+    EXPECT_EQ(endpoint().connects.size(), 2u) << "tried again a second later";
+}

@@ -58,6 +58,10 @@ public:
     bool is_connected(PeerId) const override { return m_connected; }
     std::optional<platform::NetAddress> peer_address(PeerId) const override { return std::nullopt; }
     std::optional<std::chrono::milliseconds> round_trip(PeerId) const override { return std::nullopt; }
+    std::optional<std::chrono::milliseconds> peer_silence(PeerId) const override
+    {
+        return m_connected ? silence : std::nullopt;
+    }
     void poll() override
     {
         auto events = std::move(m_events);
@@ -105,6 +109,7 @@ public:
     std::vector<std::vector<std::uint8_t>> sent;
     std::vector<PeerId> sent_to;
     std::chrono::milliseconds update_interval_set{0};
+    std::optional<std::chrono::milliseconds> silence;  // what peer_silence says while connected
     int& stops;  // outlives the endpoint, which goes with the connection
 
 private:
