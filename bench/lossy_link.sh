@@ -13,7 +13,7 @@ if [ "${1:-}" = --one ]; then
     # One run: a server, a relay in front of both of its ports, two pilots.
     build=$2; loss=$3; seed=$4; out=$5
     . "$(dirname "$0")/../tests/support/server.sh"
-    start_server "$build/server/durak-server" --bots on --bot-wait 120
+    start_server "$build/server/durak-server" --bots on --bot-wait 20
     exec 4< <(exec "$build/bench/udp_relay" --map "0:$game" --map "0:$entry" --loss "$loss" --seed "$seed")
     relay_pid=$!
     read -r -u 4 game_line; read -r -u 4 entry_line
