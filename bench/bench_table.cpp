@@ -110,8 +110,8 @@ void BM_SnapshotThatChangesNothing(benchmark::State& state)
         r.room->SynsStol(same);
         benchmark::DoNotOptimize(r.room->CartsOnStol.data());
     }
-    state.counters["table_cards"] = static_cast<double>(RoomPlay::live(r.room->CartsOnStol).size());
-    state.counters["covering"] = static_cast<double>(RoomPlay::live(r.room->BitoCarts).size());
+    state.counters["table_cards"] = static_cast<double>(RoomPlay::present_nodes(r.room->CartsOnStol).size());
+    state.counters["covering"] = static_cast<double>(RoomPlay::present_nodes(r.room->BitoCarts).size());
 }
 BENCHMARK(BM_SnapshotThatChangesNothing);
 
@@ -135,7 +135,7 @@ void BM_SnapshotThatRebuildsTableAndHand(benchmark::State& state)
         r.engine.step(0);
         state.ResumeTiming();
     }
-    state.counters["table_cards"] = static_cast<double>(RoomPlay::live(r.room->CartsOnStol).size());
+    state.counters["table_cards"] = static_cast<double>(RoomPlay::present_nodes(r.room->CartsOnStol).size());
 }
 BENCHMARK(BM_SnapshotThatRebuildsTableAndHand);
 

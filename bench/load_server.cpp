@@ -4,10 +4,12 @@
 // says it is ready, and then plays random legal moves read from its own snapshots, game after
 // game. After everybody sits, it measures for the given time and prints one line:
 //
-//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z [server_cpu_us_per_move=C]
+//   load: players=N moves_per_s=X p50_ms=Y p99_ms=Z messages_per_move=F [server_cpu_us_per_move=C]
 //
 // players: signed in and seated at the end; moves_per_s: commands answered by a snapshot, per
 // second; p50/p99: from sending a command to the first snapshot that arrives after it;
+// messages_per_move: the messages the players received over the measured time, per move (the
+// fan-out bench/echo_compare.sh gives the echo server);
 // server_cpu_us_per_move, with --server-pid: the server process's CPU time (user and system, read
 // from /proc) over the measured time, per move. It exits 1, saying why on standard error, when
 // fewer players than asked took part (nobody registered, the server refused the sign-ins or the
@@ -29,12 +31,15 @@
 
 #include "core/device_proof.h"
 #include "core/message_reader.h"
+#include "core/move_legality.h"
+#include "core/seats.h"
 #include "core/message_writer.h"
 #include "core/records.h"
 #include "core/text_fields.h"
 #include "platform/endpoint.h"
 #include "server/game/cards.h"
 #include "server/app/server_settings.h"
+#include "process_cpu.h"
 
 #include <algorithm>
 #include <array>
@@ -61,6 +66,7 @@
 namespace {
 
 using namespace durak;
+using bench::process_cpu_seconds;
 using server::Card;
 using server::DeckSize;
 using SteadyClock = std::chrono::steady_clock;
@@ -278,9 +284,9 @@ struct TableView {
     server::Suit trump = server::Suit::P;
     std::vector<Card> hand;
     std::vector<int> counts; // cards in every seat's hand
-    std::vector<Card> attacks;
-    std::vector<std::optional<Card>> covers; // by attack
+    std::vector<core::TablePair> table; // the attacking cards in the order played, with their covers
     std::vector<bool> done;
+    std::vector<int> finishers;
 };
 
 std::vector<std::string_view> entries(std::string_view text)
@@ -319,20 +325,19 @@ std::optional<TableView> read_view(const core::Tables& t, int me)
         if (auto card = server::parse_card_index(v.deck, index))
             v.hand.push_back(*card);
     for (std::string_view index : entries(t.carts_onStol))
-        if (auto card = server::parse_card_index(v.deck, index)) {
-            v.attacks.push_back(*card);
-            v.covers.emplace_back();
-        }
+        if (auto card = server::parse_card_index(v.deck, index))
+            v.table.push_back({*card, std::nullopt});
     for (std::string_view pair : entries(t.bito)) {
         const auto parts = core::split_fields(pair, '!');
         if (parts.size() != 2)
             continue;
         auto attack = server::parse_card_name(parts[0]);
         auto cover = server::parse_card_index(v.deck, parts[1]);
-        for (std::size_t i = 0; attack && cover && i < v.attacks.size(); ++i)
-            if (v.attacks[i] == *attack)
-                v.covers[i] = *cover;
+        for (std::size_t i = 0; attack && cover && i < v.table.size(); ++i)
+            if (v.table[i].attack == *attack)
+                v.table[i].cover = *cover;
     }
+    v.finishers = t.Table_Win;
     v.done = t.bito_pl;
     v.done.resize(static_cast<std::size_t>(v.seats), false);
     return v;
@@ -343,13 +348,9 @@ std::string index_text(const TableView& v, Card card)
     return std::to_string(*server::card_index(v.deck, card));
 }
 
-bool rank_on_table(const TableView& v, Card card)
+int cards_of(const TableView& v, int seat)
 {
-    for (std::size_t i = 0; i < v.attacks.size(); ++i)
-        if (server::card_rank(v.attacks[i]) == server::card_rank(card) ||
-            (v.covers[i] && server::card_rank(*v.covers[i]) == server::card_rank(card)))
-            return true;
-    return false;
+    return seat >= 0 && seat < v.seats ? v.counts[static_cast<std::size_t>(seat)] : 0;
 }
 
 // Every command the player may send now, by its own reading of the rules; `taking` when the
@@ -357,7 +358,8 @@ bool rank_on_table(const TableView& v, Card card)
 std::vector<std::string> candidates(const TableView& v, bool taking, const std::string& tail)
 {
     std::vector<std::string> out;
-    const auto unbeaten = static_cast<int>(std::count(v.covers.begin(), v.covers.end(), std::nullopt));
+    const int unbeaten = core::unbeaten_count(v.table);
+    const int attacking = static_cast<int>(v.table.size());
     if (v.me == v.defender) {
         if (taking) {
             bool others_done = true;
@@ -369,30 +371,20 @@ std::vector<std::string> candidates(const TableView& v, bool taking, const std::
         }
         if (unbeaten == 0)
             return out;
-        for (std::size_t i = 0; i < v.attacks.size(); ++i)
-            if (!v.covers[i])
+        for (const core::TablePair& pair : v.table)
+            if (!pair.cover)
                 for (Card card : v.hand)
-                    if (server::beats(card, v.attacks[i], v.trump))
-                        out.push_back("BitoCarts:" + server::card_name(v.attacks[i]) + "!" + index_text(v, card) + tail);
-        const bool all_same = std::all_of(v.attacks.begin(), v.attacks.end(), [&](Card a) {
-            return server::card_rank(a) == server::card_rank(v.attacks.front());
-        });
-        if (v.transfer && unbeaten == static_cast<int>(v.attacks.size()) && all_same && v.attacks.size() < 6) {
-            int next = v.me;
-            for (int step = 1; step < v.seats; ++step) {
-                next = (v.me + step) % v.seats;
-                if (v.counts[static_cast<std::size_t>(next)] > 0)
-                    break;
-            }
-            if (v.counts[static_cast<std::size_t>(next)] >= static_cast<int>(v.attacks.size()) + 1)
-                for (Card card : v.hand)
-                    if (server::card_rank(card) == server::card_rank(v.attacks.front()))
-                        out.push_back("PerevodKart:" + index_text(v, card) + tail);
-        }
+                    if (server::beats(card, pair.attack, v.trump))
+                        out.push_back("BitoCarts:" + server::card_name(pair.attack) + "!" + index_text(v, card) + tail);
+        const int next = core::next_defender(v.attacker, v.seats, v.finishers);
+        if (v.transfer && core::next_defender_can_hold(attacking, cards_of(v, next)))
+            for (Card card : v.hand)
+                if (core::transfer_matches(v.table, card))
+                    out.push_back("PerevodKart:" + index_text(v, card) + tail);
         out.push_back("TakeMB" + tail);
         return out;
     }
-    if (v.attacks.empty()) {
+    if (v.table.empty()) {
         if (v.me == v.attacker)
             for (Card card : v.hand)
                 out.push_back("AddKartInRoom:" + index_text(v, card) + tail + ":1");
@@ -400,12 +392,13 @@ std::vector<std::string> candidates(const TableView& v, bool taking, const std::
     }
     if (v.done[static_cast<std::size_t>(v.me)])
         return out;
-    const bool neighbour = (v.me + 1) % v.seats == v.defender || (v.me + v.seats - 1) % v.seats == v.defender;
+    const bool attacker_done = v.attacker >= 0 && v.attacker < v.seats && v.done[static_cast<std::size_t>(v.attacker)];
     const bool may_add = v.me == v.attacker ||
-                         (v.done[static_cast<std::size_t>(v.attacker)] && (v.throw_in_all || v.seats < 4 || neighbour));
-    if (may_add && v.attacks.size() < 6 && unbeaten < v.counts[static_cast<std::size_t>(v.defender)])
+                         (attacker_done && core::may_throw_in(v.me, v.attacker, v.defender, v.seats, v.throw_in_all, v.finishers));
+    if (may_add && core::room_for_another_attack(attacking) &&
+        core::defender_can_face_another(unbeaten, cards_of(v, v.defender)))
         for (Card card : v.hand)
-            if (rank_on_table(v, card))
+            if (core::rank_on_table(v.table, card))
                 out.push_back("AddKartInRoom:" + index_text(v, card) + tail + ":1");
     out.push_back("IAmBito" + tail);
     return out;
@@ -417,6 +410,7 @@ struct Results {
     std::mutex lock;
     std::vector<double> latencies_ms;
     std::atomic<long long> moves{0};
+    std::atomic<long long> messages{0}; // every message from the server while measuring
     std::atomic<int> seated{0};
     std::atomic<int> in_lobby{0}; // players other than room creators connecting or without a seat
     std::atomic<int> handshaking{0}; // connects not completed yet, across all threads
@@ -597,6 +591,8 @@ private:
     }
     void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override
     {
+        if (m_results.measuring.load(std::memory_order_relaxed))
+            m_results.messages.fetch_add(1, std::memory_order_relaxed);
         (void)m_reader.read(payload, peer);
     }
 
@@ -728,30 +724,6 @@ double percentile(std::vector<double>& values, double p)
     return values[rank];
 }
 
-// The CPU time a process has used so far (user and system), from /proc/PID/stat; nothing when it
-// cannot be read.
-std::optional<double> process_cpu_seconds(int pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return std::nullopt;
-    char buffer[1024];
-    const std::size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
-    std::fclose(file);
-    buffer[length] = '\0';
-    // The command name in parentheses may hold spaces; the fields after its ')' are plain.
-    const char* rest = std::strrchr(buffer, ')');
-    if (!rest)
-        return std::nullopt;
-    unsigned long utime = 0;
-    unsigned long stime = 0;
-    // After ')': state, then fields 4 to 13, then utime (14) and stime (15).
-    if (std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return std::nullopt;
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -810,6 +782,8 @@ int main(int argc, char** argv)
     const auto moves = results.moves.load();
     std::printf("load: players=%d moves_per_s=%.0f p50_ms=%.2f p99_ms=%.2f", seated,
                 static_cast<double>(moves) / elapsed, p50, p99);
+    if (moves > 0)
+        std::printf(" messages_per_move=%.1f", static_cast<double>(results.messages.load()) / static_cast<double>(moves));
     if (cpu_before && cpu_after && moves > 0)
         std::printf(" server_cpu_us_per_move=%.1f", (*cpu_after - *cpu_before) * 1e6 / static_cast<double>(moves));
     std::printf("\n");

@@ -3,14 +3,18 @@
 #include "platform/data_dir.h"
 #include "platform/log.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace durak::server {
 
 namespace {
 
-// The game server waits this long for input in a turn of the loop, so the entry server's answers
-// and the stop flag wait at most this long. Only the game server waits: it carries the tables,
-// and time spent waiting on the entry server's socket would hold up every move.
-constexpr std::chrono::milliseconds kTurnWait{5};
+// An idle server sleeps until a datagram comes to either endpoint or the nearest timer of the
+// tables is due, but never longer than this: ENet's own timers (resends, keep-alives, time-outs),
+// the transport's handshake limits and the news of other servers sharing the database run when
+// the loop comes round, and a stop is seen within it too.
+constexpr std::chrono::milliseconds kLongestWait{100};
 
 } // namespace
 
@@ -25,7 +29,10 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
             return platform::Error{"no data directory for the database: " + data.error()};
         database = AccountStore::default_path(*data);
     }
-    auto store = open_account_store(settings.store_uri, database, settings.store, effective_server_name(settings));
+    // The store holds the server's lease from before it touches anything: a second process on the
+    // same accounts stops here, before it returns a stake or binds a port.
+    auto store = open_account_store(settings.store_uri, database, settings.store, effective_server_name(settings),
+                                    Lease::Hold);
     if (!store)
         return platform::Error{store.error()};
 
@@ -40,7 +47,7 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
 }
 
 ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock)
-    : m_settings(std::move(settings)), m_store(std::move(store))
+    : m_settings(std::move(settings)), m_store(std::move(store)), m_clock(clock)
 {
     GameServerOptions options;
     options.max_commands_per_second = m_settings.max_commands_per_second;
@@ -91,9 +98,30 @@ void ServerApp::run_once(std::chrono::milliseconds wait)
 
 void ServerApp::run(const std::atomic<bool>& stop)
 {
-    while (!stop.load(std::memory_order_relaxed))
-        run_once(kTurnWait);
+    platform::Endpoint* const endpoints[] = {&m_entry->endpoint(), &m_game->endpoint()};
+    MonotonicTime entry_served = m_clock.monotonic_now();
+    while (!stop.load(std::memory_order_relaxed)) {
+        const std::vector<bool> input = platform::wait_for_input(endpoints, turn_wait());
+        // The entry server has no timers but the transport's: it is served when something came
+        // for it, and at the longest wait otherwise, so that the busy game server's turns do not
+        // pass over its peers too. Its answers leave at once: a busy game server would not let
+        // the loop block, which is when what serve() leaves waiting goes out.
+        const MonotonicTime now = m_clock.monotonic_now();
+        if (input[0] || now - entry_served >= kLongestWait) {
+            m_entry->poll_wait(std::chrono::milliseconds(0));
+            entry_served = now;
+        }
+        m_game->serve();
+    }
     shutdown();
+}
+
+std::chrono::milliseconds ServerApp::turn_wait() const
+{
+    const auto next = m_game->next_deadline();
+    if (!next)
+        return kLongestWait;
+    return std::clamp(*next - m_clock.monotonic_now(), std::chrono::milliseconds(0), kLongestWait);
 }
 
 void ServerApp::shutdown()

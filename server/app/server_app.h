@@ -1,7 +1,8 @@
 #pragma once
 // The whole reference server: the account store, the entry server and the game server, served on
-// one thread by a run loop that polls both endpoints in turn with short waits. `durak-server` runs
-// one on its main thread; the client runs one on a thread of its own through EmbeddedServer.
+// one thread by a loop that serves both endpoints and sleeps until a datagram or a timer is due.
+// `durak-server` runs one on its main thread; the client runs one on a thread of its own through
+// EmbeddedServer.
 //
 // Who owns what: a ServerApp owns the store and both servers; the clock it is given must outlive
 // it. All of it is used from one thread at a time (the one that runs it).
@@ -43,7 +44,8 @@ public:
     // Serves both endpoints once: the entry server without waiting, then the game server waiting
     // up to `wait` for input.
     void run_once(std::chrono::milliseconds wait);
-    // Serves until `stop` becomes true (checked at least every 5 ms), then shuts down.
+    // Serves until `stop` becomes true, then shuts down. Between datagrams it sleeps until the
+    // nearest timer of the tables, and never longer than 100 ms, which bounds how late `stop` is seen.
     void run(const std::atomic<bool>& stop);
     // Ends every table as broken off with the stakes returned, closes every connection and stops
     // listening. The database closes with the app. Safe to call twice.
@@ -53,11 +55,13 @@ public:
 
 private:
     ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock);
+    std::chrono::milliseconds turn_wait() const; // until the nearest timer, at most the longest wait
 
     ServerSettings m_settings;
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<GameServer> m_game;
     std::unique_ptr<EntryServer> m_entry;
+    Clock& m_clock;
     bool m_shut_down = false;
 };
 

@@ -472,7 +472,14 @@ std::string effective_server_name(const ServerSettings& settings)
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
         std::snprintf(host, sizeof host, "localhost");
-    return std::string(host) + ":" + std::to_string(settings.game.port);
+    // The entry and game ports, which no other server on the machine listens on, so the name is
+    // the same at every start and no other server's. A port the system picks (0) names nothing
+    // lasting; the process id then keeps two such servers apart.
+    std::string name = std::string(host) + ":" + std::to_string(settings.entry.port) + ":" +
+                       std::to_string(settings.game.port);
+    if (settings.entry.port == 0 || settings.game.port == 0)
+        name += ":pid" + std::to_string(::getpid());
+    return name;
 }
 
 } // namespace durak::server

@@ -67,7 +67,7 @@ struct ServerSettings {
     ListenAddress entry{"127.0.0.1", 8081, "DurakEntry"};
     std::filesystem::path database;            // empty: accounts.sqlite3 in the data directory
     std::string store_uri;                     // a PostgreSQL URI; empty: the SQLite `database`
-    std::string server_name;                   // among the servers of one PostgreSQL; empty: HOST:PORT
+    std::string server_name;                   // among the servers of one PostgreSQL; empty: host and ports
     bool bots = true;                          // bots fill empty seats
     std::chrono::seconds bot_wait{5};          // how long a seat waits for a person first
     std::chrono::seconds rejoin_grace{60};     // a seat lost mid-game waits this long for its player
@@ -116,8 +116,9 @@ platform::Status parse_listen_address(std::string_view text, ListenAddress& addr
 
 std::string_view usage_text();
 
-// This server's name among the servers sharing one PostgreSQL database: the setting, else the
-// machine's host name and the game port, which stay the same from one start to the next.
+// This server's name among the servers sharing one PostgreSQL database: the setting, else
+// "HOST:ENTRY_PORT:GAME_PORT" (the machine's host name and both ports), the same from one start to
+// the next; with a port the system picks (0) the process id is added, ":pidN".
 std::string effective_server_name(const ServerSettings& settings);
 
 } // namespace durak::server

@@ -1,5 +1,6 @@
 #include "server/game/game_rules.h"
 
+#include "core/move_legality.h"
 #include "core/seats.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ std::string seat_text(int seat)
     return "seat " + std::to_string(seat);
 }
 
-std::size_t at(int seat)
+std::size_t seat_index(int seat)
 {
     return static_cast<std::size_t>(seat);
 }
@@ -42,10 +43,10 @@ bool refuse(std::string* why, Words words)
 
 GameRules::GameRules(const TableConfig& config)
     : m_config(config),
-      m_hands(at(config.seats)),
-      m_declared_done(at(config.seats), false),
-      m_out(at(config.seats), false),
-      m_emptied_at(at(config.seats), 0)
+      m_hands(seat_index(config.seats)),
+      m_declared_done(seat_index(config.seats), false),
+      m_out(seat_index(config.seats), false),
+      m_emptied_at(seat_index(config.seats), 0)
 {
 }
 
@@ -98,7 +99,7 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
     if (config.seats < kMinSeats || config.seats > kMaxSeats) {
         return Error{"table of " + std::to_string(config.seats) + " seats: 2 to 6 seats expected"};
     }
-    if (position.hands.size() != at(config.seats)) {
+    if (position.hands.size() != seat_index(config.seats)) {
         return Error{"arrangement: one hand per seat expected"};
     }
     std::set<Card> placed;
@@ -143,7 +144,7 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
 
     GameRules game(config);
     for (int seat = 0; seat < config.seats; ++seat) {
-        game.m_hands[at(seat)] = position.hands[at(seat)];
+        game.m_hands[seat_index(seat)] = position.hands[seat_index(seat)];
     }
     game.m_stock = position.stock;
     game.m_trump = position.trump;
@@ -154,13 +155,13 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
         }
     }
     for (int seat : position.finished) {
-        if (seat < 0 || seat >= config.seats || game.m_out[at(seat)]) {
+        if (seat < 0 || seat >= config.seats || game.m_out[seat_index(seat)]) {
             return Error{"arrangement: finished seats must be distinct seats of the table"};
         }
         if (!game.hand(seat).empty() || !game.m_stock.empty()) {
             return Error{"arrangement: a finished " + seat_text(seat) + " holds no cards and the stock is empty"};
         }
-        game.m_out[at(seat)] = true;
+        game.m_out[seat_index(seat)] = true;
         game.m_finishers.push_back(seat);
     }
     int playing = 0;
@@ -188,8 +189,7 @@ Result<GameRules> GameRules::arrange(const TableConfig& config, const Arrangemen
 
 int GameRules::unbeaten_count() const
 {
-    return static_cast<int>(std::count_if(m_table.begin(), m_table.end(),
-                                          [](const TablePair& pair) { return !pair.cover; }));
+    return core::unbeaten_count(m_table);
 }
 
 Suit GameRules::trump_suit() const
@@ -211,7 +211,9 @@ bool GameRules::counts_as_done(int seat) const
 
 int GameRules::transfer_target() const
 {
-    return m_over ? -1 : next_in_game(m_defender);
+    // The defender is always the next seat in the game after the attacker, so this is the seat
+    // after the defender, as the client counts it.
+    return m_over ? -1 : core::next_defender(m_attacker, seats(), m_finishers);
 }
 
 // --- Checks ---------------------------------------------------------------------------------------
@@ -286,14 +288,14 @@ bool GameRules::check_play(int seat, Card card, std::string* why) const
                 });
             }
         }
-        if (!rank_on_table(card_rank(card))) {
+        if (!core::rank_on_table(m_table, card)) {
             return refuse(why, [&] { return card_name(card) + ": its rank is not on the table"; });
         }
     }
-    if (m_table.size() >= kMaxAttackCards) {
+    if (!core::room_for_another_attack(static_cast<int>(m_table.size()))) {
         return refuse(why, [] { return std::string("six attacking cards lie on the table already"); });
     }
-    if (unbeaten_count() + 1 > static_cast<int>(hand(m_defender).size())) {
+    if (!core::defender_can_face_another(unbeaten_count(), static_cast<int>(hand(m_defender).size()))) {
         return refuse(why, [&] {
             return "the defender holds " + std::to_string(hand(m_defender).size()) +
                    " cards and cannot face another unbeaten card";
@@ -350,23 +352,21 @@ bool GameRules::check_transfer(int seat, Card card, std::string* why) const
     if (m_table.empty()) {
         return refuse(why, [] { return std::string("there is nothing on the table to transfer"); });
     }
-    for (const TablePair& pair : m_table) {
-        if (pair.cover) {
+    if (!core::transfer_matches(m_table, card)) {
+        if (unbeaten_count() < static_cast<int>(m_table.size())) {
             return refuse(why, [] { return std::string("a card is beaten already; the attack cannot be passed on"); });
         }
-        if (card_rank(pair.attack) != card_rank(card)) {
-            return refuse(why, [&] { return card_name(card) + ": a transfer needs the attacking cards' rank"; });
-        }
+        return refuse(why, [&] { return card_name(card) + ": a transfer needs the attacking cards' rank"; });
     }
-    int target = transfer_target();
-    std::size_t after = m_table.size() + 1;
-    if (after > kMaxAttackCards) {
+    const int target = transfer_target();
+    const int attacking = static_cast<int>(m_table.size());
+    if (!core::room_for_another_attack(attacking)) {
         return refuse(why, [] { return std::string("six attacking cards lie on the table already"); });
     }
-    if (hand(target).size() < after) {
+    if (!core::next_defender_can_hold(attacking, static_cast<int>(hand(target).size()))) {
         return refuse(why, [&] {
             return seat_text(target) + " holds " + std::to_string(hand(target).size()) + " cards, fewer than the " +
-                   std::to_string(after) + " that would lie on the table";
+                   std::to_string(attacking + 1) + " that would lie on the table";
         });
     }
     return true;
@@ -464,7 +464,7 @@ Result<MoveOutcome> GameRules::apply(int seat, const Move& move)
         end_bout(BoutEnd::Take, outcome);
         break;
     case MoveKind::DeclareDone:
-        m_declared_done[at(seat)] = true;
+        m_declared_done[seat_index(seat)] = true;
         end_bout_if_discarded(outcome);
         break;
     }
@@ -509,27 +509,11 @@ bool GameRules::holds(int seat, Card card) const
     return std::find(cards.begin(), cards.end(), card) != cards.end();
 }
 
-bool GameRules::rank_on_table(int rank) const
-{
-    for (const TablePair& pair : m_table) {
-        if (card_rank(pair.attack) == rank || (pair.cover && card_rank(*pair.cover) == rank)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool GameRules::may_throw_in_on_defender(int seat) const
 {
-    if (seat == m_defender) {
-        return false;
-    }
-    if (seat == m_attacker || m_config.flags.throw_in_by_all || seats() < 4) {
-        return true;
-    }
-    // The defender's nearest seats still in the game, as the client checks them: a seat that is
-    // out does not separate the seats beside it.
-    return core::is_live_neighbour(seat, m_defender, seats(), m_finishers);
+    // The client checks the same predicate: a seat that is out does not separate the seats beside
+    // the defender.
+    return core::may_throw_in(seat, m_attacker, m_defender, seats(), m_config.flags.throw_in_by_all, m_finishers);
 }
 
 int GameRules::next_in_game(int seat) const
@@ -539,10 +523,10 @@ int GameRules::next_in_game(int seat) const
 
 void GameRules::take_from_hand(int seat, Card card)
 {
-    auto& cards = m_hands[at(seat)];
+    auto& cards = m_hands[seat_index(seat)];
     cards.erase(std::find(cards.begin(), cards.end(), card));
     if (cards.empty()) {
-        m_emptied_at[at(seat)] = m_moves;
+        m_emptied_at[seat_index(seat)] = m_moves;
     }
 }
 
@@ -561,7 +545,7 @@ void GameRules::end_bout_if_discarded(MoveOutcome& outcome)
 
 void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
 {
-    auto& destination = kind == BoutEnd::Discard ? m_discard : m_hands[at(m_defender)];
+    auto& destination = kind == BoutEnd::Discard ? m_discard : m_hands[seat_index(m_defender)];
     for (const TablePair& pair : m_table) {
         destination.push_back(pair.attack);
         if (pair.cover) {
@@ -587,7 +571,7 @@ void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
     }
     order.push_back(m_defender);
     for (int seat : order) {
-        auto& cards = m_hands[at(seat)];
+        auto& cards = m_hands[seat_index(seat)];
         int drawn = 0;
         while (cards.size() < kHandSize && !m_stock.empty()) {
             cards.push_back(m_stock.back());
@@ -607,9 +591,9 @@ void GameRules::end_bout(BoutEnd kind, MoveOutcome& outcome)
             }
         }
         std::stable_sort(leaving.begin(), leaving.end(),
-                         [&](int a, int b) { return m_emptied_at[at(a)] < m_emptied_at[at(b)]; });
+                         [&](int a, int b) { return m_emptied_at[seat_index(a)] < m_emptied_at[seat_index(b)]; });
         for (int seat : leaving) {
-            m_out[at(seat)] = true;
+            m_out[seat_index(seat)] = true;
             m_finishers.push_back(seat);
         }
         outcome.finished = leaving;

@@ -32,6 +32,7 @@
 // - The refill after a bout: the bout's first attacker draws first (also when a transfer made
 //   another seat the attacker), then the others round the table from it, the defender last.
 
+#include "core/move_legality.h"
 #include "core/snapshot_formats.h"
 #include "platform/result.h"
 #include "server/game/cards.h"
@@ -49,7 +50,7 @@ namespace durak::server {
 inline constexpr int kMinSeats = 2;
 inline constexpr int kMaxSeats = 6;
 inline constexpr int kHandSize = 6;
-inline constexpr int kMaxAttackCards = 6;
+using core::kMaxAttackCards;
 
 // The three rule flags of `Tables.Type` and their reading: the game's vocabulary.
 using core::parse_rule_flags;
@@ -195,7 +196,6 @@ private:
     bool check_declare_done(int seat, std::string* why) const;
 
     bool holds(int seat, Card card) const;
-    bool rank_on_table(int rank) const;
     bool may_throw_in_on_defender(int seat) const;
     int next_in_game(int seat) const;
     void take_from_hand(int seat, Card card);

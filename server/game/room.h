@@ -88,9 +88,13 @@ public:
     virtual void on_drop(Room& /*room*/, int /*seat*/) {}
     // The person of a kept seat is back on a new connection (the seat carries its peer).
     virtual void on_rejoin(Room& /*room*/, int /*seat*/) {}
-    // Time passes: move timers, bots and waits are the game's. Called often (every turn of the
-    // server's loop), with the server's monotonic time.
+    // Time passes: move timers, bots and waits are the game's. Called with the server's monotonic
+    // time once next_tick() is due, and now and then without anything due.
     virtual void on_tick(Room& /*room*/, MonotonicTime /*now*/) {}
+    // The earliest time on_tick has something to do, or nothing. The lobby asks after every call
+    // into the game, so the server sleeps until the nearest table needs it: a timer a game sets
+    // counts only once it is part of this answer.
+    virtual std::optional<MonotonicTime> next_tick() const { return std::nullopt; }
 };
 
 // --- The room -------------------------------------------------------------------------------------

@@ -6,9 +6,11 @@
 // held stake, pays `coins_delta`, adds the points with level-ups and counts the win.
 
 #include "core/prizes.h"
+#include "server/app/server_clock.h"
 #include "server/store/account_store.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace durak::server {
@@ -30,5 +32,46 @@ std::vector<GameSettlement> finished_game(int seats, int stake, const std::vecto
 
 // The seat that broke a game off by leaving: the stake is consumed, nothing is paid.
 GameSettlement left_game();
+
+// --- Results waiting for the store ----------------------------------------------------------------
+
+// Tables whose result the store could not take when their game ended (the database went away): each
+// is tried again, whole, until the store takes it, while the server goes on serving. Its stakes stay
+// held meanwhile: a player leaving the table does not get one back, and a restart returns them all.
+// A stake the store gave back in between is not paid out (`GameSettlement::stake`), so a result is
+// paid once however often it is tried.
+class PendingResults {
+public:
+    static constexpr std::chrono::seconds kRetryInterval{1};
+
+    void add(int table, std::vector<SeatSettlement> seats, MonotonicTime now);
+    // Tries again every table whose time has come (all of them with `now` = MonotonicTime::max()).
+    // Gives the accounts whose results the store took, to be shown their new profiles.
+    std::vector<AccountId> retry(AccountStore& store, MonotonicTime now);
+    bool empty() const { return m_tables.empty(); }
+    // When the next try is due; nothing when no result waits.
+    std::optional<MonotonicTime> next_try() const;
+
+private:
+    struct Table {
+        int code = 0;
+        std::vector<SeatSettlement> seats;
+        MonotonicTime tried{}; // when it was last tried
+    };
+    std::vector<Table> m_tables;
+};
+
+// --- One seat's adjustments -----------------------------------------------------------------------
+
+// A game the table's bot finished for a person (two time-outs in a row, the seat never taken
+// back): the place's coins are paid, since the stake was the person's, but the win is not theirs,
+// so it counts in no statistics, earns no achievement and brings no offer.
+GameSettlement finished_by_bot(GameSettlement outcome);
+
+// An account's first won game pays this much more, so that a new player can buy a first item
+// (the cheapest cost 5 000) within a first session of a few games.
+inline constexpr std::int32_t kFirstWinBonus = 5'000;
+// `wins_before`: the account's wins before this game (`Player.Pobed`).
+GameSettlement with_first_win_bonus(GameSettlement outcome, std::int32_t wins_before);
 
 } // namespace durak::server

@@ -2,6 +2,7 @@
 
 #include "core/commands.h"
 #include "core/json_records.h"
+#include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "server/game/bot_player.h"
@@ -20,7 +21,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-std::size_t at(int seat)
+std::size_t seat_index(int seat)
 {
     return static_cast<std::size_t>(seat);
 }
@@ -78,7 +79,7 @@ int index_of(DeckSize deck, Card card)
 
 TableSession::TableSession(Room& room, TableHost& host, TableSettings settings)
     : m_host(host), m_settings(settings), m_config(table_config(room.settings())),
-      m_random(game_seed(settings.seed, room.code(), -1)), m_seats(at(room.settings().seats))
+      m_random(game_seed(settings.seed, room.code(), -1)), m_seats(seat_index(room.settings().seats))
 {
     m_now = m_host.table_now();
     if (m_settings.bots && !room.full())
@@ -87,12 +88,12 @@ TableSession::TableSession(Room& room, TableHost& host, TableSettings settings)
 
 bool TableSession::ready(int seat) const
 {
-    return seat >= 0 && at(seat) < m_seats.size() && m_seats[at(seat)].ready;
+    return seat >= 0 && seat_index(seat) < m_seats.size() && m_seats[seat_index(seat)].ready;
 }
 
 bool TableSession::played_by_server(int seat) const
 {
-    return seat >= 0 && at(seat) < m_seats.size() && m_seats[at(seat)].played_by_server;
+    return seat >= 0 && seat_index(seat) < m_seats.size() && m_seats[seat_index(seat)].played_by_server;
 }
 
 // --- The lobby's calls ----------------------------------------------------------------------------
@@ -104,12 +105,13 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
         refuse(room, seat, command.form->word, "the game was broken off and the room is closing");
         return;
     }
-    m_seats[at(seat)].listening = true;
+    m_seats[seat_index(seat)].listening = true;
     switch (command.id()) {
     case CommandWord::AboutMyroomPLs: send_view(room, seat); break;
     case CommandWord::IAmReady: ready_command(room, seat, command.field(0)); break;
     case CommandWord::AnimKinut: skill_throw(room, seat, command); break;
     case CommandWord::AnimationVzyat: skill_take(room, seat, command); break;
+    case CommandWord::IAmBack: back_command(room, seat); break;
     case CommandWord::ILivedFormStol:
         // Leaving goes through the lobby, as a lost connection does; during a game it breaks
         // the game off (on_leave).
@@ -123,7 +125,7 @@ void TableSession::on_command(Room& room, int seat, const ParsedCommand& command
 void TableSession::on_sit(Room& room, int seat)
 {
     m_now = m_host.table_now();
-    m_seats[at(seat)] = SeatState{};
+    m_seats[seat_index(seat)] = SeatState{};
     m_views_due = true;
     m_fill_due.reset();
     if (m_settings.bots && !room.full())
@@ -137,13 +139,13 @@ void TableSession::on_drop(Room& room, int seat)
     if (const Seat* person = room.seat_at(seat))
         platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
                       " lost the connection during the game; the seat waits for them, played on time-outs");
-    m_seats[at(seat)].listening = false;
+    m_seats[seat_index(seat)].listening = false;
 }
 
 void TableSession::on_rejoin(Room& room, int seat)
 {
     m_now = m_host.table_now();
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     // Back in its own hands: the table stops playing for it. It listens again once its client has
     // opened the table and asked for it.
     state.listening = false;
@@ -165,7 +167,7 @@ void TableSession::on_leave(Room& room, int seat)
         break_off(room, seat, kLeaverText);
         return;
     }
-    m_seats[at(seat)] = SeatState{};
+    m_seats[seat_index(seat)] = SeatState{};
     // The table is no longer full, so everybody presses ready again once it is (the client hides
     // its ready button and forgets that it was pressed).
     for (std::size_t i = 0; i < m_seats.size(); ++i) {
@@ -213,7 +215,7 @@ void TableSession::on_tick(Room& room, MonotonicTime now)
                 platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", i,
                               " was not ready within ", m_settings.ready_wait.count() / 1000,
                               " s after the game and loses the seat");
-                m_host.send_away(person->peer, Farewell::GoAwayNotice);
+                send_away_saying(room, static_cast<int>(i), kNotReadyText);
             }
         }
         return;
@@ -240,6 +242,33 @@ void TableSession::on_tick(Room& room, MonotonicTime now)
     }
 }
 
+std::optional<MonotonicTime> TableSession::next_tick() const
+{
+    if (m_closing)
+        return std::nullopt;
+    if (m_views_due)
+        return m_now;
+    std::optional<MonotonicTime> nearest;
+    const auto consider = [&nearest](std::optional<MonotonicTime> at) {
+        if (at && (!nearest || *at < *nearest))
+            nearest = at;
+    };
+    if (!m_game) {
+        consider(m_fill_due);
+        for (const SeatState& state : m_seats)
+            if (!state.ready)
+                consider(state.ready_by);
+        return nearest;
+    }
+    consider(m_bot_due);
+    if (m_move_deadline) {
+        // The shown second changes once no more than (shown - 1) whole seconds are left.
+        const milliseconds shown_until{std::max<std::int64_t>(m_shown_second - 1, 0) * 1000};
+        consider(*m_move_deadline - shown_until);
+    }
+    return nearest;
+}
+
 // --- Commands -------------------------------------------------------------------------------------
 
 void TableSession::ready_command(Room& room, int seat, std::string_view value)
@@ -248,7 +277,7 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
         refuse(room, seat, "IAmReady", "a game is under way");
         return;
     }
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
     if (value == "true") {
         const int stake = room.settings().stake;
@@ -256,7 +285,7 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
         if (stake > 0 && !person.stake_held) {
             if (!m_host.table_store().take_stake(person.account, stake)) {
                 refuse(room, seat, "IAmReady", "the stake for the next game cannot be taken; the seat is given up");
-                m_host.send_away(person.peer, Farewell::GoAwayNotice);
+                send_away_saying(room, seat, kStakeNotCoveredText);
                 return;
             }
             person.stake_held = true;
@@ -294,7 +323,7 @@ void TableSession::move_command(Room& room, int seat, const ParsedCommand& comma
         const std::string_view flag = command.field(3);
         if (flag == "0") {
             // The card of a skill throw, sent when its flight has landed on the thrower's screen.
-            SeatState& state = m_seats[at(seat)];
+            SeatState& state = m_seats[seat_index(seat)];
             if (state.skill_card != *card) {
                 refuse(room, seat, word, "flag 0 puts down a skill throw's card, and " + card_name(*card) +
                                              " was not thrown with an animation");
@@ -356,7 +385,7 @@ void TableSession::move_command(Room& room, int seat, const ParsedCommand& comma
 void TableSession::skill_throw(Room& room, int seat, const ParsedCommand& command)
 {
     const std::string_view code = command.field(3);
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
     auto card = card_at_index(m_config.deck, command.number(0));
     std::string why;
@@ -388,7 +417,7 @@ void TableSession::skill_throw(Room& room, int seat, const ParsedCommand& comman
 void TableSession::skill_take(Room& room, int seat, const ParsedCommand& command)
 {
     const std::string_view code = command.field(2);
-    SeatState& state = m_seats[at(seat)];
+    SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
     std::string why;
     if (!m_game)
@@ -410,9 +439,57 @@ void TableSession::skill_take(Room& room, int seat, const ParsedCommand& command
         refuse(room, seat, "AnimationVzyat", made.error());
 }
 
+void TableSession::back_command(Room& room, int seat)
+{
+    const Seat& person = *room.seat_at(seat);
+    if (!m_game) {
+        refuse(room, seat, "IAmBack", "no game is under way");
+        return;
+    }
+    if (person.bot || !m_seats[seat_index(seat)].played_by_server) {
+        refuse(room, seat, "IAmBack", "the table does not play for this seat");
+        return;
+    }
+    hand_back(room, seat);
+}
+
+void TableSession::hand_back(Room& room, int seat)
+{
+    SeatState& state = m_seats[seat_index(seat)];
+    state.played_by_server = false;
+    state.timeouts_in_row = 0;
+    const Seat& person = *room.seat_at(seat);
+    platform::log("table ", room.code(), ": ", log_text(person.name), " at seat ", seat,
+                  " plays again; the bot leaves the seat");
+    // The snapshot comes with the notice, so that the client hides the bot's notice over a table
+    // that is up to date.
+    if (listening(room, seat)) {
+        std::vector<std::uint8_t> payload;
+        (void)append_notice(payload, bot_plays_text(seat, false));
+        (void)core::append_record(payload, snapshot(room, seat));
+        m_host.send_to(person.peer, payload);
+    }
+}
+
+void TableSession::send_away_saying(Room& room, int seat, std::string_view why)
+{
+    const Seat* person = room.seat_at(seat);
+    if (!person)
+        return;
+    // The profile carries the reason as its alert, which the menu the client goes back to shows.
+    if (auto profile = m_host.table_store().load_profile(person->account)) {
+        core::Player record = player_record(*profile);
+        record.Alert = std::string(why);
+        std::vector<std::uint8_t> payload;
+        (void)core::append_record(payload, record);
+        m_host.send_to(person->peer, payload);
+    }
+    m_host.send_away(person->peer, Farewell::GoAwayNotice);
+}
+
 void TableSession::refuse(const Room& room, int seat, std::string_view word, std::string_view why) const
 {
-    const auto& person = room.seats()[at(seat)];
+    const auto& person = room.seats()[seat_index(seat)];
     platform::log("table ", room.code(), ": ", person ? log_text(person->name) : std::string("nobody"), " at seat ",
                   seat, ": refused \"", word, "\": ", why);
 }
@@ -452,8 +529,12 @@ platform::Status TableSession::make_move(Room& room, int seat, const Move& move,
     if (std::string refill = give_cards_text(outcome->refill); !refill.empty())
         notices.push_back({std::move(refill)});
 
-    if (origin != MoveOrigin::Timeout && origin != MoveOrigin::Server)
-        m_seats[at(seat)].timeouts_in_row = 0;
+    if (origin != MoveOrigin::Timeout && origin != MoveOrigin::Server) {
+        m_seats[seat_index(seat)].timeouts_in_row = 0;
+        // A move of the person's own takes the seat back from the bot, as the button does.
+        if (m_seats[seat_index(seat)].played_by_server && room.seat_at(seat) && !room.seat_at(seat)->bot)
+            hand_back(room, seat);
+    }
     restart_clocks(room);
     publish(room, notices);
     if (outcome->game_over) {
@@ -482,7 +563,7 @@ void TableSession::force_timeouts(Room& room)
         const auto move = timeout_move(*m_game, seat);
         if (!move)
             continue;
-        SeatState& state = m_seats[at(seat)];
+        SeatState& state = m_seats[seat_index(seat)];
         const Seat* person = room.seat_at(seat);
         if (person && !person->bot) {
             ++state.timeouts_in_row;
@@ -491,7 +572,12 @@ void TableSession::force_timeouts(Room& room)
             if (state.timeouts_in_row >= 2 && !state.played_by_server) {
                 state.played_by_server = true;
                 platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
-                              " ran out of time twice in a row; a bot plays for them for the rest of the game");
+                              " ran out of time twice in a row; a bot plays for them until they take the seat back");
+                if (listening(room, seat)) {
+                    std::vector<std::uint8_t> payload;
+                    (void)append_notice(payload, bot_plays_text(seat, true));
+                    m_host.send_to(person->peer, payload);
+                }
             }
         }
         if (auto made = make_move(room, seat, *move, MoveOrigin::Timeout); made)
@@ -512,7 +598,7 @@ bool TableSession::bot_turn(Room& room)
     const int attacker = std::max(m_game->attacker(), 0);
     for (int step = 0; step < m_game->seats(); ++step) {
         const int seat = (attacker + step) % m_game->seats();
-        if (!m_seats[at(seat)].played_by_server)
+        if (!m_seats[seat_index(seat)].played_by_server)
             continue;
         const auto move = bot_move(*m_game, seat);
         if (!move)
@@ -568,6 +654,11 @@ void TableSession::start_game(Room& room)
     room.set_state(RoomState::Running);
     m_host.room_changed();
     restart_clocks(room);
+    // The first move's time runs from the moment the players' hands have arrived: at a fast table
+    // the deal would otherwise eat most of it.
+    const milliseconds deal = core::opening_deal_time(m_game->seats());
+    m_move_deadline = *m_move_deadline + deal;
+    m_shown_second = (std::chrono::duration_cast<milliseconds>(*m_move_deadline - m_now).count() + 999) / 1000;
     publish(room, {});
 }
 
@@ -578,22 +669,49 @@ void TableSession::finish_game(Room& room)
     const int seats = game.seats();
     const int stake = room.settings().stake;
     const auto outcomes = finished_game(seats, stake, game.finishers(), game.drawn_seats());
+    // The wins before this game decide the first-win bonus.
+    const auto before = seat_profiles(room);
     // The whole table is settled in one call, which a shared database does in one transaction.
     std::vector<int> settled_seats;
     std::vector<SeatSettlement> settlements;
+    std::vector<GameSettlement> offered; // without the bonus: the offer pays the game's sum once more
     for (int seat = 0; seat < seats; ++seat) {
         Seat* person = room.seat_at(seat);
         if (!person || person->bot)
             continue;
-        GameSettlement outcome = outcomes[at(seat)];
+        GameSettlement outcome = outcomes[seat_index(seat)];
         if (stake > 0 && !person->stake_held) {
             platform::log("table ", room.code(), ": no stake was held for seat ", seat, "; no coins are paid to it");
             outcome.coins_delta = 0;
+        } else {
+            outcome.stake = stake; // paid only while the store still holds it for this seat
+        }
+        if (m_seats[seat_index(seat)].played_by_server && outcome.won) {
+            platform::log("table ", room.code(), ": the bot finished the game of ", log_text(person->name),
+                          " at seat ", seat, "; the place is paid, the win is not counted");
+            outcome = finished_by_bot(outcome);
+        }
+        offered.push_back(outcome);
+        if (const auto& profile = before[seat_index(seat)]) {
+            const GameSettlement paid = with_first_win_bonus(outcome, profile->Pobed);
+            if (paid.coins_delta != outcome.coins_delta)
+                platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
+                              " won a first game: ", kFirstWinBonus, " coins more");
+            outcome = paid;
         }
         settled_seats.push_back(seat);
         settlements.push_back({person->account, outcome});
     }
     const auto results = store.settle_table(settlements);
+    // The database failed (it went away at the game's end): the result waits at the host and is
+    // stored when the database answers again, with the stakes it pays from still held. The seats
+    // no longer own those stakes, so that a player leaving meanwhile does not get one back.
+    const bool pending = !settlements.empty() && store.last_call_failed_in_database();
+    if (pending) {
+        for (const int seat : settled_seats)
+            room.seat_at(seat)->stake_held = false;
+        m_host.settle_later(room.code(), settlements);
+    }
     std::vector<AccountId> accounts;
     for (const SeatSettlement& settlement : settlements)
         accounts.push_back(settlement.account);
@@ -607,7 +725,7 @@ void TableSession::finish_game(Room& room)
         const bool held = person->stake_held;
         if (results[i]) {
             person->stake_held = false;
-            m_host.game_offer(person->account, held ? game_offer_sum(outcome, stake) : 0);
+            m_host.game_offer(person->account, held ? game_offer_sum(offered[i], stake) : 0);
         }
 
         std::vector<std::uint8_t> payload;
@@ -681,7 +799,7 @@ void TableSession::fill_with_bots(Room& room)
         const auto seat = room.sit(make_bot(room, m_random));
         if (!seat)
             break;
-        SeatState& state = m_seats[at(*seat)];
+        SeatState& state = m_seats[seat_index(*seat)];
         state = SeatState{};
         state.ready = true;
         state.played_by_server = true;
@@ -720,8 +838,8 @@ core::Tables TableSession::snapshot(const Room& room, int viewer) const
 
 bool TableSession::listening(const Room& room, int seat) const
 {
-    const auto& person = room.seats()[at(seat)];
-    return person && !person->bot && person->peer != platform::kNoPeer && m_seats[at(seat)].listening;
+    const auto& person = room.seats()[seat_index(seat)];
+    return person && !person->bot && person->peer != platform::kNoPeer && m_seats[seat_index(seat)].listening;
 }
 
 void TableSession::publish(const Room& room, const std::vector<Notice>& notices, int except_snapshot)
@@ -736,7 +854,7 @@ void TableSession::publish(const Room& room, const std::vector<Notice>& notices,
                 (void)append_notice(payload, notice.text);
         if (except_snapshot != -2)
             (void)core::append_record(payload, snapshot(room, seat));
-        m_host.send_to(room.seats()[at(seat)]->peer, payload);
+        m_host.send_to(room.seats()[seat_index(seat)]->peer, payload);
     }
 }
 
@@ -753,7 +871,7 @@ std::vector<std::optional<PlayerProfile>> TableSession::seat_profiles(Room& room
     for (int seat = 0; seat < room.settings().seats; ++seat)
         if (const Seat* person = room.seat_at(seat); person && !person->bot) {
             if (auto& profile = loaded[next++])
-                out[at(seat)] = std::move(*profile);
+                out[seat_index(seat)] = std::move(*profile);
         }
     return out;
 }
@@ -770,7 +888,7 @@ std::string TableSession::people_text(Room& room, const std::vector<std::optiona
         } else {
             FriendSummary summary;
             summary.Name = person->name;
-            if (const auto& profile = profiles[at(seat)]) {
+            if (const auto& profile = profiles[seat_index(seat)]) {
                 summary.Llv = profile->Llv;
                 summary.VIP = profile->VIP;
                 summary.Avatar = profile->Avatar;
@@ -806,13 +924,19 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
     if (auto design = table_design_json(koloda, stol))
         (void)append_notice(payload, std::string(kDesignPrefix) + *design);
     (void)append_notice(payload, seated_count_text(room.seated(), room.settings().seats));
+    // A client that opens the table again (the room scene reloaded) learns what its last one knew.
+    const SeatState& state = m_seats[seat_index(seat)];
+    if (m_game && state.played_by_server)
+        (void)append_notice(payload, bot_plays_text(seat, true));
+    if (!m_game && state.ready_by && !state.ready)
+        (void)append_notice(payload, ready_wait_text(std::chrono::duration_cast<milliseconds>(*state.ready_by - m_now)));
     return payload;
 }
 
 void TableSession::send_view(Room& room, int seat)
 {
     const auto profiles = seat_profiles(room);
-    m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people_text(room, profiles), profiles[at(seat)]));
+    m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people_text(room, profiles), profiles[seat_index(seat)]));
 }
 
 void TableSession::send_views(Room& room)
@@ -821,7 +945,7 @@ void TableSession::send_views(Room& room)
     const std::string people = people_text(room, profiles);
     for (int seat = 0; seat < static_cast<int>(m_seats.size()); ++seat)
         if (listening(room, seat))
-            m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people, profiles[at(seat)]));
+            m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people, profiles[seat_index(seat)]));
 }
 
 bool TableSession::owns_animation(const Seat& person, std::string_view code)

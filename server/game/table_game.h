@@ -6,8 +6,9 @@
 // the settlement, after which the room waits for ready again with the same players.
 // docs/server-protocol.md describes every message.
 //
-// Time: the session has no clock of its own. The server ticks it often with its monotonic time
-// (TableGame::on_tick), and the host tells it the time when a command arrives; tests step both.
+// Time: the session has no clock of its own. The server ticks it with its monotonic time when
+// the nearest of its timers is due (TableGame::on_tick, next_tick: every timer of the session is
+// listed there), and the host tells it the time when a command arrives; tests step both.
 //
 // Who owns what: the room owns its session; the host (the game server) outlives every room. A
 // session never takes a person off its room itself: it asks the host, which does it after the
@@ -63,6 +64,9 @@ public:
     // A person's game was settled: what the results screen may offer to pay once more (0 for
     // nothing).
     virtual void game_offer(AccountId account, std::int32_t sum) = 0;
+    // A table's result the store could not take (the database failed): the host keeps it and
+    // tries it again until the store takes it (`PendingResults`), whether or not the room lives on.
+    virtual void settle_later(int table, std::vector<SeatSettlement> seats) = 0;
 };
 
 // --- The table ------------------------------------------------------------------------------------
@@ -79,12 +83,14 @@ public:
     void on_drop(Room& room, int seat) override;
     void on_rejoin(Room& room, int seat) override;
     void on_tick(Room& room, MonotonicTime now) override;
+    std::optional<MonotonicTime> next_tick() const override;
 
     // Reading, for tools and tests
     const GameRules* rules() const { return m_game ? &*m_game : nullptr; } // null while the table waits
     int games_played() const { return m_games_played; }                   // games ended normally
     bool ready(int seat) const;
-    // A bot, or a person whose time ran out twice in a row in this game.
+    // A bot, or a person whose time ran out twice in a row in this game and who has not taken the
+    // seat back ("IAmBack:", or a move of their own).
     bool played_by_server(int seat) const;
 
 private:
@@ -119,7 +125,12 @@ private:
     void move_command(Room& room, int seat, const ParsedCommand& command);
     void skill_throw(Room& room, int seat, const ParsedCommand& command);
     void skill_take(Room& room, int seat, const ParsedCommand& command);
+    void back_command(Room& room, int seat);
     void refuse(const Room& room, int seat, std::string_view word, std::string_view why) const;
+    // The seat back in its person's hands, and the person told.
+    void hand_back(Room& room, int seat);
+    // "GoAwatPls!!" after a profile whose alert says why, for the menu to show.
+    void send_away_saying(Room& room, int seat, std::string_view why);
 
     // Moves
     platform::Status make_move(Room& room, int seat, const Move& move, MoveOrigin origin,

@@ -76,6 +76,17 @@ std::string skill_take_text(int seat, std::string_view code)
     return "AnimationVzyat:" + std::to_string(seat) + ":" + std::string(code);
 }
 
+std::string bot_plays_text(int seat, bool on)
+{
+    return "BotPlaysFor:" + std::to_string(seat) + (on ? ":on" : ":off");
+}
+
+std::string ready_wait_text(std::chrono::milliseconds left)
+{
+    const auto ms = std::max<std::chrono::milliseconds::rep>(left.count(), 0);
+    return "ReadyWait:" + std::to_string((ms + 999) / 1000);
+}
+
 // --- The snapshot ---------------------------------------------------------------------------------
 
 SnapshotTexts waiting_texts(const TableConfig& config)

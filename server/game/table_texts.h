@@ -31,6 +31,12 @@ inline constexpr std::string_view kAttackTarget = "no"; // "KinulCarts:" target 
 inline constexpr std::string_view kLeaverText =
     "Нас покинул игрок. игрок теряет свою ставку, ставки остальных игроков возвращены.";
 inline constexpr std::string_view kStoppedText = "Сервер остановлен, игра прервана. Ставки возвращены.";
+// Why the table took a seat away, as the alert of the `Player` sent just before "GoAwatPls!!": the
+// menu the client goes back to shows it.
+inline constexpr std::string_view kNotReadyText =
+    "Вы не нажали «ГОТОВ» вовремя, и место за столом освободилось.";
+inline constexpr std::string_view kStakeNotCoveredText =
+    "Монет не хватает на ставку этого стола, и место за столом освободилось.";
 
 // The five deck cosmetics that carry a throw and a take animation ("def" carries none).
 bool is_skill_animation(std::string_view code);
@@ -53,6 +59,10 @@ std::string covered_target(Card attack);                                        
 std::string take_announced_text(int seat);                                       // "SomeTakeCarts:1"
 std::string skill_throw_text(int seat, int card_index, std::string_view code);   // "AnimKinut:1:14:ay"
 std::string skill_take_text(int seat, std::string_view code);                    // "AnimationVzyat:1:ay"
+// Ours: the seat is played by the table's bot, or back in its player's hands.
+std::string bot_plays_text(int seat, bool on);                                   // "BotPlaysFor:1:on"
+// Ours: whole seconds left to press ready after a game, rounded up.
+std::string ready_wait_text(std::chrono::milliseconds left);                     // "ReadyWait:60"
 // `InfoAboutWinner` of a broken-off game ("…:yes:2"): the snapshot's own format.
 using core::broken_off_notice;
 

@@ -48,6 +48,7 @@ public:
 
     // Serves what has arrived, waiting up to `timeout` for something to arrive first.
     void poll_wait(std::chrono::milliseconds timeout);
+    platform::Endpoint& endpoint() { return *m_endpoint; } // for a loop that waits on several
 
 private:
     struct Connection {

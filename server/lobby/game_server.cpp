@@ -75,6 +75,9 @@ platform::Status GameServer::start(const ListenAddress& address)
 
 void GameServer::shutdown()
 {
+    // One last try for the results that wait; what the database still refuses stays held, and the
+    // next start returns it.
+    retry_results(MonotonicTime::max());
     m_lobby.shutdown();
     (void)m_lobby.take_changed();
     m_endpoint->stop();
@@ -90,9 +93,21 @@ std::uint16_t GameServer::local_port() const
 void GameServer::poll_wait(std::chrono::milliseconds timeout)
 {
     m_endpoint->poll_wait(timeout);
+    after_poll();
+}
+
+void GameServer::serve()
+{
+    m_endpoint->serve();
+    after_poll();
+}
+
+void GameServer::after_poll()
+{
     m_peer_log.report(m_clock.monotonic_now());
     m_lobby.tick(m_clock.monotonic_now());
     after_tables();
+    retry_results(m_clock.monotonic_now());
     // Once per turn, however many rooms changed in it: a crowd leaving at once (a game broken
     // off takes its table's people back to the lobby) would otherwise send the lists to every
     // lobby connection once per leave.
@@ -116,6 +131,15 @@ void GameServer::after_tables()
             send_notice(peer, kGoAwayNotice);
         m_lobby.leave(peer);
     }
+}
+
+void GameServer::retry_results(MonotonicTime now)
+{
+    if (m_pending_results.empty())
+        return;
+    for (AccountId account : m_pending_results.retry(m_store, now))
+        if (const auto peer = m_peer_of_account.find(account); peer != m_peer_of_account.end())
+            send_profile(peer->second, account);
 }
 
 SessionState GameServer::session_state(std::string_view nickname) const
@@ -267,10 +291,8 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
         return;
     }
     // A client can go home from a table's results screen without a word; a player who creates a
-    // room leaves the old one then.
-    if (m_lobby.room_of(peer))
-        m_lobby.leave(peer);
-    auto created = m_lobby.create_room(Seat{peer, me.account, me.name, false}, record);
+    // room leaves the old one then, once the new one is sure.
+    auto created = m_lobby.move_to_new_room(Seat{peer, me.account, me.name, false}, record);
     if (const auto* refusal = std::get_if<RoomRefusal>(&created)) {
         refuse(peer, "room not created: " + std::string(refusal_reason(*refusal)));
         send_profile(peer, me.account, refusal_alert(*refusal));
@@ -280,6 +302,7 @@ void GameServer::serve_room_record(platform::PeerId peer, Connection& connection
     Room& room = *m_lobby.find_room(code);
     TableHost& host = *this;
     room.set_game(std::make_unique<TableSession>(room, host, m_options.table));
+    m_lobby.reschedule(code);
     send_notice(peer, std::string(kCreatedPrefix) + std::to_string(code));
 }
 
@@ -405,9 +428,7 @@ void GameServer::transfer_code(platform::PeerId peer, const Identity& me)
 void GameServer::take_room(platform::PeerId peer, const Identity& me, int code)
 {
     // A player who takes another room leaves the old one (see serve_room_record).
-    if (const Room* held = m_lobby.room_of(peer); held && held->code() != code)
-        m_lobby.leave(peer);
-    auto taken = m_lobby.take_seat(code, Seat{peer, me.account, me.name, false});
+    auto taken = m_lobby.move_to_room(code, Seat{peer, me.account, me.name, false});
     if (const auto* refusal = std::get_if<RoomRefusal>(&taken)) {
         refuse(peer, "no seat in room " + std::to_string(code) + ": " + std::string(refusal_reason(*refusal)));
         send_profile(peer, me.account, refusal_alert(*refusal));
@@ -613,11 +634,41 @@ void GameServer::invite(platform::PeerId peer, const Identity& me, std::string_v
     const Room* room = m_lobby.find_room(code);
     if (!other || !*other || !room)
         return;
-    if (!m_store.set_alert(**other, invitation_alert(code, room->settings().stake, me.name)))
+    const AccountId friend_account = **other;
+    // Friendship is mutual without being asked, so these limits keep a stranger who added a player
+    // from flooding that player's one alert: one invitation a minute to the same friend, and none
+    // over another sender's invitation that still stands.
+    forget_old_invitations(now);
+    if (m_last_invite_to.contains({me.account, friend_account})) {
+        refuse(peer, "another invitation to \"" + log_text(name) + "\" within " +
+                         std::to_string(m_options.same_friend_invite_interval.count()) + " s");
+        return;
+    }
+    if (auto given = m_given_invitation.find(friend_account);
+        given != m_given_invitation.end() && given->second.sender != me.account) {
+        auto profile_of_friend = m_store.load_profile(friend_account);
+        if (profile_of_friend && profile_of_friend->Alert == given->second.alert) {
+            refuse(peer, "\"" + log_text(name) + "\" holds another player's invitation of less than " +
+                             std::to_string(m_options.invite_interval.count()) + " s");
+            return;
+        }
+    }
+    std::string alert = invitation_alert(code, room->settings().stake, me.name);
+    if (!m_store.set_alert(friend_account, alert))
         return;
     m_last_invite[me.account] = now;
-    if (auto bound = m_peer_of_account.find(**other); bound != m_peer_of_account.end())
-        send_profile(bound->second, **other);
+    m_last_invite_to[{me.account, friend_account}] = now;
+    m_given_invitation[friend_account] = GivenInvitation{me.account, now, std::move(alert)};
+    if (auto bound = m_peer_of_account.find(friend_account); bound != m_peer_of_account.end())
+        send_profile(bound->second, friend_account);
+}
+
+void GameServer::forget_old_invitations(MonotonicTime now)
+{
+    std::erase_if(m_last_invite_to,
+                  [&](const auto& sent) { return now - sent.second >= m_options.same_friend_invite_interval; });
+    std::erase_if(m_given_invitation,
+                  [&](const auto& given) { return now - given.second.at >= m_options.invite_interval; });
 }
 
 void GameServer::clear_alert(platform::PeerId peer, const Identity& me)
@@ -646,6 +697,7 @@ void GameServer::table_command(platform::PeerId peer, const ParsedCommand& comma
         return;
     }
     game->on_command(*room, *room->seat_of(peer), command);
+    m_lobby.reschedule(room->code());
 }
 
 // --- Sending --------------------------------------------------------------------------------------

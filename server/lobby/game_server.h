@@ -17,6 +17,7 @@
 #include "server/store/account_store.h"
 #include "server/net/command.h"
 #include "server/game/game_offers.h"
+#include "server/game/settlement.h"
 #include "server/lobby/lobby.h"
 #include "server/net/peer_log.h"
 #include "server/net/rate_limiter.h"
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +45,8 @@ using EndpointMaker =
 
 struct GameServerOptions {
     std::size_t max_commands_per_second = 50;
-    std::chrono::seconds invite_interval{15};
+    std::chrono::seconds invite_interval{15};        // between two invitations from one player
+    std::chrono::seconds same_friend_invite_interval{60}; // between two from one player to one friend
     TransportSettings transport;        // the peer limit is its game_max_peers
     CoinVideoSettings coin_videos;
     TableSettings table;                // seed 0: a fresh seed from the system at construction
@@ -74,6 +77,12 @@ public:
     // Serves what has arrived, waiting up to `timeout` for something to arrive first, then lets
     // time pass at the tables (move timers, bots, waits).
     void poll_wait(std::chrono::milliseconds timeout);
+    // For the server's own loop: serves what has arrived without waiting, what it sends left for
+    // the next pass over the peers (platform::wait_for_input), then lets time pass at the tables.
+    void serve();
+    // The nearest time the tables or kept seats have something to do; nothing when none waits.
+    std::optional<MonotonicTime> next_deadline() const { return m_lobby.next_deadline(); }
+    platform::Endpoint& endpoint() { return *m_endpoint; }
 
     // Sessions
     // Whether a nickname (any letter case) is bound to a live connection; the entry server asks.
@@ -110,7 +119,14 @@ private:
     void send_away(platform::PeerId peer, Farewell farewell) override { m_sent_away.push_back({peer, farewell}); }
     void room_changed() override { m_lobby.mark_changed(); }
     void game_offer(AccountId account, std::int32_t sum) override { m_game_offers.offer(account, sum, m_clock.monotonic_now()); }
+    void settle_later(int table, std::vector<SeatSettlement> seats) override
+    {
+        m_pending_results.add(table, std::move(seats), m_clock.monotonic_now());
+    }
+    // Stores the tables' results that wait for the database, when their time has come.
+    void retry_results(MonotonicTime now);
     // Takes away the people the tables asked to.
+    void after_poll(); // the tables' time, their leavers, the room lists, other servers' news
     void after_tables();
 
     // Transport events
@@ -141,6 +157,7 @@ private:
     void add_friend(platform::PeerId peer, const Identity& me, std::string_view name);
     void delete_friend(platform::PeerId peer, const Identity& me, std::string_view name);
     void invite(platform::PeerId peer, const Identity& me, std::string_view name, int code);
+    void forget_old_invitations(MonotonicTime now); // what no longer limits an invitation
     void clear_alert(platform::PeerId peer, const Identity& me);
     void achievement(platform::PeerId peer, const Identity& me, int number, int step);
     void table_command(platform::PeerId peer, const ParsedCommand& command);
@@ -168,8 +185,19 @@ private:
     std::unordered_map<platform::PeerId, Connection> m_connections;
     std::unordered_map<AccountId, platform::PeerId> m_peer_of_account; // bound identities
     std::unordered_map<AccountId, MonotonicTime> m_last_invite;
+    // The last invitation each sender sent each friend, by (sender, friend).
+    std::map<std::pair<AccountId, AccountId>, MonotonicTime> m_last_invite_to;
+    // The invitation each player was last given: who sent it, when, and its alert text, so that a
+    // newer one from somebody else does not replace it while it still stands.
+    struct GivenInvitation {
+        AccountId sender = 0;
+        MonotonicTime at{};
+        std::string alert;
+    };
+    std::unordered_map<AccountId, GivenInvitation> m_given_invitation;
     CoinVideoLimits m_coin_videos;
     GameOffers m_game_offers;
+    PendingResults m_pending_results;
     PeerLog m_peer_log{"game server: "};
     std::vector<std::pair<platform::PeerId, Farewell>> m_sent_away; // asked by tables
 };

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -46,13 +47,8 @@ std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
             return RoomRefusal::AlreadySeated;
         return *room->seat_of(person.peer);
     }
-    // A seat kept for the account is its own; one account never sits twice.
-    if (m_kept.contains(person.account))
-        return RoomRefusal::AlreadySeated;
-    if (room->state() == RoomState::Running)
-        return RoomRefusal::RoomRunning;
-    if (room->full())
-        return RoomRefusal::RoomFull;
+    if (const auto refusal = seat_refusal(*room, person))
+        return *refusal;
 
     const int stake = room->settings().stake;
     auto profile = m_store.load_profile(person.account);
@@ -70,7 +66,69 @@ std::variant<int, RoomRefusal> Lobby::take_seat(int code, const Seat& person)
     m_changed = true;
     if (TableGame* game = room->game())
         game->on_sit(*room, seat);
+    reschedule(code);
     return seat;
+}
+
+std::variant<int, RoomRefusal> Lobby::move_to_new_room(const Seat& creator, const core::modelroom& record)
+{
+    Room* from = room_of(creator.peer);
+    if (!from)
+        return create_room(creator, record);
+    const auto settings = room_settings_from(record);
+    if (const auto* refusal = std::get_if<RoomRefusal>(&settings))
+        return *refusal;
+    if (m_kept.contains(creator.account))
+        return RoomRefusal::AlreadySeated;
+    const auto coins = coins_after_leaving(*from, creator);
+    if (!coins)
+        return RoomRefusal::StoreFailed;
+    if (*coins < std::get<RoomSettings>(settings).stake)
+        return RoomRefusal::StakeAboveCoins;
+    leave(creator.peer);
+    return create_room(creator, record);
+}
+
+std::variant<int, RoomRefusal> Lobby::move_to_room(int code, const Seat& person)
+{
+    Room* from = room_of(person.peer);
+    if (!from || from->code() == code)
+        return take_seat(code, person);
+    const Room* to = find_room(code);
+    if (!to)
+        return RoomRefusal::NoSuchRoom;
+    if (const auto refusal = seat_refusal(*to, person))
+        return *refusal;
+    const auto coins = coins_after_leaving(*from, person);
+    if (!coins)
+        return RoomRefusal::StoreFailed;
+    if (*coins < to->settings().stake)
+        return RoomRefusal::NotEnoughCoins;
+    leave(person.peer);
+    return take_seat(code, person);
+}
+
+std::optional<RoomRefusal> Lobby::seat_refusal(const Room& room, const Seat& person) const
+{
+    // A seat kept for the account is its own; one account never sits twice.
+    if (m_kept.contains(person.account))
+        return RoomRefusal::AlreadySeated;
+    if (room.state() == RoomState::Running)
+        return RoomRefusal::RoomRunning;
+    if (room.full())
+        return RoomRefusal::RoomFull;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> Lobby::coins_after_leaving(Room& from, const Seat& person)
+{
+    auto profile = m_store.load_profile(person.account);
+    if (!profile)
+        return std::nullopt;
+    const auto seat = from.seat_of(person.peer);
+    const Seat* sitting = seat ? from.seat_at(*seat) : nullptr;
+    const bool returned = sitting && sitting->stake_held && from.state() != RoomState::Running;
+    return std::int64_t{profile->Monets} + (returned ? from.settings().stake : 0);
 }
 
 void Lobby::leave(platform::PeerId peer)
@@ -101,6 +159,7 @@ void Lobby::drop(platform::PeerId peer, MonotonicTime now, MonotonicTime until)
     m_kept[person->account] = KeptSeat{room->code(), *seat, until};
     if (TableGame* game = room->game())
         game->on_drop(*room, *seat);
+    reschedule(room->code());
 }
 
 std::optional<std::pair<int, int>> Lobby::rejoin(AccountId account, platform::PeerId peer)
@@ -118,6 +177,7 @@ std::optional<std::pair<int, int>> Lobby::rejoin(AccountId account, platform::Pe
     m_room_of_peer[peer] = where.code;
     if (TableGame* game = room->game())
         game->on_rejoin(*room, where.seat);
+    reschedule(where.code);
     return std::pair{where.code, where.seat};
 }
 
@@ -138,6 +198,7 @@ void Lobby::leave_seat(int code, int seat)
     // Bots play only for the people at the table.
     if (room->people() == 0)
         m_rooms.erase(code);
+    reschedule(code);
     m_changed = true;
 }
 
@@ -163,9 +224,47 @@ void Lobby::tick(MonotonicTime now)
 {
     if (!m_kept.empty())
         expire_kept(now);
-    for (auto& [code, room] : m_rooms)
-        if (TableGame* game = room.game())
-            game->on_tick(room, now);
+    std::vector<int> due;
+    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
+        due.push_back(m_deadlines.begin()->second);
+        m_deadline_of_room.erase(m_deadlines.begin()->second);
+        m_deadlines.erase(m_deadlines.begin());
+    }
+    std::sort(due.begin(), due.end());
+    for (int code : due) {
+        if (Room* room = find_room(code))
+            if (TableGame* game = room->game())
+                game->on_tick(*room, now);
+        reschedule(code);
+    }
+    // A game that ended in this tick has no use for the seats it kept.
+    if (!m_kept.empty() && !due.empty())
+        expire_kept(now);
+}
+
+void Lobby::reschedule(int code)
+{
+    if (auto held = m_deadline_of_room.find(code); held != m_deadline_of_room.end()) {
+        m_deadlines.erase({held->second, code});
+        m_deadline_of_room.erase(held);
+    }
+    const Room* room = find_room(code);
+    const TableGame* game = room ? room->game() : nullptr;
+    if (const auto at = game ? game->next_tick() : std::nullopt) {
+        m_deadlines.emplace(*at, code);
+        m_deadline_of_room.emplace(code, *at);
+    }
+}
+
+std::optional<MonotonicTime> Lobby::next_deadline() const
+{
+    std::optional<MonotonicTime> nearest;
+    if (!m_deadlines.empty())
+        nearest = m_deadlines.begin()->first;
+    for (const auto& [account, kept] : m_kept)
+        if (!nearest || kept.until < *nearest)
+            nearest = kept.until;
+    return nearest;
 }
 
 void Lobby::shutdown()
@@ -182,6 +281,8 @@ void Lobby::shutdown()
     m_rooms.clear();
     m_room_of_peer.clear();
     m_kept.clear();
+    m_deadlines.clear();
+    m_deadline_of_room.clear();
 }
 
 Room* Lobby::find_room(int code)

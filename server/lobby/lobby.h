@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <unordered_map>
 #include <variant>
@@ -33,6 +34,13 @@ public:
     // Seats a player at the lowest free seat of a waiting room, holding the stake; a player who
     // already sits in that room keeps its seat. Gives the seat number.
     std::variant<int, RoomRefusal> take_seat(int code, const Seat& person);
+    // The same two for a player who may sit at another room (a client goes home from a table's
+    // results screen without a word): the old seat is left only once the new room is sure to take
+    // the player (its settings or its free seat, and coins for its stake counting the old stake
+    // that leaving gives back), so a refused request leaves the seat, its stake and its game as
+    // they were.
+    std::variant<int, RoomRefusal> move_to_new_room(const Seat& creator, const core::modelroom& record);
+    std::variant<int, RoomRefusal> move_to_room(int code, const Seat& person);
     // The player of that connection leaves its table, if it sits at one: the game hears of it, a
     // stake still held goes back, and a room left with nobody but bots closes.
     void leave(platform::PeerId peer);
@@ -46,9 +54,15 @@ public:
     std::optional<std::pair<int, int>> rejoin(AccountId account, platform::PeerId peer);
     // Whether a seat is kept for that account.
     bool keeps_seat_for(AccountId account) const { return m_kept.contains(account); }
-    // Lets time pass at every table (move timers, bots, waits). A game must not close its room
-    // from here; it asks the server to take people away, which happens after the call.
+    // Lets time pass: gives up kept seats whose time is over and ticks the tables whose next_tick
+    // is due, in the order of their codes. A game must not close its room from here; it asks the
+    // server to take people away, which happens after the call.
     void tick(MonotonicTime now);
+    // Asks the room's game for its next tick again, after a call into it from outside the lobby
+    // (a table command, a game just set).
+    void reschedule(int code);
+    // The nearest time tick() has work to do: a table's next tick or the end of a kept seat.
+    std::optional<MonotonicTime> next_deadline() const;
     // Ends every table for a stopping server: each game breaks off, every held stake goes back,
     // and all rooms close.
     void shutdown();
@@ -74,6 +88,11 @@ private:
     };
 
     void release_stake(Seat& seat);
+    // Why a person cannot sit down in a room now (kept elsewhere, a game running, no free seat).
+    std::optional<RoomRefusal> seat_refusal(const Room& room, const Seat& person) const;
+    // The coins a player in room `from` would have after leaving it: a waiting room gives its
+    // stake back, a running game keeps it. Nothing when the store cannot say.
+    std::optional<std::int64_t> coins_after_leaving(Room& from, const Seat& person);
     // Frees a seat as its person leaves: the game hears of it first.
     void leave_seat(int code, int seat);
     // Gives up kept seats whose time is over or whose game has ended.
@@ -84,6 +103,10 @@ private:
     std::map<int, Room> m_rooms;                              // by code, so lists keep creation order
     std::unordered_map<platform::PeerId, int> m_room_of_peer; // who sits where
     std::unordered_map<AccountId, KeptSeat> m_kept;           // who may come back, and where
+    // Each table's next tick, nearest first, and the entry of each room in it: the server's loop
+    // touches only the tables that are due instead of every room on every turn.
+    std::set<std::pair<MonotonicTime, int>> m_deadlines;
+    std::unordered_map<int, MonotonicTime> m_deadline_of_room;
     int m_last_code = 0;
     bool m_changed = false;
 };

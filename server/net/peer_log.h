@@ -1,7 +1,8 @@
 #pragma once
 // The servers' log lines about what a peer sent, limited per source address and kind: a client
 // that sends thousands of bad messages (or reconnects to send them again) gets a few lines per
-// window, and one more that counts the rest (platform/log_limiter.h).
+// window, each kind from all addresses together a few more, so that a flood spread over many
+// addresses is no longer either, and one line a kind counts the rest (platform/log_limiter.h).
 //
 // One thread, as the server that owns it.
 

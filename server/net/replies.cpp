@@ -61,7 +61,7 @@ bool holds_notification_pattern(std::string_view nickname)
         "TakeRoomRespon:OK", "YourNumberInRoom", "GoToCreatedRoom", "SomeTakeCarts",   "CartsBito",
         "GiveCartsFor",      "AnimationVzyat",   "KinulCarts",      "AnimKinut",       "INFO_FREIND",
         "INFO_ABOUTSTOLPLAYRES", "AboutYourStolLst", "Achivment",   "InfoAboutStolik", "SerchFriend",
-        "GoAwatPls!!",
+        "GoAwatPls!!",       "BotPlaysFor",      "ReadyWait",
     };
     const auto lower = [](std::string_view text) {
         std::string out(text);

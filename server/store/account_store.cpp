@@ -64,16 +64,17 @@ bool is_postgres_uri(std::string_view store)
 
 Result<std::unique_ptr<AccountStore>> open_account_store(std::string_view store,
                                                          const std::filesystem::path& default_file,
-                                                         const StoreSettings& settings, std::string_view server_name)
+                                                         const StoreSettings& settings, std::string_view server_name,
+                                                         Lease lease)
 {
     if (is_postgres_uri(store)) {
-        auto opened = PostgresStore::open(store, settings, server_name);
+        auto opened = PostgresStore::open(store, settings, server_name, lease);
         if (!opened)
             return Error{opened.error()};
         return std::unique_ptr<AccountStore>(std::move(*opened));
     }
     const std::filesystem::path file = store.empty() ? default_file : std::filesystem::path(store);
-    auto opened = SqliteStore::open(file, settings);
+    auto opened = SqliteStore::open(file, settings, lease);
     if (!opened)
         return Error{"cannot open the database " + file.string() + ": " + opened.error()};
     return std::unique_ptr<AccountStore>(std::make_unique<SqliteStore>(std::move(*opened)));

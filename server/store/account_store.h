@@ -16,6 +16,7 @@
 // on the same database; the database's own locking keeps them consistent, and no change of coins or
 // held stakes can overspend when two of them act on one account at once.
 
+#include "core/commands.h"
 #include "platform/result.h"
 #include "server/store/catalogue.h"
 
@@ -49,7 +50,7 @@ struct StoreSettings {
     std::int32_t start_premium_coins = 0;
     std::int32_t start_level = 1;
     std::int32_t start_points_to_next = 100;
-    std::int32_t don_video_premium_coins = 2;    // paid for a "don" video
+    std::int32_t don_video_premium_coins = core::kPremiumVideoCoins; // paid for a "don" video
     std::int32_t mon_video_coins = 200;          // paid for a "mon" video
     std::chrono::seconds don_video_interval = std::chrono::hours(2);
 };
@@ -92,6 +93,10 @@ struct GameSettlement {
     std::int64_t coins_delta = 0;
     std::int32_t points = 0;        // experience points earned, 0 or more
     bool won = false;
+    // The stake the seat played for, held for it by this server since it sat down; 0 for none. Such
+    // a seat is settled only while this server still holds exactly that stake: one given back
+    // meanwhile (returned at a start, by another process) is not paid out again.
+    std::int64_t stake = 0;
 };
 
 // One seat's outcome of a finished table, for settling the whole table at once.
@@ -218,6 +223,13 @@ protected:
 
 // --- Choosing one -----------------------------------------------------------------------------------
 
+// Whether a store is the one a server serves from. That one holds the server's lease on what it
+// serves (a lock on a file beside the SQLite file; with PostgreSQL an advisory lock on the server's
+// name, held by the store's session) from before it touches anything until it closes, so that a
+// second server process on the same accounts is refused at open and never returns or pays a stake
+// of the first. Tools and tests that read beside a running server open without it.
+enum class Lease { None, Hold };
+
 // Where the accounts live: a PostgreSQL connection URI ("postgresql://…" or "postgres://…"), else
 // the path of a SQLite file (empty: `default_file`). `server_name` names this server among the
 // servers sharing one PostgreSQL database (the stakes it holds are its own); SQLite ignores it.
@@ -227,6 +239,7 @@ bool is_postgres_uri(std::string_view store);
 platform::Result<std::unique_ptr<AccountStore>> open_account_store(std::string_view store,
                                                                    const std::filesystem::path& default_file,
                                                                    const StoreSettings& settings,
-                                                                   std::string_view server_name);
+                                                                   std::string_view server_name,
+                                                                   Lease lease = Lease::None);
 
 } // namespace durak::server

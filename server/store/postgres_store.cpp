@@ -192,7 +192,8 @@ constexpr Prepared kStatements[] = {
      "UPDATE accounts AS a SET coins = v.coins, level = v.level, points = v.points, points_to_next = v.next,"
      " wins = v.wins, held_stake = v.held, held_by = v.holder"
      " FROM unnest($1::bigint[], $2::bigint[], $3::bigint[], $4::bigint[], $5::bigint[], $6::bigint[],"
-     " $7::bigint[], $8::text[]) AS v (id, coins, level, points, next, wins, held, holder) WHERE a.id = v.id"},
+     " $7::bigint[], $8::text[], $9::bigint[]) AS v (id, coins, level, points, next, wins, held, holder, before)"
+     " WHERE a.id = v.id AND a.held_stake = v.before"},
     {"select_friend_pair", "SELECT 1 FROM friends WHERE account_id = $1 AND friend_id = $2"},
     {"insert_friend", "INSERT INTO friends (account_id, friend_id) VALUES ($1, $2)"},
     {"delete_friend", "DELETE FROM friends WHERE account_id = $1 AND friend_id = $2"},
@@ -276,6 +277,8 @@ struct PostgresStore::Impl final : StoreTransaction {
     std::string server_name;
     std::string described; // the URI without secrets, for log lines
     std::string last_state; // SQLSTATE of the last failed statement
+    bool wants_lease = false; // this store is the one its server serves from
+    bool lease_held = false;  // the session holds the server name's lease
     // Whether the last transaction failed in the database rather than by a rule.
     bool failed_in_database = false;
 
@@ -286,6 +289,8 @@ struct PostgresStore::Impl final : StoreTransaction {
 
     Status set_up_session();
     Status reconnect_if_lost();
+    enum class LeaseWait { AtStart, Briefly };
+    Status take_lease(LeaseWait wait);
     Result<std::int64_t> schema_version();
     Status migrate();
 
@@ -395,7 +400,7 @@ struct PostgresStore::Impl final : StoreTransaction {
             return Error{refunded.error()};
         return refunded->affected();
     }
-    Status write_progress(std::span<const AccountRow> rows) override;
+    Result<std::int64_t> write_progress(std::span<const SettledRow> rows) override;
     // Delivered to the other servers when the transaction commits, and not at all when it rolls back.
     Status announce(AccountId account) override
     {
@@ -445,13 +450,52 @@ Status PostgresStore::Impl::set_up_session()
 // transaction; the transaction that saw it go had failed and changed nothing.
 Status PostgresStore::Impl::reconnect_if_lost()
 {
-    if (PQstatus(conn) == CONNECTION_OK)
-        return Ok{};
-    platform::log("account store: the connection to ", described, " was lost; connecting again");
-    PQreset(conn);
-    if (PQstatus(conn) != CONNECTION_OK)
-        return Error{std::string("database: ") + PQerrorMessage(conn)};
-    return set_up_session();
+    if (PQstatus(conn) != CONNECTION_OK) {
+        platform::log("account store: the connection to ", described, " was lost; connecting again");
+        // The lease went with the old session.
+        lease_held = false;
+        PQreset(conn);
+        if (PQstatus(conn) != CONNECTION_OK)
+            return Error{std::string("database: ") + PQerrorMessage(conn)};
+        if (auto ready = set_up_session(); !ready)
+            return ready;
+    }
+    // Until the lease is this session's again nothing is done: another process may have taken the
+    // name while the connection was gone, and its stakes are not this one's to return or pay.
+    if (wants_lease && !lease_held)
+        return take_lease(LeaseWait::Briefly);
+    return Ok{};
+}
+
+// The lease is the session's advisory lock on the server's name (one key space for all of this
+// program's leases, the name's hash within it); PostgreSQL lets it go when the session ends, however
+// the server process ended. At open the lock is waited for a moment (`LeaseWait::AtStart`): a server
+// killed and started again at once finds its old session still going away. Taken again after a
+// lost connection it is only tried, so that no call of a serving server waits for it.
+Status PostgresStore::Impl::take_lease(LeaseWait wait)
+{
+    const char* values[] = {server_name.c_str()};
+    Status taken = Ok{};
+    if (auto begun = exec(wait == LeaseWait::AtStart ? "BEGIN; SET LOCAL lock_timeout = '2s'"
+                                                     : "BEGIN; SET LOCAL lock_timeout = '20ms'");
+        !begun)
+        taken = Error{begun.error()};
+    if (taken)
+        if (auto locked = check(PQexecParams(conn, "SELECT pg_advisory_lock(1685221482, hashtext($1))", 1, nullptr,
+                                             values, nullptr, nullptr, 0));
+            !locked)
+            taken = Error{locked.error()};
+    // A session's advisory lock outlives the transaction it was taken in.
+    const std::string state = last_state;
+    (void)exec(taken ? "COMMIT" : "ROLLBACK");
+    if (!taken && state == "55P03")
+        return Error{"another server process serves the server name " + server_name +
+                     " on this database (its session holds the name's lease); stop that one first, or give this"
+                     " one another server_name"};
+    if (!taken)
+        return Error{"cannot take the lease on the server name " + server_name + ": " + taken.error()};
+    lease_held = true;
+    return Ok{};
 }
 
 Status PostgresStore::Impl::transaction(Access access, std::string_view operation, const std::string& subject,
@@ -631,20 +675,24 @@ Result<std::optional<std::vector<FriendRow>>> PostgresStore::Impl::read_friend_l
     return std::optional<std::vector<FriendRow>>{std::move(out)};
 }
 
-Status PostgresStore::Impl::write_progress(std::span<const AccountRow> rows)
+Result<std::int64_t> PostgresStore::Impl::write_progress(std::span<const SettledRow> rows)
 {
-    std::array<std::vector<AccountId>, 7> columns; // id, coins, level, points, next, wins, held
+    std::array<std::vector<AccountId>, 8> columns; // id, coins, level, points, next, wins, held, held before
     std::vector<std::string> holders;
-    for (const AccountRow& row : rows) {
+    for (const auto& [row, held_before] : rows) {
         const AccountId values[] = {row.id, row.coins, row.level, row.points, row.points_to_next, row.wins,
-                                    row.held_stake};
+                                    row.held_stake, held_before};
         for (std::size_t c = 0; c < columns.size(); ++c)
             columns[c].push_back(values[c]);
         holders.push_back(row.held_by);
     }
-    return write("update_progress", {array_literal(columns[0]), array_literal(columns[1]), array_literal(columns[2]),
-                                     array_literal(columns[3]), array_literal(columns[4]), array_literal(columns[5]),
-                                     array_literal(columns[6]), array_literal(holders)});
+    auto written = run("update_progress", {array_literal(columns[0]), array_literal(columns[1]),
+                                           array_literal(columns[2]), array_literal(columns[3]),
+                                           array_literal(columns[4]), array_literal(columns[5]),
+                                           array_literal(columns[6]), array_literal(holders), array_literal(columns[7])});
+    if (!written)
+        return Error{written.error()};
+    return written->affected();
 }
 
 Result<bool> PostgresStore::Impl::exists(const char* statement, std::initializer_list<Param> params)
@@ -762,7 +810,7 @@ std::string PostgresStore::describe(std::string_view uri)
 }
 
 Result<std::unique_ptr<PostgresStore>> PostgresStore::open(std::string_view uri, StoreSettings settings,
-                                                           std::string_view server_name)
+                                                           std::string_view server_name, Lease lease)
 {
     const std::string described = describe(uri);
     const auto refuse = [&](const std::string& reason) -> Result<std::unique_ptr<PostgresStore>> {
@@ -794,6 +842,11 @@ Result<std::unique_ptr<PostgresStore>> PostgresStore::open(std::string_view uri,
     if (impl->conn == nullptr || PQstatus(impl->conn) != CONNECTION_OK)
         return refuse(std::string("database: ") +
                       (impl->conn != nullptr ? PQerrorMessage(impl->conn) : "out of memory"));
+    // Before anything else: a second process under the same name must not even migrate.
+    impl->wants_lease = lease == Lease::Hold;
+    if (impl->wants_lease)
+        if (auto taken = impl->take_lease(Impl::LeaseWait::AtStart); !taken)
+            return refuse(taken.error());
 
     auto version = impl->schema_version();
     if (!version)

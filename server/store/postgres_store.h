@@ -23,9 +23,13 @@ public:
     // brings the schema up to date and listens for the other servers' changes. `server_name` is this
     // server's name among the servers of the database (1 to 64 bytes, printable ASCII); two servers
     // must not share one. Refuses a database whose schema is newer than this server knows, or one
-    // that holds tables of another program, before writing anything to it.
+    // that holds tables of another program, before writing anything to it. With the lease, the
+    // session takes an advisory lock on the server's name before anything else and holds it while
+    // the store is open (taking it again when a lost connection is opened again); another live
+    // session holding it refuses the open, or fails every call after such a reconnection.
     static platform::Result<std::unique_ptr<PostgresStore>> open(std::string_view uri, StoreSettings settings,
-                                                                 std::string_view server_name);
+                                                                 std::string_view server_name,
+                                                                 Lease lease = Lease::None);
 
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;

@@ -7,7 +7,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <functional>
 #include <limits>
@@ -199,6 +205,28 @@ Result<std::int64_t> query_integer(sqlite3* db, const char* sql)
     return use.integer(0);
 }
 
+// The server's lease on a database file: an exclusive lock on FILE.lock beside it, which the kernel
+// lets go when the descriptor closes or the process ends however it ends, so a killed server never
+// leaves it held. The lock is on a file of its own, not the database, so that tools and tests may
+// still read the database beside a running server. The file itself stays: removed, a second
+// server could lock a new one while the first still holds the old.
+Result<int> take_file_lease(const std::filesystem::path& file)
+{
+    const std::string lease = file.string() + ".lock";
+    const int fd = ::open(lease.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Error{"cannot open the lease file " + lease + ": " + std::strerror(errno)};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return Error{"another server process serves this database (it holds the lease " + lease +
+                         "); stop that one first, or give this one a database of its own"};
+        return Error{"cannot lock the lease file " + lease + ": " + std::strerror(error)};
+    }
+    return fd;
+}
+
 Result<std::string> query_text(sqlite3* db, const char* sql)
 {
     Statement statement;
@@ -219,6 +247,7 @@ Result<std::string> query_text(sqlite3* db, const char* sql)
 
 struct SqliteStore::Impl final : StoreTransaction {
     sqlite3* db = nullptr;
+    int lease = -1; // the locked lease file's descriptor, when this store holds the lease
     // Whether the last transaction failed in the database rather than by a rule.
     bool failed_in_database = false;
 
@@ -241,6 +270,8 @@ struct SqliteStore::Impl final : StoreTransaction {
         // The statements are finalized by their own destructors after this body; sqlite3_close_v2
         // defers the close until the last of them is gone.
         sqlite3_close_v2(db);
+        if (lease >= 0)
+            ::close(lease);
     }
 
     Status prepare_all();
@@ -333,7 +364,7 @@ struct SqliteStore::Impl final : StoreTransaction {
     }
     Result<bool> release_stake(AccountId account) override { return changed_one(release_held_stake, account); }
     Result<std::int64_t> release_all_stakes() override;
-    Status write_progress(std::span<const AccountRow> rows) override;
+    Result<std::int64_t> write_progress(std::span<const SettledRow> rows) override;
     // Nobody else serves from this file.
     Status announce(AccountId) override { return Ok{}; }
 };
@@ -377,7 +408,7 @@ Status SqliteStore::Impl::prepare_all()
          " WHERE id = ?1 AND held_stake > 0"},
         {&update_progress,
          "UPDATE accounts SET coins = ?2, level = ?3, points = ?4, points_to_next = ?5, wins = ?6, held_stake = ?7"
-         " WHERE id = ?1"},
+         " WHERE id = ?1 AND held_stake = ?8"},
         {&select_friends,
          "SELECT a.id, a.name FROM friends AS f JOIN accounts AS a ON a.id = f.friend_id"
          " WHERE f.account_id = ?1 ORDER BY f.rowid"},
@@ -676,14 +707,17 @@ Result<std::int64_t> SqliteStore::Impl::release_all_stakes()
     return std::int64_t{sqlite3_changes(db)};
 }
 
-Status SqliteStore::Impl::write_progress(std::span<const AccountRow> rows)
+Result<std::int64_t> SqliteStore::Impl::write_progress(std::span<const SettledRow> rows)
 {
-    for (const AccountRow& row : rows)
-        if (auto stored = run(update_progress, row.id, row.coins, row.level, row.points, row.points_to_next, row.wins,
-                              row.held_stake);
-            !stored)
-            return stored;
-    return Ok{};
+    std::int64_t written = 0;
+    for (const auto& [row, held_before] : rows) {
+        auto stored = changed_one(update_progress, row.id, row.coins, row.level, row.points, row.points_to_next,
+                                  row.wins, row.held_stake, held_before);
+        if (!stored)
+            return Error{stored.error()};
+        written += *stored ? 1 : 0;
+    }
+    return written;
 }
 
 // --- Opening --------------------------------------------------------------------------------------
@@ -696,7 +730,7 @@ SqliteStore::SqliteStore(SqliteStore&&) noexcept = default;
 SqliteStore& SqliteStore::operator=(SqliteStore&&) noexcept = default;
 SqliteStore::~SqliteStore() = default;
 
-Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSettings settings)
+Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSettings settings, Lease lease)
 {
     const auto refuse = [&](const std::string& reason) -> Result<SqliteStore> {
         platform::log("account store: cannot open ", file.string(), ": ", reason);
@@ -705,7 +739,16 @@ Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSe
     if (auto valid = validate_settings(settings); !valid)
         return refuse(valid.error());
 
+    // ":memory:" is a store that lives and dies with the process (the command fuzzer's); nobody
+    // else can serve it.
+    const bool in_memory = file == ":memory:";
     auto impl = std::make_unique<Impl>();
+    if (lease == Lease::Hold && !in_memory) {
+        auto held = take_file_lease(file);
+        if (!held)
+            return refuse(held.error());
+        impl->lease = *held;
+    }
     const int rc = sqlite3_open_v2(file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return refuse(std::string("database: ") +
@@ -735,9 +778,7 @@ Result<SqliteStore> SqliteStore::open(const std::filesystem::path& file, StoreSe
     auto mode = query_text(impl->db, "PRAGMA journal_mode = WAL");
     if (!mode)
         return refuse(mode.error());
-    // ":memory:" is a store that lives and dies with the process (the command fuzzer's); SQLite
-    // keeps its journal in memory then.
-    const bool in_memory = file == ":memory:";
+    // SQLite keeps the journal of a ":memory:" store in memory.
     if (*mode != "wal" && !(in_memory && *mode == "memory"))
         return refuse("the database cannot use write-ahead logging (journal mode " + *mode + ")");
     if (auto pragmas = exec_sql(impl->db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON"); !pragmas)

@@ -13,8 +13,11 @@ class SqliteStore final : public TransactionalStore {
 public:
     // Opens or creates the database in an existing folder (the data directory, created by the
     // program) and brings its schema up to date. Refuses a file that is not a database or whose
-    // schema is newer than this server knows; such a file is left as it was.
-    static platform::Result<SqliteStore> open(const std::filesystem::path& file, StoreSettings settings = {});
+    // schema is newer than this server knows; such a file is left as it was. With the lease, the
+    // file FILE.lock beside it is locked first (flock, released when the store closes or the
+    // process ends), and a file another process serves is refused before it is opened.
+    static platform::Result<SqliteStore> open(const std::filesystem::path& file, StoreSettings settings = {},
+                                              Lease lease = Lease::None);
 
     SqliteStore(SqliteStore&&) noexcept;
     SqliteStore& operator=(SqliteStore&&) noexcept;

@@ -509,6 +509,9 @@ std::vector<Result<std::int32_t>> TransactionalStore::settle_table(std::span<con
             rows[static_cast<std::size_t>(at)] = std::move(row);
         }
         std::vector<bool> changed(ids.size(), false);
+        std::vector<std::int64_t> held_before;
+        for (const auto& row : rows)
+            held_before.push_back(row ? row->held_stake : 0);
         for (std::size_t i = 0; i < seats.size(); ++i) {
             const auto at = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), seats[i].account) - ids.begin());
             if (!rows[at]) {
@@ -516,6 +519,11 @@ std::vector<Result<std::int32_t>> TransactionalStore::settle_table(std::span<con
                 continue;
             }
             AccountRow row = *rows[at];
+            const std::int64_t stake = seats[i].settlement.stake;
+            if (stake > 0 && (row.held_stake != stake || row.held_by != t.holder())) {
+                out[i] = Error{"the stake of " + std::to_string(stake) + " is no longer held by this server"};
+                continue;
+            }
             out[i] = apply_settlement(row, seats[i].settlement);
             if (!out[i])
                 continue;
@@ -528,16 +536,23 @@ std::vector<Result<std::int32_t>> TransactionalStore::settle_table(std::span<con
             rows[at] = std::move(row);
             changed[at] = true;
         }
-        std::vector<AccountRow> written;
+        std::vector<SettledRow> written;
         for (std::size_t at = 0; at < ids.size(); ++at)
             if (changed[at])
-                written.push_back(*rows[at]);
+                written.push_back({*rows[at], held_before[at]});
         if (written.empty()) {
             // Nothing to write: rolled back rather than committed, so a refusal costs no sync.
             refused_all = true;
             return Error{out.front().error()};
         }
-        return t.write_progress(written);
+        // Each row written only while it holds the stake it was read with: the rows are held for
+        // this change, so it always does, and a stake given back is never paid out again.
+        auto stored = t.write_progress(written);
+        if (!stored)
+            return Error{stored.error()};
+        if (*stored != static_cast<std::int64_t>(written.size()))
+            return Error{"a held stake changed while the table was settled"};
+        return Ok{};
     });
     if (!settled && !refused_all) {
         // The transaction failed as a whole (and said so once): no seat was settled.

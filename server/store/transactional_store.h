@@ -48,6 +48,12 @@ struct FriendRow {
     std::string friends;
 };
 
+// A row's progress after a game, and the stake it held when it was read.
+struct SettledRow {
+    AccountRow row;
+    std::int64_t held_before = 0;
+};
+
 // An account's device key and transfer code; empty texts stand for none.
 struct DeviceRow {
     std::string public_key;       // hex
@@ -116,8 +122,9 @@ public:
     // Gives back every stake this holder holds; the number of accounts.
     virtual platform::Result<std::int64_t> release_all_stakes() = 0;
     // Writes the progress columns (coins, level, points, threshold, wins, held stake and holder) of
-    // rows read ForChange; where the backend can, in one statement.
-    virtual platform::Status write_progress(std::span<const AccountRow> rows) = 0;
+    // rows read ForChange, each only while its held stake is still `held_before`; where the
+    // backend can, in one statement. The number of rows written.
+    virtual platform::Result<std::int64_t> write_progress(std::span<const SettledRow> rows) = 0;
 
     // Other servers
     // Tells the other servers on the database, once the transaction commits, that the account's

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/client_config.h"
+#include "app/screenshot_series.h"
 #include "app/pilot/lobby_pilot.h"
 #include "app/pilot/lobby_tour.h"
 #include "app/pilot/table_pilot.h"
@@ -26,20 +27,19 @@
 #include "platform/local_rewarded_video.h"
 #include "platform/log.h"
 #include "platform/network_clock.h"
-#include "platform/widgets.h"
 #include "render/window.h"
 #include "scenes/scenes.h"
 #include "server/app/server_app.h"
 #include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
-#include "table/AnimationScript.h"
-#include "table/RoomPlay.h"
 
 namespace durak::app {
 
 using platform::log;
 
 namespace {
+
+constexpr std::size_t kLocalServerPeers = 8;
 
 // The game's own server, inside this process on loopback, on ports the system picks.
 platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(core::DeploymentConfig& config,
@@ -51,6 +51,11 @@ platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(cor
     settings.database = data_dir / "local-server" / "accounts.sqlite3";
     settings.bots = true;
     settings.transport.link = config.link;
+    // It serves this process alone: the game connection, the start-up's entry connection and one
+    // more of each while a lost one is replaced. ENet walks every slot of a host each service, so
+    // the 4 000 slots of a public server would cost an idle menu most of its CPU.
+    settings.transport.game_max_peers = kLocalServerPeers;
+    settings.transport.entry_max_peers = kLocalServerPeers;
     std::error_code ec;
     std::filesystem::create_directories(settings.database.parent_path(), ec);
     auto embedded = std::make_unique<server::EmbeddedServer>();
@@ -69,22 +74,6 @@ std::string default_nickname()
     return "pilot" + std::to_string(std::uniform_int_distribution<int>(1000, 9999)(device));
 }
 
-// FILE's name with the scene index, a counter and what the picture was taken for, if it was for
-// something in particular: shot.png → shot-scene2-007.png, shot-scene2-012-log.png.
-std::filesystem::path screenshot_path(const std::filesystem::path& pattern, int scene, int counter,
-                                      std::string_view what)
-{
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "-scene%d-%03d", scene, counter);
-    std::filesystem::path path = pattern;
-    std::string extension = path.has_extension() ? path.extension().string() : ".png";
-    std::string name = path.stem().string() + suffix;
-    if (!what.empty())
-        name += "-" + std::string(what);
-    path.replace_filename(name + extension);
-    return path;
-}
-
 // The pilot and its bookkeeping across scenes and games.
 class Autoplay {
 public:
@@ -92,19 +81,22 @@ public:
         : m_engine(engine), m_games_wanted(options.games),
           m_lobby(engine, lobby_options(options)), m_table(engine, table_options(options))
     {
-        if (options.lobby_tour)
-            m_tour.emplace(engine, LobbyTourOptions{options.friend_name});
+        if (options.lobby_tour) {
+            platform::Node& holder = engine.create_node("LobbyTour");
+            engine.keep_on_load(holder);
+            m_tour = &holder.add_component<LobbyTour>(LobbyTourOptions{options.friend_name},
+                                                      [this] { return m_lobby.stage() == LobbyStage::Menu; });
+        }
         m_table.on_game_end([this](TableOutcome, const TablePilotStats&) { m_game_ended = true; });
     }
 
     void tick()
     {
         if (m_tour) {
-            // The lobby pilot signs in and closes what it knows to close; the tour does the rest.
-            m_lobby.seek_table(false);
+            // The lobby pilot signs in and closes what it knows to close; the tour, a routine of
+            // its own, does the rest once the menu is reached.
+            m_lobby.seek_table(LobbyPilot::Seeking::Nothing);
             m_lobby.tick();
-            if (m_lobby.stage() == LobbyStage::Menu)
-                m_tour->tick();
             return;
         }
         m_lobby.tick();
@@ -116,9 +108,9 @@ public:
             ++m_rejoined;
         m_was_at_table = at_table;
         if (m_table.at_table())
-            m_lobby.seek_table(false);
+            m_lobby.seek_table(LobbyPilot::Seeking::Nothing);
         else if (m_engine.scene_index() == scenes::kMenuScene && m_table.stats().games < m_games_wanted)
-            m_lobby.seek_table(true);
+            m_lobby.seek_table(LobbyPilot::Seeking::Table);
     }
 
     int games() const { return m_table.stats().games; }
@@ -147,7 +139,8 @@ public:
     std::string summary() const
     {
         std::string line = "autoplay: " + m_table.summary() + " " + m_lobby.summary() +
-                           " rejoined=" + std::to_string(m_rejoined) + " reconnected=" + std::to_string(reconnected());
+                           " rejoined=" + std::to_string(m_rejoined) + " " + m_table.retook_summary() +
+                           " reconnected=" + std::to_string(reconnected());
         if (m_tour)
             line += " " + m_tour->summary();
         return line;
@@ -179,6 +172,7 @@ private:
         table.skill = options.skill;
         table.offer = options.offer;
         table.invite = options.invite;
+        table.idle_after_first_move = options.idle_after_first_move;
         return table;
     }
 
@@ -186,7 +180,7 @@ private:
     int m_games_wanted;
     LobbyPilot m_lobby;
     TablePilot m_table;
-    std::optional<LobbyTour> m_tour;
+    LobbyTour* m_tour = nullptr; // the engine owns it
     bool m_game_ended = false;
     bool m_was_at_table = false;
     int m_rejoined = 0;
@@ -218,30 +212,24 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
 // The exit status of a pilot that ended itself with --drop-after.
 constexpr int kDroppedStatus = 3;
 
-// A table in mid-game: cards in the hand and on the table.
-bool table_in_play(platform::Engine& engine)
-{
-    auto* room = engine.find_component<table::RoomPlay>("Main Camera Room");
-    if (!room)
-        return false;
-    auto alive = [](const auto& refs) {
-        return std::any_of(refs.begin(), refs.end(), [](const auto& ref) { return static_cast<bool>(ref); });
-    };
-    return alive(room->mineKoloda) && alive(room->CartsOnStol);
-}
+// The frame loop without a window: the wall-clock time since the last frame, fed to the engine
+// (which runs it time_scale times faster); the short sleep keeps the loop from spinning while the
+// network is quiet.
+class HeadlessRunner {
+public:
+    bool run_frame(platform::Engine& engine)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto now = Clock::now();
+        engine.run_frame(std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+        return true;
+    }
 
-// A special throw's scene on the table: the throw scenes of the five sets.
-bool throw_scene_showing(platform::Engine& engine)
-{
-    auto* shows = engine.find_component<table::AnimationScript>("Main Camera Room");
-    if (!shows)
-        return false;
-    for (const platform::Ref<platform::Node>& scene :
-         {shows->Pokemon[0], shows->GameOfPrestol[1], shows->Joker[1], shows->Kovboy[1], shows->AYE[1]})
-        if (scene && scene->active_in_hierarchy())
-            return true;
-    return false;
-}
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_last = Clock::now();
+};
 
 } // namespace
 
@@ -302,76 +290,29 @@ int run_client(const Options& options)
     if (options.autoplay)
         pilot.emplace(engine, options);
 
-    int shots = 0;
-    int last_scene = -1;
-    // A second picture of a scene is due a moment after it appears (negative: none due); a table is
-    // pictured once per game in mid-play.
-    double shot_due = -1;
-    bool table_pictured = false;
-    // A special throw is pictured a moment into its scene, its figures in flight (once: a picture
-    // costs the window about a second).
-    double throw_seen_at = -1;
-    bool throw_pictured = false;
-    std::optional<double> drop_at; // --drop-after: when the process vanishes
-    if (!options.screenshot.empty()) {
-        std::error_code ec;
-        std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
-        if (!folder.empty())
-            std::filesystem::create_directories(folder, ec);
+    ScreenshotSeries* pictures = nullptr;
+    if (window && !options.screenshot.empty()) {
+        ScreenshotSeries::Cues cues;
+        if (pilot) {
+            cues.picture_moment = [&pilot] { return pilot->take_picture_moment(); };
+            cues.moment_name = pilot->picture_moment_name();
+            cues.game_ended = [&pilot] { return pilot->take_game_end(); };
+        }
+        platform::Node& holder = engine.create_node("Screenshots");
+        engine.keep_on_load(holder);
+        pictures = &holder.add_component<ScreenshotSeries>(*window, options.screenshot, std::move(cues));
     }
-    auto shoot = [&](std::string_view what = {}) {
-        if (window && !options.screenshot.empty())
-            window->request_screenshot(screenshot_path(options.screenshot, engine.scene_index(), ++shots, what));
-    };
+    std::optional<double> drop_at; // --drop-after: when the process vanishes
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    HeadlessRunner headless;
+    if (!window)
+        engine.set_time_scale(options.time_scale);
     bool running = true;
     while (running && !engine.quit_requested()) {
-        if (window) {
-            running = window->run_frame(engine);
-        } else {
-            // Headless: the client's own clock runs time_scale times faster than the wall clock;
-            // the short sleep keeps the loop from spinning while the network is quiet.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            auto now = Clock::now();
-            double seconds = std::chrono::duration<double>(now - last).count();
-            last = now;
-            engine.step(std::min(seconds, 0.1) * options.time_scale);
-            // As the window does before it draws: scroll areas follow what the logic set.
-            platform::Widgets::of(engine).update(engine);
-        }
+        running = window ? window->run_frame(engine) : headless.run_frame(engine);
         if (!pilot)
             continue;
         pilot->tick();
-        if (engine.scene_index() != last_scene) {
-            // At once, so that a scene the pilot passes through quickly is pictured too, and again
-            // a moment later, once its first records have filled it.
-            last_scene = engine.scene_index();
-            shoot();
-            shot_due = engine.time() + 1.0;
-        }
-        if (shot_due >= 0 && engine.time() >= shot_due) {
-            shot_due = -1;
-            shoot();
-        }
-        if (!table_pictured && window && table_in_play(engine)) {
-            table_pictured = true;
-            shoot();
-        }
-        if (pilot->take_picture_moment())
-            shoot(pilot->picture_moment_name());
-        if (window && throw_scene_showing(engine)) {
-            if (throw_seen_at < 0)
-                throw_seen_at = engine.time();
-            if (!throw_pictured && engine.time() - throw_seen_at >= 0.25) {
-                throw_pictured = true;
-                shoot("throw");
-            }
-        } else {
-            throw_seen_at = -1;
-            throw_pictured = false;
-        }
         if (options.drop_after > 0 && !drop_at && pilot->games() == 0 && table_in_play(engine))
             drop_at = engine.time() + options.drop_after;
         if (drop_at && engine.time() >= *drop_at) {
@@ -381,15 +322,11 @@ int run_client(const Options& options)
             log("durak: the pilot ends its process ", options.drop_after, " s into its first game");
             std::_Exit(kDroppedStatus);
         }
-        if (pilot->take_game_end()) {
-            table_pictured = false;
-            shoot();
-        }
         if (pilot->failed() || pilot->finished())
             running = false;
     }
-    if (window && !options.screenshot.empty()) {
-        shoot();                    // how the run ended
+    if (pictures) {
+        pictures->shoot();          // how the run ended
         window->run_frame(engine);  // a requested picture is taken at the end of a frame
     }
 

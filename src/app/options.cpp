@@ -62,6 +62,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.offer = true;
         } else if (arg == "--accept-invite") {
             options.accept_invite = true;
+        } else if (arg == "--idle-after-first-move") {
+            options.idle_after_first_move = true;
         } else if (arg == "--invite") {
             auto text = value("a nickname");
             if (!text)
@@ -132,6 +134,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
     }
     if (options.drop_after && !options.autoplay)
         return Error{"--drop-after is a part of --autoplay"};
+    if (options.idle_after_first_move && (!options.autoplay || options.lobby_tour))
+        return Error{"--idle-after-first-move is a part of --autoplay at a table"};
     if (options.lobby_tour && (options.create_seats || options.join_any))
         return Error{"--lobby-tour plays no table: it excludes --create and --join-any"};
     if (!options.friend_name.empty() && !options.lobby_tour)
@@ -177,6 +181,9 @@ std::string usage()
            "  --accept-invite     the pilot waits in the menu for an invitation and joins that table\n"
            "  --drop-after S      the pilot's process ends without a word S seconds into its\n"
            "                      first game, as a lost connection would\n"
+           "  --idle-after-first-move  the pilot does nothing after its first move until the\n"
+           "                      server's bot takes its seat, then presses \"Вернуться в игру\"\n"
+           "                      and plays on\n"
            "  --help              this text\n";
 }
 

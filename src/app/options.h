@@ -34,6 +34,8 @@ struct Options {
     bool offer = false;                  // the pilot takes the results' offer whenever there is one
     std::string invite;                  // the pilot invites this friend while its table waits
     bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
+    bool idle_after_first_move = false;  // the pilot looks away after its first move until the
+                                         // table's bot takes its seat, then takes it back
     int drop_after = 0;                  // the pilot's process vanishes this many seconds into its
                                          // first game, as a lost connection would; 0: never
 };

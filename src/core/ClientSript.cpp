@@ -464,6 +464,8 @@ void ClientSript::AnimKinut(std::string_view animation, int card)
 
 void ClientSript::LivedRoom() { send_command(command_text(CommandWord::ILivedFormStol, {})); }
 
+void ClientSript::IAmBack() { send_seat_command(CommandWord::IAmBack); }
+
 void ClientSript::Invite(std::string_view name, std::string_view code)
 {
     send_command(command_text(CommandWord::InviteToStol, {name, code, GameManager::of(engine()).Name}));
@@ -641,6 +643,7 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* room = table();
         if (!seat || !room)
             return;
+        room->take_announced(*seat);
         if (*seat != session.yourNumver)
             start_on(room, room->SomeTakeCarts(*seat));
         start_on(room, room->Info("ВЗЯЛ"));
@@ -664,6 +667,7 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* room = table();
         if (!seat || !animation || !room)
             return;
+        room->take_announced(*seat);
         if (*seat != session.yourNumver)
             start_on(room, room->SomeTakeCarts(*seat));
         start_on(room, room->Info("ВЗЯЛ"));
@@ -716,6 +720,16 @@ void ClientSript::dispatch_notification(std::string_view text)
         auto* friends = e.find_component<FriendsListCalls>("Firiends");
         if (answer && friends)
             start_on(friends, friends->whatWant(2, std::string(*answer)));
+    } else if (contains("BotPlaysFor")) {
+        auto seat = number(1);
+        auto state = field(':', 2);
+        if (seat && state && *seat == session.yourNumver && (*state == "on" || *state == "off"))
+            if (auto* room = table())
+                room->bot_plays(*state == "on");
+    } else if (contains("ReadyWait")) {
+        if (auto seconds = number(1); seconds && *seconds >= 0)
+            if (auto* room = table())
+                room->ready_deadline(*seconds);
     } else if (contains("GoAwatPls!!")) {
         if (auto* room = table())
             room->GoAway();

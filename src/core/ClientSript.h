@@ -79,6 +79,7 @@ public:
     void AnimationVzyat(std::string_view animation);
     void AnimKinut(std::string_view animation, int card);
     void LivedRoom();
+    void IAmBack();                                                 // the seat back from the table's bot
     void Invite(std::string_view name, std::string_view code);
     void AddToFriend(std::string_view name);                        // typed text: no ':'
     void SearchFriend(std::string_view text);                       // typed text: no ':'

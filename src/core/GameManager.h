@@ -44,6 +44,8 @@ struct GameManager {
     // so it shows this one on every later visit (a profile that came at the table included).
     // Its alert is kept only until the menu has shown it.
     std::optional<Player> last_profile;
+    // Why the table sent the player back to the menu (the server's reason): the menu says it once.
+    std::string farewell;
     // The private half of this device's key (core/device_proof.h), as stored beside the nickname;
     // a secret, never logged. Empty until the start-up has read or made it.
     std::vector<std::uint8_t> device_seed;

@@ -47,6 +47,8 @@ constexpr CommandForm kGameCommands[] = {
     {W::AnimationVzyat, "AnimationVzyat", 3, {K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::AnimKinut, "AnimKinut", 4, {K::Number, K::OwnRoom, K::OwnSeat, K::Text}, true},
     {W::ILivedFormStol, "ILivedFormStol", 0, {}, true},
+    // Ours: the seat back from the bot that plays it after two time-outs in a row.
+    {W::IAmBack, "IAmBack", 2, {K::OwnRoom, K::OwnSeat}, true},
 };
 
 } // namespace

@@ -57,6 +57,7 @@ enum class CommandWord {
     AnimationVzyat,
     AnimKinut,
     ILivedFormStol,
+    IAmBack,
 };
 
 struct CommandForm {
@@ -72,6 +73,8 @@ struct CommandForm {
 inline constexpr std::string_view kPremiumVideo = "don";
 inline constexpr std::string_view kCoinVideo = "mon";
 inline constexpr std::string_view kGameOfferVideo = "game";
+// What the premium video pays: the reference server's default, and what the menu's button promises.
+inline constexpr int kPremiumVideoCoins = 2;
 
 // The two servers' tables; static storage.
 std::span<const CommandForm> entry_commands();

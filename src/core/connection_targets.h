@@ -56,6 +56,11 @@ public:
     // Every notification while the table is up, before it is handled: what the table remembers
     // of the game (its move log) reads the texts themselves.
     virtual void table_notice(std::string_view) {}
+    // Ours, beyond the game's: a take announced by any seat, the own seat played by the table's bot
+    // (or back in the player's hands), the seconds left to press ready after a game.
+    virtual void take_announced(int /*seat*/) {}
+    virtual void bot_plays(bool /*on*/) {}
+    virtual void ready_deadline(int /*seconds*/) {}
 };
 
 class ListOfRoomsCalls {

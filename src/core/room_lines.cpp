@@ -1,9 +1,9 @@
 #include "core/room_lines.h"
 
+#include "core/text_fields.h"
 #include "platform/log.h"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 
 namespace durak::core {
@@ -32,15 +32,13 @@ std::size_t split_fields(std::string_view line, std::array<std::string_view, kMo
     }
 }
 
-// A whole field as a decimal int: optional '-', digits, nothing else.
+// A whole field as a decimal int, read as every number off the wire is (core/text_fields.h).
 bool parse_decimal(std::string_view text, int& value)
 {
-    if (text.empty()) {
-        return false;
-    }
-    const char* end = text.data() + text.size();
-    auto [ptr, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && ptr == end;
+    auto parsed = core::parse_decimal(text);
+    if (parsed)
+        value = *parsed;
+    return parsed.has_value();
 }
 
 } // namespace

@@ -44,4 +44,20 @@ bool is_live_neighbour(int seat, int defender, int seats, std::span<const int> f
            seat == previous_seat_in_game(defender, seats, finishers);
 }
 
+int next_defender(int attacker, int seats, std::span<const int> finishers)
+{
+    const int defender = next_seat_in_game(attacker, seats, finishers);
+    return defender < 0 ? -1 : next_seat_in_game(defender, seats, finishers);
+}
+
+bool may_throw_in(int seat, int attacker, int defender, int seats, bool throw_in_by_all,
+                  std::span<const int> finishers)
+{
+    if (seat == defender)
+        return false;
+    if (seat == attacker || throw_in_by_all || seats < 4)
+        return true;
+    return is_live_neighbour(seat, defender, seats, finishers);
+}
+
 } // namespace durak::core

@@ -21,4 +21,15 @@ int previous_seat_in_game(int seat, int seats, std::span<const int> finishers);
 // does not separate the seats beside it.
 bool is_live_neighbour(int seat, int defender, int seats, std::span<const int> finishers);
 
+// The seat that would defend after a transfer: the next seat still in the game after the
+// defender, who is the next such seat after `attacker`. -1 when the attacker is no seat of the
+// table or nobody else is in the game.
+int next_defender(int attacker, int seats, std::span<const int> finishers);
+
+// Whether `seat` may add cards against `defender` once the attacker is done: the attacker always,
+// everybody when the table throws in by all or seats fewer than four, otherwise only the
+// defender's live neighbours; never the defender.
+bool may_throw_in(int seat, int attacker, int defender, int seats, bool throw_in_by_all,
+                  std::span<const int> finishers);
+
 } // namespace durak::core

@@ -2,6 +2,8 @@
 
 #include "core/text_fields.h"
 
+#include <charconv>
+
 namespace durak::core {
 
 using platform::Error;
@@ -52,7 +54,17 @@ std::string table_text(const std::vector<TablePair>& table, DeckSize deck)
     return text;
 }
 
-std::optional<int> read_card_index(std::string_view entry) { return parse_decimal(entry); }
+std::optional<int> read_card_index(std::string_view entry)
+{
+    // Unlike a number of a command, an index inside a hand text may come padded ("04"): older
+    // servers wrote them so, and the table has always read them.
+    int value = 0;
+    const char* end = entry.data() + entry.size();
+    auto [stop, error] = std::from_chars(entry.data(), end, value);
+    if (entry.empty() || error != std::errc{} || stop != end)
+        return std::nullopt;
+    return value;
+}
 
 std::string_view trim_colons(std::string_view text)
 {

@@ -26,12 +26,16 @@ inline std::vector<std::string_view> split_fields(std::string_view text, char se
 }
 
 // A whole decimal integer with an optional '-', nothing else around it; nullopt otherwise.
+// Numbers travel unpadded, so a leading zero ("075200", "-07") makes the text malformed too.
 inline std::optional<int> parse_decimal(std::string_view text)
 {
     int value = 0;
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (begin == end)
+        return std::nullopt;
+    const std::string_view digits = text.front() == '-' ? text.substr(1) : text;
+    if (digits.size() > 1 && digits.front() == '0')
         return std::nullopt;
     auto [stop, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc{} || stop != end)

@@ -1,6 +1,7 @@
 #include "lobby/MainScript.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/ClientSript.h"
 #include "core/alerts.h"
@@ -132,6 +133,11 @@ void MainScript::start()
         session.last_profile->Alert.clear();
         ApllyOtvet(latest);
     }
+    // Why the table sent the player back says so here, over any later profile without an alert.
+    if (!session.farewell.empty()) {
+        m_farewell = std::exchange(session.farewell, std::string());
+        show_alert(m_farewell);
+    }
     if (!session.SentInfo) {
         if (connection) {
             connection->start_routine(connection->GetInfoAboutName("Main"));
@@ -167,7 +173,7 @@ void MainScript::update(float)
         show(REKLAMA, due);
         show(REKLAMAmon, !due);
     }
-    if (MineInfo.Alert.empty())
+    if (MineInfo.Alert.empty() && m_farewell.empty())
         show(ALERT_PANEL, false);
 
     if (session.Scene != "main")
@@ -297,6 +303,7 @@ void MainScript::AlertPanel(std::string_view what)
 {
     if (what != "CLOSE")
         return;
+    m_farewell.clear();
     show(ALERT_PANEL, false);
     if (auto* connection = client())
         connection->start_routine(connection->ClearAlert());

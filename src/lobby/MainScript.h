@@ -111,6 +111,7 @@ public:
     void update(float dt) override;
 
 private:
+    std::string m_farewell;                // why the table sent the player here, shown until closed
     void show_alert(const std::string& text);
     void page(int index);
     void on_video_ready(std::string_view placement);

@@ -1,5 +1,9 @@
 #include "platform/endpoint.h"
 
+#include <poll.h>
+
+#include <cerrno>
+
 namespace durak::platform {
 
 std::string_view to_string(DisconnectReason reason)
@@ -53,6 +57,32 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view text)
     if (at != text.size())
         return std::nullopt;
     return address;
+}
+
+std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout)
+{
+    std::vector<pollfd> sockets;
+    sockets.reserve(endpoints.size());
+    for (const Endpoint* endpoint : endpoints)
+        sockets.push_back(pollfd{endpoint->input_handle(), POLLIN, 0});
+    const auto wait = [&sockets](std::chrono::milliseconds limit) {
+        int result = 0;
+        do
+            result = ::poll(sockets.data(), sockets.size(), static_cast<int>(limit.count()));
+        while (result < 0 && errno == EINTR && limit.count() == 0);
+        return result;
+    };
+    // Input already there needs no send first: the serve() that takes it sends on its first pass.
+    // A signal that ends the wait early is as good as a time-out; the caller looks at its flags.
+    if (wait(std::chrono::milliseconds(0)) == 0 && timeout.count() > 0) {
+        for (Endpoint* endpoint : endpoints)
+            endpoint->send_waiting();
+        wait(timeout);
+    }
+    std::vector<bool> ready(endpoints.size(), false);
+    for (std::size_t i = 0; i < sockets.size(); ++i)
+        ready[i] = sockets[i].fd >= 0 && (sockets[i].revents & (POLLIN | POLLERR)) != 0;
+    return ready;
 }
 
 } // namespace durak::platform

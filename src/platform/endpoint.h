@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/peer_id.h"
 #include "platform/result.h"
@@ -170,7 +171,21 @@ public:
     // As poll(), but first waits up to `timeout` for network input; for a server's own thread.
     virtual void poll_wait(std::chrono::milliseconds timeout) = 0;
     void poll_wait() { poll_wait(update_interval()); }
+
+    // A loop that serves several endpoints on one thread (a server)
+    // As poll(), but what the callbacks send waits for the next pass over the peers: the next
+    // serve(), or wait_for_input() before it blocks. ENet walks every peer slot in each pass, so
+    // leaving poll()'s own send out saves one walk of them a turn.
+    virtual void serve() { poll(); }
+    // Sends what serve() left waiting; nothing when nothing waits.
+    virtual void send_waiting() {}
+    // The socket to wait on for input; -1 when stopped.
+    virtual int input_handle() const { return -1; }
 };
+
+// Waits until one of `endpoints` has input on its socket or `timeout` passed; before it blocks, it
+// sends what serve() left waiting. Gives, endpoint by endpoint, whether input is there.
+std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout);
 
 // An endpoint over ENet 1.3, stopped; `listener` must outlive it.
 std::unique_ptr<Endpoint> create_enet_endpoint(EndpointListener& listener, EndpointOptions options = {});

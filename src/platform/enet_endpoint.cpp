@@ -4,7 +4,8 @@
 // How a poll runs: ENet is serviced until it has nothing more to report, and every ENet event is
 // turned into at most one event of ours, queued with its packet (no copy). Only then are the
 // queued events handed to the listener, so a callback may call back into the endpoint: nothing of
-// ENet is being iterated at that moment. Whatever the callbacks sent is flushed at the end.
+// ENet is being iterated at that moment. Whatever the callbacks sent is flushed at the end, or,
+// for a server's serve(), left for the next service's first pass over the peers.
 
 #include <enet/enet.h>
 #include <enet/time.h>
@@ -36,6 +37,7 @@ constexpr enet_uint32 kDisconnectTimedOut = 0;        // what ENet itself report
 constexpr enet_uint32 kDisconnectRejected = 1;
 constexpr enet_uint32 kDisconnectClosed = 2;
 constexpr std::size_t kMaxKeyBytes = 256;
+constexpr int kServerReceiveBuffer = 8 * 1024 * 1024;  // asked for; the system may give less
 // 0xFF cannot start an uncompressed ENet datagram (it would set ENet's compression flag), so ENet
 // traffic is never taken for ours.
 constexpr std::array<std::uint8_t, 4> kDatagramMagic = {0xFF, 'D', 'R', 'K'};
@@ -294,6 +296,7 @@ public:
         // outside leaves at once instead of waiting for the next frame's poll.
         if (sent && !m_polling)
             enet_host_flush(m_host);
+        m_sent_in_poll = m_sent_in_poll || (sent && m_polling);
         return sent;
     }
 
@@ -361,8 +364,18 @@ public:
 
     // ---- Events ---------------------------------------------------------------------------------
 
-    void poll() override { run_poll(std::chrono::milliseconds(0)); }
-    void poll_wait(std::chrono::milliseconds timeout) override { run_poll(std::max(timeout, std::chrono::milliseconds(0))); }
+    void poll() override { run_poll(std::chrono::milliseconds(0), Sending::AtTheEnd); }
+    void poll_wait(std::chrono::milliseconds timeout) override
+    {
+        run_poll(std::max(timeout, std::chrono::milliseconds(0)), Sending::AtTheEnd);
+    }
+    void serve() override { run_poll(std::chrono::milliseconds(0), Sending::WithTheNextPass); }
+    void send_waiting() override
+    {
+        if (m_host && std::exchange(m_send_waiting, false))
+            enet_host_flush(m_host);
+    }
+    int input_handle() const override { return m_host ? static_cast<int>(m_host->socket) : -1; }
 
     // Called by ENet for every datagram the socket receives: 1 takes it away from ENet.
     int intercept(const ENetAddress& from, std::span<const std::uint8_t> datagram)
@@ -503,6 +516,12 @@ private:
         if (!m_host)
             return Error{"transport: could not open a UDP socket on " + to_net_address(address).to_string()};
         m_host->intercept = intercept_datagram;
+        // A server's socket takes the datagrams of thousands of peers while the loop is busy
+        // with a turn; what overflows ENet's 256 KiB is dropped by the system and resent a round
+        // trip or more later, which costs both sides more than the memory. The system caps the
+        // size at net.core.rmem_max (docs/operations.md).
+        if (server)
+            (void)enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, kServerReceiveBuffer);
         m_server = server;
         return ok_status();
     }
@@ -618,27 +637,43 @@ private:
 
     // ---- Poll -----------------------------------------------------------------------------------
 
-    void run_poll(std::chrono::milliseconds wait)
+    // When what the callbacks of a poll send leaves: at its end, or with the next pass over the
+    // peers (the next poll's service, or send_waiting()).
+    enum class Sending { AtTheEnd, WithTheNextPass };
+
+    // ENet passes over every peer slot of the host twice in a service and once in a flush; a
+    // thousand-slot server turns its loop thousands of times a second, so a turn makes as few
+    // passes as it can: the wait is on the socket alone, and one service takes what came.
+    void run_poll(std::chrono::milliseconds wait, Sending sending)
     {
         if (!m_host || m_polling)
             return;
         m_polling = true;
-        service(std::chrono::milliseconds(0));
-        if (wait.count() > 0 && m_pending.empty() && m_host)
-            service(wait);
+        if (wait.count() > 0 && m_pending.empty()) {
+            send_waiting();
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            (void)enet_socket_wait(m_host->socket, &condition, static_cast<enet_uint32>(wait.count()));
+        }
+        m_sent_in_poll = false;
+        service();
+        m_send_waiting = false; // the service's first pass sent it
         enforce_limits();
         report_left_out_lines();
         deliver();
-        if (m_host)
-            enet_host_flush(m_host);
+        if (m_host && std::exchange(m_sent_in_poll, false)) {
+            if (sending == Sending::AtTheEnd)
+                enet_host_flush(m_host);
+            else
+                m_send_waiting = true;
+        }
         m_polling = false;
     }
 
-    void service(std::chrono::milliseconds wait)
+    void service()
     {
         EnetEndpoint* outer = std::exchange(t_serviced, this);
         ENetEvent event;
-        int result = enet_host_service(m_host, &event, static_cast<enet_uint32>(wait.count()));
+        int result = enet_host_service(m_host, &event, 0);
         while (result > 0) {
             // ENet hands out a received packet only after reading the socket until it was empty;
             // after one, another pass over the socket would only cost a system call. A connect or
@@ -658,6 +693,9 @@ private:
 
     void handle(const ENetEvent& event)
     {
+        // Any event may have queued something (a handshake's answer, a refusal, a callback's
+        // reply); a poll that took only acknowledgements in has nothing to send.
+        m_sent_in_poll = true;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: on_enet_connect(event.peer, event.data); break;
         case ENET_EVENT_TYPE_DISCONNECT: on_enet_disconnect(event.peer, event.data); break;
@@ -839,6 +877,7 @@ private:
             m_enet_connects.erase(found);
             count_pending(request.host, -1);
             release_incomplete_connect(request);
+            m_sent_in_poll = true;
         }
         while (!m_awaiting_key.empty() && current - m_awaiting_key.front().second >= kKeyLimit) {
             const auto [id, since] = m_awaiting_key.front();
@@ -853,6 +892,7 @@ private:
             detach(*record);
             refuse_peer(record->enet, kDisconnectRejected);
             m_peers.erase(id);
+            m_sent_in_poll = true;
         }
         while (!m_connecting.empty() && current - m_connecting.front().second >= kConnectLimit) {
             const auto [id, since] = m_connecting.front();
@@ -914,6 +954,8 @@ private:
     std::vector<PendingEvent> m_pending;  // reused from poll to poll
     std::size_t m_delivering = 0;         // index of the event being delivered
     bool m_polling = false;
+    bool m_send_waiting = false; // serve() left what its callbacks sent for the next pass
+    bool m_sent_in_poll = false; // a callback of this poll sent something
 };
 
 int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*)

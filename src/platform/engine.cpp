@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "platform/log.h"
+#include "platform/widgets.h"
 
 namespace durak::platform {
 
@@ -128,6 +129,12 @@ void Engine::advance(double seconds, double frame_seconds)
         step(static_cast<double>(dt) / 1e6);
         left -= dt;
     }
+}
+
+void Engine::run_frame(double wall_seconds)
+{
+    step(std::clamp(wall_seconds, 0.0, kLongestFrame) * m_time_scale);
+    Widgets::of(*this).update(*this);
 }
 
 void Engine::step(double frame_seconds)

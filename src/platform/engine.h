@@ -55,6 +55,14 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // ---- Clock -----------------------------------------------------------------------------------
+    // The frame loop's one entry: a window or a headless runner gives the wall-clock seconds since
+    // its last frame (and its input, beforehand). They count time_scale() times, at most
+    // kLongestFrame of them (a stall, a dragged window, a debugger), for one step(); then the
+    // widgets keep in step with what the logic set (Widgets::update).
+    void run_frame(double wall_seconds);
+    void set_time_scale(double scale) { m_time_scale = scale > 0 ? scale : 1.0; } // default 1
+    double time_scale() const { return m_time_scale; }
+    static constexpr double kLongestFrame = 0.1;
     void step(double frame_seconds);                                 // one frame
     void advance(double seconds, double frame_seconds = 1.0 / 60);   // frames until exactly `seconds` passed
     double time() const { return static_cast<double>(m_time_us) / 1e6; }
@@ -203,6 +211,7 @@ private:
     std::uint64_t m_next_node_id = 1;
 
     std::int64_t m_time_us = 0;
+    double m_time_scale = 1.0;
     float m_delta = 0;
     std::uint64_t m_frame = 0;
     std::int64_t m_fixed_step_us = 20000;

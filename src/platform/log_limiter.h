@@ -1,8 +1,10 @@
 #pragma once
 // Repeated log lines, limited per source and per kind. Whatever arrives from outside (a datagram, a
 // message, a command) may be bad thousands of times a second; each kind of refusal from each source
-// gets a few lines per window, and what was left out is counted and said in one line afterwards,
-// so the log stays readable under a flood and still tells how big it was.
+// gets a few lines per window, each kind from all sources together a few more (a flood spread over
+// many addresses stays as short as one from a single address), and what was left out is counted
+// and said in one line per kind afterwards, so the log stays readable under a flood and still
+// tells how big it was.
 //
 //   LogLimiter limits;
 //   if (auto line = limits.admit(address, "bad datagram", now))
@@ -28,6 +30,7 @@ public:
         std::size_t lines_per_window = 5;            // lines of one kind from one source
         std::chrono::milliseconds window{10'000};
         std::size_t sources = 1024;                  // tracked at once; beyond, all count as one
+        std::size_t lines_per_kind = 20;             // lines of one kind from all sources together
     };
 
     // An admitted line: `suppressed` lines of its kind from its source were left out before it.
@@ -44,8 +47,8 @@ public:
     // Whether a line of `kind` from `source` may be written now; nothing when it is left out (and
     // counted).
     std::optional<Admitted> admit(std::string_view source, std::string_view kind, std::chrono::milliseconds now);
-    // Says, one line per source and kind, how many lines were left out in windows that have ended,
-    // and forgets those windows.
+    // Says, one line per kind, how many lines were left out in windows that have ended (and from
+    // which source, or from how many), and forgets those windows.
     void report(std::chrono::milliseconds now, const std::function<void(std::string_view line)>& emit);
 
     std::size_t tracked() const { return m_entries.size(); }
@@ -59,6 +62,7 @@ private:
 
     Limits m_limits;
     std::unordered_map<std::string, Entry> m_entries; // key: kind, '\n', source
+    std::unordered_map<std::string, Entry> m_kinds;   // key: kind; all sources together
 };
 
 } // namespace durak::platform

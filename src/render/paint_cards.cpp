@@ -136,11 +136,35 @@ void paint_ace(Canvas& c, CardName card)
     suit(c, card.suit, {kW / 2, kH / 2}, 118, col);
 }
 
+// Each suit dresses its courts in a colour of its own, and frames them on a ground of its own, so
+// that the two black queens (or the two red kings) are told apart at a glance, not only by the
+// small sign in the corner: spades in navy on blue, clubs in green on green, hearts in crimson on
+// pink, diamonds in orange on straw.
+Color court_dress(char suit)
+{
+    switch (suit) {
+    case 'p': return rgb(0x23305E);
+    case 'k': return rgb(0x1E5E38);
+    case 'h': return rgb(0xB0172C);
+    default: return rgb(0xC4561A);
+    }
+}
+
+Color court_ground(char suit)
+{
+    switch (suit) {
+    case 'p': return rgb(0xE3E8F7);
+    case 'k': return rgb(0xE0F0E2);
+    case 'h': return rgb(0xFBE7E4);
+    default: return rgb(0xF8EBBE);
+    }
+}
+
 // One half of a court figure (above the middle line); the other half is its half turn.
 void paint_court_half(Canvas& c, CardName card, const Fonts* fonts)
 {
     const float mid = kH / 2;
-    Color dress = is_red_suit(card.suit) ? rgb(0xB0172C) : rgb(0x23305E);
+    Color dress = court_dress(card.suit);
     Color dress_light = lighter(dress, 0.25f);
     Color skin = rgb(0xF3CDA6);
     Color hair = card.rank == 11 ? rgb(0x6B3E1E) : (card.rank == 12 ? rgb(0xD9A441) : rgb(0xE8E4DA));
@@ -206,16 +230,17 @@ void paint_court_half(Canvas& c, CardName card, const Fonts* fonts)
         c.fill(area, [](Vec2 p) { return sdf::segment(p, {140, 84}, {170, 62}, 3.5f); }, rgb(0x2F8F5B));
         c.fill(area, [](Vec2 p) { return sdf::segment(p, {142, 82}, {168, 64}, 1.0f); }, rgb(0xBFE8CF));
     }
-    // The suit in a white medallion on the shoulder, where the dress cannot swallow it.
-    c.fill(area, [](Vec2 p) { return sdf::circle(p, {92, 154}, 15); }, rgb(0xFFFDF6));
-    c.fill(area, [](Vec2 p) { return sdf::ring(sdf::circle(p, {92, 154}, 15), 1.2f); }, kGold);
-    suit(c, card.suit, {92, 154}, 20, ink(card.suit));
+    // The suit in a white medallion on the shoulder, where the dress cannot swallow it, large
+    // enough to tell a spade's point from a club's leaves at the size of a hand card.
+    c.fill(area, [](Vec2 p) { return sdf::circle(p, {90, 152}, 21); }, rgb(0xFFFDF6));
+    c.fill(area, [](Vec2 p) { return sdf::ring(sdf::circle(p, {90, 152}, 21), 1.4f); }, kGold);
+    suit(c, card.suit, {90, 152}, 30, ink(card.suit));
     (void)fonts;
 }
 
 void paint_court(Canvas& c, CardName card, const Fonts* fonts)
 {
-    Color pale = is_red_suit(card.suit) ? rgb(0xFBE7E4) : rgb(0xE6EAF5);
+    Color pale = court_ground(card.suit);
     auto inner = [](Vec2 p) { return sdf::box(p, {kW / 2, kH / 2}, {74, 120}, 8); };
     c.fill({40, 40, 210, 310}, inner, [pale](Vec2 p) { return mix(pale, darker(pale, 0.06f), std::fabs(p.y - kH / 2) / 120); });
 
@@ -234,9 +259,9 @@ void paint_indices(Canvas& c, CardName card, const Fonts* fonts)
     Color col = ink(card.suit);
     std::string_view label = rank_label(card.rank);
     c.draw_text(fonts, label, 46, true, {26, 34}, col, 0, 40);
-    suit(c, card.suit, {26, 72}, 28, col);
+    suit(c, card.suit, {26, 74}, 32, col);
     c.draw_text(fonts, label, 46, true, {kW - 26, kH - 34}, col, 180, 40);
-    suit(c, card.suit, {kW - 26, kH - 72}, 28, col, true);
+    suit(c, card.suit, {kW - 26, kH - 74}, 32, col, true);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The deck cosmetics' catalogue pictures: each set's card back with a medallion that shows what its
 // throw and take animations are about: a plain throw, the yard's bat, the cowboy's hat and
-// revolver, the joker's cap, the pocket ball, the crossbow of the thrones.
+// revolver, the joker's cap, the storm's ball of lightning, the crossbow over the dragon's fire.
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/painters.h"
@@ -57,7 +58,7 @@ void cowboy(Canvas& c)
 
 void joker(Canvas& c)
 {
-    const Color parts[3] = {rgb(0x7B1FA2), rgb(0x2E7D32), rgb(0xC62828)};
+    const Color parts[3] = {rgb(0xC62828), rgb(0x1565C0), rgb(0xC62828)};
     const Vec2 tips[3] = {at(-44, -30), at(0, -48), at(44, -30)};
     for (int i = 0; i < 3; ++i) {
         Vec2 tri[3] = {at(-30.0f + 20.0f * static_cast<float>(i), 20), tips[i], at(-10.0f + 20.0f * static_cast<float>(i), 20)};
@@ -68,22 +69,51 @@ void joker(Canvas& c)
     c.fill(medal_bounds(), [](Vec2 p) { return sdf::box(p, at(0, 26), {36, 8}, 4); }, rgb(0xFFC107));
 }
 
-void pocket_ball(Canvas& c)
+void storm(Canvas& c)
 {
-    c.fill(medal_bounds(), [](Vec2 p) { return sdf::circle(p, at(0, 0), 44); }, [](Vec2 p) {
-        return p.y < kMedal.y ? rgb(0xE53935) : rgb(0xFAFAFA);
+    // A ball of lightning between two bolts striking down: the throw and the take of the storm.
+    constexpr Vec2 kBolt[7] = {{0.62f, 0}, {0.18f, 0.52f}, {0.46f, 0.52f}, {0.28f, 1},
+                               {0.86f, 0.40f}, {0.56f, 0.40f}, {0.82f, 0.02f}};
+    for (float side : {-1.0f, 1.0f}) {
+        Vec2 bolt[7];
+        for (int i = 0; i < 7; ++i)  // 24 × 40, its top at the ball's side, mirrored on the right
+            bolt[i] = at(side * (28 + (kBolt[i].x - 0.5f) * 24), 2 + kBolt[i].y * 40);
+        c.fill(medal_bounds(), [bolt](Vec2 p) { return sdf::polygon(p, bolt, 7) - 2.2f; }, rgb(0x4527A0));
+        c.fill(medal_bounds(), [bolt](Vec2 p) { return sdf::polygon(p, bolt, 7); }, rgb(0xB3E5FC));
+    }
+    Vec2 heart = at(0, -14);
+    c.fill(medal_bounds(), [heart](Vec2 p) { return sdf::circle(p, heart, 35); }, rgb(0xB388FF, 0.45f));
+    c.fill(medal_bounds(), [heart](Vec2 p) { return sdf::circle(p, heart, 29); }, [heart](Vec2 p) {
+        float t = std::clamp((p - heart).length() / 29, 0.0f, 1.0f);
+        return t < 0.5f ? mix(rgb(0xFFFFFF), rgb(0x4FC3F7), t / 0.5f) : mix(rgb(0x4FC3F7), rgb(0x311B92), (t - 0.5f) / 0.5f);
     });
-    c.fill(medal_bounds(), [](Vec2 p) { return sdf::intersect(sdf::box(p, at(0, 0), {44, 4}), sdf::circle(p, at(0, 0), 44)); },
-           rgb(0x212121));
-    c.fill(medal_bounds(), [](Vec2 p) { return sdf::ring(sdf::circle(p, at(0, 0), 44), 2); }, rgb(0x212121));
-    c.fill(medal_bounds(), [](Vec2 p) { return sdf::circle(p, at(0, 0), 12); }, rgb(0x212121));
-    c.fill(medal_bounds(), [](Vec2 p) { return sdf::circle(p, at(0, 0), 7); }, rgb(0xFAFAFA));
+    // Three arcs from the heart to the skin.
+    const Vec2 arcs[3][3] = {{at(0, -14), at(-10, -24), at(-16, -38)},
+                             {at(0, -14), at(14, -18), at(26, -8)},
+                             {at(0, -14), at(-6, -2), at(-20, 4)}};
+    for (const auto& arc : arcs)
+        c.fill(medal_bounds(), [&arc](Vec2 p) { return zigzag(p, arc, 3, 1.4f); }, rgb(0xFFFFFF));
 }
 
 void crossbow(Canvas& c)
 {
     Color wood = rgb(0x5D4037);
     Color steel = rgb(0x90A4AE);
+    // The dragon's fire rising behind it, kept inside the medallion: three tongues of flame, each
+    // with a yellow heart.
+    struct Tongue {
+        float x, half_width, height;
+    };
+    for (Tongue t : {Tongue{-30, 18, 40}, Tongue{0, 24, 62}, Tongue{30, 18, 40}}) {
+        for (float k : {1.0f, 0.55f}) {
+            Vec2 base = at(t.x, 50);
+            const Vec2 flame[3] = {base + Vec2{-t.half_width * k, 0}, base + Vec2{0, -t.height * k},
+                                   base + Vec2{t.half_width * k, 0}};
+            c.fill(medal_bounds(), [flame, base, r = t.half_width * k](Vec2 p) {
+                return sdf::intersect(sdf::unite(sdf::polygon(p, flame, 3), sdf::circle(p, base, r)), medal(p));
+            }, k == 1.0f ? rgb(0xEF6C00) : rgb(0xFFCA28));
+        }
+    }
     // The bow: the upper half of a ring; the string; the stock; the bolt.
     c.fill(medal_bounds(), [](Vec2 p) { return sdf::intersect(sdf::ring(sdf::circle(p, at(0, 8), 42), 4), p.y - (kMedal.y + 8)); },
            steel);
@@ -105,7 +135,7 @@ void deck_cosmetic(Canvas& c, int design)
     case 1: yard(c); break;
     case 2: cowboy(c); break;
     case 3: joker(c); break;
-    case 4: pocket_ball(c); break;
+    case 4: storm(c); break;
     case 5: crossbow(c); break;
     default: break;
     }

@@ -1,6 +1,6 @@
 // The pictures of the special throws and takes: a figure per set, drawn like the other sprites
 // (flat shapes with a darker rim and a light shine) so that they sit well over the cards. "pk" a
-// thrown ball and lightning; "pr" a crossbow with its bolt, a dragon and its fire; "jk" a jester;
+// ball of lightning and the storm's bolts; "pr" a crossbow with its bolt, a dragon and its fire; "jk" a jester;
 // "kv" a knife, a revolver and its flash; "ay" a cigarette with its smoke, a bat and its hit.
 
 #include <algorithm>
@@ -25,23 +25,57 @@ void rimmed(Canvas& c, const Distance& d, float rim, Color rim_colour, const Sha
     c.fill(b, d, shade);
 }
 
+// Ball lightning: a glowing sphere of violet plasma with a white-hot heart, crackling arcs running
+// from the heart to its skin and sparks jumping off it. The arcs are uneven on purpose, so that the
+// throw's spin reads as a spin.
 void ball(Canvas& c)
 {
     float s = c.design_width();
     Vec2 mid{s / 2, s / 2};
-    float r = s * 0.44f;
-    auto body = [=](Vec2 p) { return sdf::circle(p, mid, r); };
-    rimmed(c, body, s * 0.03f, rgb(0x1A1A1A), [=](Vec2 p) {
-        bool top = p.y < mid.y;
-        Color base = top ? rgb(0xE3262B) : rgb(0xF4F4F4);
-        float shade = std::clamp((p.x + p.y) / (2 * s), 0.0f, 1.0f);
-        return darker(base, shade * 0.35f);
+    float r = s * 0.36f;
+    Canvas halo(c.width(), c.height(), s);
+    halo.fill(all_of(halo), [=](Vec2 p) { return sdf::circle(p, mid, r * 1.22f); }, rgb(0x7C4DFF, 0.75f));
+    halo.blur(std::max(1, c.width() / 12));
+    c.composite(halo);
+    c.fill(all_of(c), [=](Vec2 p) { return sdf::circle(p, mid, r); }, [=](Vec2 p) {
+        float t = std::clamp((p - mid).length() / r, 0.0f, 1.0f);
+        float swirl = value_noise({p.x / (s * 0.08f), p.y / (s * 0.08f)}, 11);
+        Color inner = mix(rgb(0xB3E5FC), rgb(0x4FC3F7), swirl);
+        return t < 0.55f ? mix(rgb(0xFFFFFF), inner, t / 0.55f) : mix(inner, rgb(0x311B92), (t - 0.55f) / 0.45f);
     });
-    c.fill(all_of(c), [=](Vec2 p) { return sdf::intersect(body(p), std::fabs(p.y - mid.y) - s * 0.035f); }, rgb(0x1A1A1A));
-    c.fill(all_of(c), [=](Vec2 p) { return sdf::circle(p, mid, s * 0.13f); }, rgb(0x1A1A1A));
-    c.fill(all_of(c), [=](Vec2 p) { return sdf::circle(p, mid, s * 0.085f); }, rgb(0xFFFFFF));
-    c.fill(all_of(c), [=](Vec2 p) { return sdf::ellipse(p, mid + Vec2{-s * 0.17f, -s * 0.22f}, {s * 0.1f, s * 0.05f}); },
-           rgb(0xFFFFFF, 0.7f));
+    c.fill(all_of(c), [=](Vec2 p) { return sdf::ring(sdf::circle(p, mid, r), s * 0.012f); }, rgb(0xB388FF));
+    // Five arcs from the heart outwards, each bending at three points.
+    constexpr int kArcs = 5;
+    Canvas arcs(c.width(), c.height(), s);
+    for (int i = 0; i < kArcs; ++i) {
+        float a = static_cast<float>(i) * 2 * kPi / kArcs + 0.4f * hash01(i, 1, 5);
+        Vec2 dir{std::cos(a), std::sin(a)}, side{-dir.y, dir.x};
+        Vec2 points[5];
+        for (int k = 0; k < 5; ++k) {
+            float along = r * (0.12f + 0.22f * static_cast<float>(k)) * (k == 4 ? 1.08f : 1.0f);
+            float jag = (k == 0 || k == 4) ? 0.0f : (hash01(i, k, 7) - 0.5f) * r * 0.42f;
+            points[k] = mid + dir * along + side * jag;
+        }
+        arcs.fill(all_of(arcs), [&](Vec2 p) { return zigzag(p, points, 5, s * 0.011f); }, rgb(0xFFFFFF));
+    }
+    Canvas arc_glow = arcs;
+    arc_glow.blur(std::max(1, c.width() / 48));
+    c.composite(arc_glow);
+    c.composite(arcs);
+    // The white-hot heart and a shine on the skin.
+    Canvas heart(c.width(), c.height(), s);
+    heart.fill(all_of(heart), [=](Vec2 p) { return sdf::circle(p, mid, r * 0.2f); }, rgb(0xFFFFFF));
+    heart.blur(std::max(1, c.width() / 40));
+    c.composite(heart);
+    c.fill(all_of(c), [=](Vec2 p) { return sdf::ellipse(p, mid + Vec2{-r * 0.42f, -r * 0.55f}, {r * 0.22f, r * 0.1f}); },
+           rgb(0xFFFFFF, 0.55f));
+    // Sparks just off the skin.
+    for (int i = 0; i < 4; ++i) {
+        float a = 0.9f + static_cast<float>(i) * 1.7f;
+        Vec2 at = mid + Vec2{std::cos(a), std::sin(a)} * (r * 1.18f);
+        c.fill(all_of(c), [=](Vec2 p) { return sdf::star(p, at, s * 0.045f, s * 0.012f, 4, 15.0f * static_cast<float>(i)); },
+               rgb(0xE1F5FE));
+    }
 }
 
 void lightning(Canvas& c)
@@ -51,12 +85,12 @@ void lightning(Canvas& c)
                           {w * 0.28f, h},          {w * 0.86f, h * 0.40f}, {w * 0.56f, h * 0.40f},
                           {w * 0.82f, h * 0.02f},  {w * 0.62f, 0}};
     auto shape = [&](Vec2 p) { return sdf::polygon(p, bolt, 7); };
-    // A glow under it.
+    // The storm's bolt: white-hot inside, pale blue towards its violet rim, in a blue glow.
     Canvas glow(c.width(), c.height(), w);
-    glow.fill(all_of(glow), [&](Vec2 p) { return shape(p) - w * 0.06f; }, rgb(0xFFF176, 0.7f));
+    glow.fill(all_of(glow), [&](Vec2 p) { return shape(p) - w * 0.06f; }, rgb(0x80D8FF, 0.7f));
     glow.blur(std::max(1, c.width() / 16));
     c.composite(glow);
-    rimmed(c, shape, w * 0.025f, rgb(0xE65100), [&](Vec2 p) { return mix(rgb(0xFFF59D), rgb(0xFFC107), p.y / h); });
+    rimmed(c, shape, w * 0.025f, rgb(0x4527A0), [&](Vec2 p) { return mix(rgb(0xE1F5FE), rgb(0x4FC3F7), p.y / h); });
     c.fill(all_of(c), [&](Vec2 p) { return shape(p) + w * 0.05f; }, rgb(0xFFFFFF, 0.85f));
 }
 
@@ -175,16 +209,16 @@ void jester(Canvas& c)
 {
     float w = c.design_width(), h = c.design_height();
     Vec2 face{w / 2, h * 0.56f};
-    // The three-pointed hat, purple and green, with gold bells.
+    // The three-pointed hat, red and blue as a court jester's motley, with gold bells.
     const Vec2 points[3][4] = {
         {{w * 0.28f, h * 0.42f}, {w * 0.02f, h * 0.1f}, {w * 0.42f, h * 0.32f}, {w * 0.28f, h * 0.42f}},
         {{w * 0.38f, h * 0.36f}, {w * 0.5f, h * 0.02f}, {w * 0.62f, h * 0.36f}, {w * 0.38f, h * 0.36f}},
         {{w * 0.72f, h * 0.42f}, {w * 0.98f, h * 0.1f}, {w * 0.58f, h * 0.32f}, {w * 0.72f, h * 0.42f}},
     };
-    Color cloth[3] = {rgb(0x7B1FA2), rgb(0x2E7D32), rgb(0x7B1FA2)};
+    Color cloth[3] = {rgb(0xC62828), rgb(0x1565C0), rgb(0xC62828)};
     for (int i = 0; i < 3; ++i) {
         auto shape = [&](Vec2 p) { return sdf::polygon(p, points[i], 3); };
-        rimmed(c, shape, w * 0.012f, rgb(0x1A1033), [&](Vec2 p) { return mix(lighter(cloth[i], 0.2f), cloth[i], p.y / (h * 0.4f)); });
+        rimmed(c, shape, w * 0.012f, rgb(0x1A1A2E), [&](Vec2 p) { return mix(lighter(cloth[i], 0.2f), cloth[i], p.y / (h * 0.4f)); });
         c.fill(all_of(c), [&](Vec2 p) { return sdf::circle(p, points[i][1], w * 0.05f); }, rgb(0x8D6E00));
         c.fill(all_of(c), [&](Vec2 p) { return sdf::circle(p, points[i][1], w * 0.04f); }, rgb(0xFFD54F));
     }
@@ -199,7 +233,7 @@ void jester(Canvas& c)
     for (float side : {-1.0f, 1.0f}) {
         Vec2 eye{face.x + side * w * 0.1f, face.y - h * 0.05f};
         const Vec2 mark[5] = {{eye.x, eye.y - h * 0.06f}, {eye.x + w * 0.035f, eye.y}, {eye.x, eye.y + h * 0.06f}, {eye.x - w * 0.035f, eye.y}, {eye.x, eye.y - h * 0.06f}};
-        c.fill(all_of(c), [&](Vec2 p) { return sdf::polygon(p, mark, 4); }, side < 0 ? rgb(0x7B1FA2) : rgb(0x2E7D32));
+        c.fill(all_of(c), [&](Vec2 p) { return sdf::polygon(p, mark, 4); }, side < 0 ? rgb(0x1565C0) : rgb(0xC62828));
         c.fill(all_of(c), [&](Vec2 p) { return sdf::circle(p, eye, w * 0.022f); }, rgb(0x111111));
     }
     c.fill(all_of(c), [=](Vec2 p) { return sdf::circle(p, {face.x, face.y + h * 0.03f}, w * 0.035f); }, rgb(0xE53935));
@@ -333,6 +367,14 @@ void hit(Canvas& c)
 }
 
 } // namespace
+
+float zigzag(Vec2 p, const Vec2* points, int count, float half_width)
+{
+    float d = 1e9f;
+    for (int i = 0; i + 1 < count; ++i)
+        d = std::min(d, sdf::segment(p, points[i], points[i + 1], half_width));
+    return d;
+}
 
 const std::vector<SpecialSprite>& special_sprites()
 {

@@ -40,6 +40,9 @@ struct SpecialSprite {
 const std::vector<SpecialSprite>& special_sprites();         // in the order of docs/sprites.md
 bool special(Canvas& canvas, std::string_view name);         // false for a name it does not paint
 
+// A jagged line through `count` points, `half_width` thick: lightning and sparks.
+float zigzag(Vec2 p, const Vec2* points, int count, float half_width);
+
 // The rounded card outline every card picture shares (negative inside).
 float card_outline(Vec2 p);
 

@@ -304,7 +304,6 @@ void Window::draw(Engine& engine)
     if (!m_renderer)
         return;
     update_viewport(engine);
-    platform::Widgets::of(engine).update(engine);
     SDL_RenderSetViewport(m_renderer, nullptr);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     if (!m_draw.retained() || m_clear_all) {
@@ -331,7 +330,7 @@ bool Window::run_frame(Engine& engine)
     std::uint64_t now = SDL_GetPerformanceCounter();
     double seconds = static_cast<double>(now - m_last_counter) / static_cast<double>(SDL_GetPerformanceFrequency());
     m_last_counter = now;
-    engine.step(std::clamp(seconds, 0.0, kMaxFrameSeconds));
+    engine.run_frame(seconds);
     if (engine.quit_requested())
         return false;
     if (m_link && m_link->rebuild_renderer) {

@@ -79,8 +79,8 @@ public:
     // Draws the engine's world into the back buffer (presented by present()).
     void draw(platform::Engine& engine);
     void present();
-    // Events, the engine's step by the real time since the last frame (at most kMaxFrameSeconds),
-    // drawing, a requested screenshot, presenting (only a frame that changed something), pacing.
+    // Events, the engine's frame by the real time since the last one (Engine::run_frame), drawing,
+    // a requested screenshot, presenting (only a frame that changed something), pacing.
     // False once the window closed or the engine quit.
     bool run_frame(platform::Engine& engine);
     // Frames until the window closes or the engine quits.
@@ -101,8 +101,6 @@ public:
     // The SDL renderer itself (the Window's), for code that draws beside the Renderer.
     SDL_Renderer* sdl_renderer() const { return m_renderer; }
 
-    // A frame that took longer (a stall, a dragged window) counts as this long for the engine.
-    static constexpr double kMaxFrameSeconds = 0.25;
     // Pacing of an on-screen window: frames at most this often where vertical sync does not pace
     // them; after this many frames in which nothing changed on the screen, a frame waits for an
     // event for at most kIdleWaitMs (so the network and timers are still looked at).

@@ -29,13 +29,14 @@ constexpr Vec2 kPanelSize{1700, 840};
 constexpr Vec2 kViewport{1600, 600};
 constexpr float kViewportY = -95;
 
-// The names the deck cosmetics go by on screen: each is a set of throw and take animations.
+// The names the deck cosmetics go by on screen: each is a set of throw and take animations, and is
+// named for what they show.
 struct DeckName {
     std::string_view id;
     std::string_view shown;
 };
-constexpr DeckName kDeckNames[] = {{"def", "Обычная"}, {"ay", "Двор"},     {"kv", "Ковбой"},
-                                   {"jk", "Джокер"},   {"pk", "Покемон"}, {"pr", "Престолы"}};
+constexpr DeckName kDeckNames[] = {{"def", "Обычная"}, {"ay", "Двор"},  {"kv", "Ковбой"},
+                                   {"jk", "Джокер"},   {"pk", "Гроза"}, {"pr", "Драконы"}};
 
 std::string_view deck_name(std::string_view id)
 {

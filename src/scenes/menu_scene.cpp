@@ -7,6 +7,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/commands.h"
 #include "lobby/FriendsList.h"
 #include "lobby/GoPlayRoom.h"
 #include "lobby/Inventory.h"
@@ -337,7 +338,10 @@ void build_main_page(Node& page, const Built& built)
     Node& quick = button(page, "QuickGame", {420, -150}, {640, 120}, "БЫСТРАЯ ИГРА", "button_green", 44);
     clicks(quick).on_click.add(call_on(menu, [](MainScript& m) { m.QuickGame(); }));
 
-    Node& videos = button(page, "REKLAMA", {-520, -190}, {560, 90}, "Видео: +1 премиум-монета", "button_blue", 32);
+    // The caption says what the server pays; the word's form fits two to four coins.
+    static_assert(core::kPremiumVideoCoins >= 2 && core::kPremiumVideoCoins <= 4);
+    const std::string video_caption = "Видео: +" + std::to_string(core::kPremiumVideoCoins) + " премиум-монеты";
+    Node& videos = button(page, "REKLAMA", {-520, -190}, {560, 90}, video_caption, "button_blue", 32);
     clicks(videos).on_click.add(call_on(menu, [](MainScript& m) { m.LookReklama(0); }));
     videos.set_active(false);
     menu.REKLAMA = &videos;

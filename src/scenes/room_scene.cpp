@@ -38,6 +38,7 @@
 #include "core/GameManager.h"
 #include "platform/gestures.h"
 #include "scenes/room_specials.h"
+#include "scenes/table_notices.h"
 #include "scenes/scene_widgets.h"
 #include "startup/LoadingScreen.h"
 #include "platform/handlers.h"
@@ -66,18 +67,27 @@ constexpr Vec2 kCardSize{364.9319f, 481.3983f};
 constexpr Vec2 kPileSize{440.8f, 617.3f};    // a back leaving it shrinks to 140.8 × 197.3
 constexpr Vec2 kStolAt{-200, 850};           // "STOL", pivoted at its top centre
 constexpr Vec2 kStolSize{1600, 1350};
-constexpr Vec2 kStolZoneOffset{80, -645};    // the drop zone reaches down over the transfer area
-constexpr Vec2 kStolZoneSize{1360, 1290};
+// The drop zone is the felt where a player lays a card, wherever the laid cards lie: from the
+// trump to the button column, from above the hand to below the opponents' places at the top, over
+// the transfer area too. A card dropped outside it (back on the hand, over the stock) goes home.
+constexpr Vec2 kStolZoneOffset{355, -750};
+constexpr Vec2 kStolZoneSize{2390, 1500};
 constexpr Vec2 kHandAt{-150, -980};          // "OurKoloda": its cards' bottom at −1470
 constexpr float kHandScale = 1.4f;
-// The width the hand's fan may use, in the hand's units: from beside the own avatar to the skill
-// buttons, centred on the hand.
-constexpr float kHandWidth = 2150;
+// The width the hand's fan may use, in the hand's units: from beside the own avatar to the button
+// column, centred on the hand, with room left for a picked-up card's neighbours, which move 100
+// hand units aside.
+constexpr float kHandWidth = 2000;
 constexpr Vec2 kPlaceAt[5] = {{-1850, 560}, {-1250, 1060}, {-200, 1080}, {850, 1060}, {1750, 560}};
 constexpr Vec2 kPlaceSize{300, 300};
 // The stock and the trump lie side by side: a copy of the trump is drawn over what came before it.
 constexpr Vec2 kPileAt{-1960, -200};
 constexpr Vec2 kTrumpAt{-1390, -200};
+// The trump's suit as a sign below the trump card, for the whole game: the card lies turned and
+// half under the stock, and its corner is small.
+constexpr Vec2 kTrumpSignAt{-1390, -640};
+constexpr Vec2 kTrumpSignSize{230, 230};
+constexpr float kTrumpSignSuit = 0.78f;   // the suit's share of its plate
 constexpr Vec2 kDiscardAt{1900, 200};
 constexpr Vec2 kTurnTextAt{1650, -690};
 constexpr Vec2 kInfoAt{1150, 420};
@@ -87,6 +97,7 @@ constexpr Color kCaptionColour{1, 0.601f, 0.322f, 1};
 // The buttons whose captions the table colours (orange, green, grey) get a dark face.
 constexpr const char* kCaptionedFace = "button_dark";
 constexpr Color kPanelText{1, 1, 1, 1};
+constexpr Vec2 kResultsSize{2600, 2000};
 
 const char* const kBacks[] = {"def", "ay", "kv", "jk", "pk", "pr"};
 
@@ -212,43 +223,63 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
     Node& holder = group(canvas, "GameOver", {0, 0}, {10, 10});
     auto& results = holder.add_component<Winer>();
     // Over a shade of the whole table, so nothing of the game shows through or around it.
-    Node& panel = group(holder, "Panel", {0, 0}, {2600, 2000});
+    Node& panel = group(holder, "Panel", {0, 0}, kResultsSize);
     decor(panel, "Shade", {0, 0}, {canvas.size().x * 1.5f, canvas.size().y * 1.5f}, "", {0.02f, 0.03f, 0.05f, 0.82f});
-    decor(panel, "Face", {0, 0}, {2600, 2000}, "panel", {0.85f, 0.85f, 0.9f, 1});
+    decor(panel, "Face", {0, 0}, kResultsSize, "panel", {0.85f, 0.85f, 0.9f, 1});
     results.panel = &panel;
     for (int i = 0; i < 3; ++i) {
-        Node& star = image(panel, "Star" + std::to_string(i), {-360.0f + 360.0f * static_cast<float>(i), 700}, {300, 300},
+        Node& star = image(panel, "Star" + std::to_string(i), {-330.0f + 330.0f * static_cast<float>(i), 780}, {260, 260},
                            "star_on");
         star.set_active(false);
         results.Stars[static_cast<std::size_t>(i)] = &star;
     }
     // One line, whatever the outcome: the longest headline fits at this size.
-    results.WhatWrong = &label(panel, "WhatWrong", {0, 430}, {2500, 140}, "", 78);
+    results.WhatWrong = &label(panel, "WhatWrong", {0, 560}, {2500, 140}, "", 80);
     results.WhatWrong->text()->wrap = false;
-    results.WhatLose = &label(panel, "WhatLose", {0, 260}, {2400, 110}, "", 70);
-    Node& info = group(panel, "InfoPanel", {0, -50}, {2000, 400});
-    decor(info, "CoinIcon", {-700, 80}, {120, 120}, "coin");
-    results.Monets = &label(info, "Monets", {-200, 80}, {800, 110}, "", 70, platform::TextAlign::MiddleLeft);
-    decor(info, "BadgeIcon", {-700, -80}, {120, 120}, "level_badge");
-    results.Oput = &label(info, "Oput", {-200, -80}, {800, 110}, "", 70, platform::TextAlign::MiddleLeft);
+    results.WhatLose = &label(panel, "WhatLose", {0, 420}, {2400, 110}, "", 66);
+
+    // The game's figures, a row each: the place, the coins, the experience, the level.
+    Node& info = group(panel, "InfoPanel", {-150, 20}, {1700, 600});
+    auto row = [&](int i, std::string_view name, std::string_view title, std::string_view icon) -> Node& {
+        const float y = 225 - 150 * static_cast<float>(i);
+        if (!icon.empty())
+            decor(info, std::string(name) + "Icon", {-720, y}, {110, 110}, icon);
+        label(info, std::string(name) + "Title", {-380, y}, {520, 110}, title, 60, platform::TextAlign::MiddleLeft)
+            .set_color({0.75f, 0.8f, 0.95f, 1});
+        Node& value = label(info, name, {420, y}, {900, 110}, "", 70, platform::TextAlign::MiddleLeft);
+        return value;
+    };
+    results.place_text = &row(0, "Place", "Место", "");
+    results.Monets = &row(1, "Monets", "Монеты", "coin");
+    results.Oput = &row(2, "Oput", "Опыт", "level_badge");
+    Node& level = label(info, "LevelLine", {-380, -225}, {520, 110}, "", 60, platform::TextAlign::MiddleLeft);
+    level.set_color({0.75f, 0.8f, 0.95f, 1});
+    results.level_line = &level;
+    decor(info, "LevelTrack", {420, -225}, {820, 44}, "bar", {0.15f, 0.18f, 0.3f, 1});
+    Node& fill = decor(info, "LevelBar", {420, -225}, {820, 44}, "bar", {0.35f, 0.75f, 1, 1});
+    fill.add_image().fill_amount = 0;
+    results.level_bar = &fill;
     info.set_active(false);
     results.InfoPanel = &info;
-    Node& badge = group(panel, "LVL", {800, -50}, {300, 300});
+    Node& badge = group(panel, "LVL", {950, 20}, {300, 300});
     decor(badge, "Burst", {0, 0}, {300, 300}, "burst").set_active(false);
-    Node& level = image(badge, "Level", {0, 0}, {200, 200}, "level_badge");
-    level.add_text().font_size = 80;
-    level.add_component<platform::Animator>();
+    Node& badge_level = image(badge, "Level", {0, 0}, {200, 200}, "level_badge");
+    badge_level.add_text().font_size = 80;
+    badge_level.add_component<platform::Animator>();
     badge.set_active(false);
     results.LVL = &badge;
-    Node& offer = button(panel, kOfferButton, {-600, -600}, {900, 200}, " ", "button_green", 56);
+
+    // The way on is the panel's main button, the offer and the menu beside it.
+    Node& skip = button(panel, kSkipButton, {0, -520}, {1100, 220}, "ДАЛЕЕ", "button", 76);
+    clicks(skip).on_click.add(call_on(results, [](Winer& w) { w.StopCorotines(); }));
+    results.ButtonStop = &skip;
+    Node& offer = button(panel, kOfferButton, {-560, -800}, {960, 170}, " ", "button_green", 54);
     results.ButText = offer.child(0);
     results.OfferButton = &offer;
     clicks(offer).on_click.add(call_on(results, [](Winer& w) { w.Offer(); }));
-    Node& home = button(panel, kHomeButton, {600, -600}, {900, 200}, "В МЕНЮ", "button", 56);
+    Node& home = button(panel, kHomeButton, {560, -800}, {960, 170}, "В МЕНЮ", "button_blue", 54);
     clicks(home).on_click.add(call_on(results, [](Winer& w) { w.GoToHome(); }));
-    Node& skip = button(panel, kSkipButton, {1100, 850}, {300, 140}, "ДАЛЕЕ", "button_grey", 44);
-    clicks(skip).on_click.add(call_on(results, [](Winer& w) { w.StopCorotines(); }));
-    results.ButtonStop = &skip;
+    results.HomeButton = &home;
     panel.set_active(false);
 
     Node& coin = engine.create_prefab("Coin");
@@ -339,11 +370,17 @@ void build_room_scene(platform::Engine& engine)
     trump.set_rotation(-90);
     trump.set_active(false);
     room.Kozur = &trump;
-    // The trump's suit, shown once the stock and the trump are gone, where the trump lay.
-    Node& suit = decor(all, "GameMast", kTrumpAt, {220, 220}, "suit_p");
+    // The trump's suit, shown once the stock and the trump are gone: on the trump's sign, which
+    // shows the same suit the whole game, so that the table never shows two of them.
+    Node& suit = decor(all, "GameMast", kTrumpSignAt, kTrumpSignSize * kTrumpSignSuit, "suit_p");
     suit.set_active(false);
     room.GameMast = &suit;
     room.BITOSTOL = &group(all, "BITOSTOL", kDiscardAt, {300, 420});
+    // On a light plate: a black suit reads on it as well as a red one.
+    Node& sign = decor(all, "TrumpSign", kTrumpSignAt, kTrumpSignSize, "panel_light");
+    decor(sign, "Suit", {0, 0}, kTrumpSignSize * kTrumpSignSuit, "suit_p");
+    sign.set_active(false);
+    room.trump_sign = &sign;
 
     // ---- Texts -----------------------------------------------------------------------------------------------
     room.cheyxod = &label(all, "cheyxod", kTurnTextAt, {1300, 110}, "", 76);
@@ -445,7 +482,10 @@ void build_room_scene(platform::Engine& engine)
     room.Tolkach = &pusher;
     make_special_scenes(engine, room, all);
     make_table_panels(engine, room, all);
-    // Why a move or a request was refused reads over any panel of the table.
+    make_table_notices(room, all);
+    // Why a move or a request was refused, and the short "ВЗЯЛ" or "БИТО", read over any panel of
+    // the table (the skill strip lies where the banner shows).
+    info.set_as_last_sibling();
     refusal.set_as_last_sibling();
 
     // ---- Sprite sets ---------------------------------------------------------------------------------------------

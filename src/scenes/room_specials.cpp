@@ -343,7 +343,7 @@ Node& MoveLogPanel::add_line()
 {
     const std::size_t i = lines.size();
     const float y = -kLineStep * (static_cast<float>(i) + 0.5f);
-    Node& line = label(*content, "Line" + std::to_string(i), {0, y}, {1020, kLineStep - 2}, "", 50,
+    Node& line = label(*content, "Line" + std::to_string(i), {0, y}, {content->size().x, kLineStep - 2}, "", 48,
                        platform::TextAlign::MiddleLeft);
     // Held to the content's top, which stays put while the content grows downwards.
     line.set_anchors({0.5f, 1});
@@ -373,18 +373,21 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
 {
     using platform::call_on;
     // ---- The skill panel, right of the table: a strip of cards in a scrolling view ----
-    Node& panel = image(all, kSkillPanel, {1050, 250}, {640, 2300}, "panel");
-    label(panel, "Title", {0, 1040}, {600, 110}, "Карта с анимацией", 46);
-    Node& viewport = group(panel, "Viewport", {0, -60}, {560, 2000});
-    Node& content = group(viewport, "Strip", {0, 720}, {560, 100});
-    content.set_scale({0.55f, 0.55f});  // six cards of the hand fit the view
+    // Between the table's cards and the button column, under the places of the opponents at the
+    // top and above the hand.
+    Node& panel = image(all, kSkillPanel, {1050, 130}, {640, 1460}, "panel");
+    // The title stops short of the close button in the corner.
+    label(panel, "Title", {-60, 675}, {480, 110}, "Карта с анимацией", 42);
+    Node& viewport = group(panel, "Viewport", {0, -50}, {560, 1320});
+    Node& content = group(viewport, "Strip", {0, 280}, {560, 100});
+    content.set_scale({0.75f, 0.75f});  // three cards show at once, large enough to tell; the rest scroll
     auto& strip = content.add_component<table::ScrollSkillCarts>();
     strip.Camera = &room.node();
     viewport.add_scroll_area().content = &content;
     panel.set_active(false);
 
-    // Left of the hand, clear of the turn texts and the buttons on the right.
-    Node& open = button(all, kSkillOpenButton, {-1450, -1250}, {560, 170}, "СУПЕРБРОСОК", "button_blue", 50);
+    // Above the own avatar, left of the hand however wide it spreads.
+    Node& open = button(all, kSkillOpenButton, {-2250, -880}, {560, 150}, "СУПЕРБРОСОК", "button_blue", 50);
     open.set_active(false);
     strip.ShowAfterThrow = &open;
     clicks(open).on_click.add([panel = platform::Ref<Node>(&panel), open = platform::Ref<Node>(&open),
@@ -396,7 +399,7 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
             open->set_active(false);
         strip->rebuild_from_table();
     });
-    Node& close = button(panel, "Close", {240, 1040}, {120, 120}, "X", "button_red", 56);
+    Node& close = button(panel, "Close", {250, 675}, {110, 110}, "X", "button_red", 54);
     clicks(close).on_click.add([panel = platform::Ref<Node>(&panel)] {
         if (panel)
             panel->set_active(false);
@@ -406,30 +409,35 @@ void make_table_panels(platform::Engine&, table::RoomPlay& room, Node& all)
     opener.button = &open;
     opener.panel = &panel;
 
-    // ---- The move log, left of the table under the rule markers; opened and closed by hand ----
-    Node& log = image(all, kMoveLogPanel, {-1600, 250}, {1100, 1300}, "panel", {0.08f, 0.09f, 0.12f, 0.94f});
-    label(log, "Title", {-60, 570}, {900, 110}, "Ходы", 60);
+    // ---- The move log, left of the table's cards: above the stock and the trump, right of the
+    // leftmost opponent's place with its fan and below the top ones; opened and closed by hand ----
+    constexpr Vec2 kLogSize{700, 780};
+    constexpr float kLogWidth = kLogSize.x - 30;
+    Node& log = image(all, kMoveLogPanel, {-1090, 470}, kLogSize, "panel", {0.08f, 0.09f, 0.12f, 0.94f});
+    const float title_y = kLogSize.y / 2 - 55;
+    label(log, "Title", {-60, title_y}, {kLogWidth - 200, 100}, "Ходы", 56);
     auto& log_view = log.add_component<MoveLogPanel>();
     log_view.room = &room;
     const float view_height = MoveLogPanel::kLineStep * MoveLogPanel::kLines;
-    Node& log_viewport = group(log, "Viewport", {0, 498 - view_height / 2}, {1020, view_height});
-    Node& log_lines = group(log_viewport, "Content", {0, view_height / 2}, {1020, view_height});
+    const float view_top = title_y - 60;
+    Node& log_viewport = group(log, "Viewport", {0, view_top - view_height / 2}, {kLogWidth, view_height});
+    Node& log_lines = group(log_viewport, "Content", {0, view_height / 2}, {kLogWidth, view_height});
     log_lines.set_pivot({0.5f, 1});
     log_lines.set_local_position({0, view_height / 2, 0});
     log_viewport.add_scroll_area().content = &log_lines;
     log_view.content = &log_lines;
-    Node& close_log = button(log, "Close", {480, 570}, {110, 110}, "X", "button_red", 54);
+    Node& close_log = button(log, "Close", {kLogSize.x / 2 - 70, title_y}, {100, 100}, "X", "button_red", 50);
     clicks(close_log).on_click.add([log = platform::Ref<Node>(&log)] {
         if (log)
             log->set_active(false);
     });
     log.set_active(false);
-    Node& open_log = button(all, kMoveLogOpenButton, {-1950, 930}, {380, 120}, "ХОДЫ", "button_blue", 50);
+    Node& open_log = button(all, kMoveLogOpenButton, {-1950, 900}, {380, 120}, "ХОДЫ", "button_blue", 50);
     clicks(open_log).on_click.add([log = platform::Ref<Node>(&log)] {
         if (!log)
             return;
         log->set_active(!log->active_self());
-        // Over the stock and the trump, which the table lays after the panels were built.
+        // Over whatever the table laid after the panels were built.
         log->set_as_last_sibling();
     });
 

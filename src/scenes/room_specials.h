@@ -70,8 +70,8 @@ public:
 // view holds kLines of them and scrolls (wheel or drag) over the rest.
 class MoveLogPanel final : public platform::ComponentOf<MoveLogPanel> {
 public:
-    static constexpr std::size_t kLines = 14;
-    static constexpr float kLineStep = 76;
+    static constexpr std::size_t kLines = 9;
+    static constexpr float kLineStep = 68;
     platform::Ref<table::RoomPlay> room;
     platform::Ref<platform::Node> content;             // the scrolled node: the lines, top to bottom
     std::vector<platform::Ref<platform::Node>> lines;  // "Line0" ...: at least kLines, more as the log grows

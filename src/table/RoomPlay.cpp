@@ -6,6 +6,7 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "core/device_prefs.h"
+#include "platform/gestures.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "startup/LoadingScreen.h"
@@ -76,7 +77,7 @@ core::ClientSript* RoomPlay::connection() const
 
 int RoomPlay::me() const { return core::GameManager::of(engine()).yourNumver; }
 
-std::vector<Node*> RoomPlay::live(const std::vector<Ref<Node>>& objects)
+std::vector<Node*> RoomPlay::present_nodes(const std::vector<Ref<Node>>& objects)
 {
     std::vector<Node*> out;
     out.reserve(objects.size());
@@ -102,19 +103,55 @@ int RoomPlay::index_of_name(std::string_view object_name) const
     return -1;
 }
 
+bool RoomPlay::hand_held(bool growing) const
+{
+    const platform::Engine& e = engine();
+    if (e.pointer_pressed(-1) || !platform::current_touches(e).empty())
+        return true;
+    if (growing)
+        return false;
+    using platform::Vec2;
+    const Vec2 mouse = e.camera().screen_to_world(e.pointer_position(-1));
+    for (Node* card : present_nodes(mineKoloda)) {
+        const Vec2 size = card->size(), pivot = card->pivot();
+        const Vec2 low = card->local_to_world({-size.x * pivot.x, -size.y * pivot.y});
+        const Vec2 high = card->local_to_world({size.x * (1 - pivot.x), size.y * (1 - pivot.y)});
+        if (mouse.x >= std::min(low.x, high.x) && mouse.x <= std::max(low.x, high.x) &&
+            mouse.y >= std::min(low.y, high.y) && mouse.y <= std::max(low.y, high.y))
+            return true;
+    }
+    return false;
+}
+
 void RoomPlay::lay_out_hand()
 {
-    auto cards = live(mineKoloda);
+    auto cards = present_nodes(mineKoloda);
+    auto laid_before = [this](const Node* card) {
+        return std::any_of(m_laid_hand.begin(), m_laid_hand.end(), [card](const Ref<Node>& r) { return r.get() == card; });
+    };
+    const bool growing = !std::all_of(cards.begin(), cards.end(), laid_before);
+    const bool hold = hand_held(growing);
     Fan fan = fan_layout(static_cast<int>(cards.size()), hand_width, hand_card_width);
     float x = fan.start;
+    bool due = false;
     for (Node* card : cards) {
-        card->set_local_position({x, kFanY, 0});
-        card->set_rotation(0);
+        auto* behaviour = card->get_component<teststipt>();
+        const Vec3 slot{x, kFanY, 0};
+        // Under a resting finger the card it would pick stays where it was seen.
+        const Vec3 home = hold && behaviour && laid_before(card) ? behaviour->pois : slot;
+        due = due || home != slot;
+        const auto* grip = card->get_component<platform::Selectable>();
+        if (!(grip && grip->is_selected())) {
+            card->set_local_position(home);
+            card->set_rotation(0);
+        }
         // A card that was played and comes back goes to its place in this fan, not to an old one.
-        if (auto* behaviour = card->get_component<teststipt>())
-            behaviour->pois = {x, kFanY, 0};
+        if (behaviour)
+            behaviour->pois = home;
         x += fan.step;
     }
+    m_laid_hand.assign(cards.begin(), cards.end());
+    m_hand_layout_due = due;
 }
 
 std::vector<int> RoomPlay::hand_order(std::vector<int> indices) const

@@ -23,6 +23,7 @@
 #include "core/connection_targets.h"
 #include "core/json_records.h"
 #include "core/records.h"
+#include "core/snapshot_formats.h"
 #include "platform/devices.h"
 #include "platform/engine.h"
 #include "table/card_flights.h"
@@ -167,8 +168,20 @@ public:
     // something; the bar under the own avatar that empties with the move's time. Each opponent's
     // place holds two more children after the game's six: its card count, and its turn bar.
     Ref<Node> take_button, own_turn_bar;
+    // The trump suit in force as a large sign beside the stock, the whole game long; its first
+    // child is the suit's picture.
+    Ref<Node> trump_sign;
     static constexpr std::size_t kPlaceCount = 6;
     static constexpr std::size_t kPlaceTurnBar = 7;
+    // What the table says beyond the game's own texts (RoomPlay_status.cpp): "БЕРУ" on the own
+    // avatar while the own take stands; the notice that the table's bot plays the own seat, with
+    // its button that takes the seat back; the line that counts the time left to press ready.
+    Ref<Node> own_take_mark, takeover_panel, takeover_button, ready_countdown;
+    int take_by = -1;              // the seat whose announced take stands; -1: none
+    bool bot_plays_me = false;     // the table's bot plays the own seat
+    double ready_until = -1;       // engine time when the seat is lost unless ready; -1: no deadline
+    static constexpr std::string_view kOwnTakeText = "Вы берёте карты";
+    static constexpr std::string_view kThrowInOrDoneText = "Подкиньте или «Бито»";
     std::string deal_clip = "deal", throw_clip = "throw", beat_clip = "beat", take_clip = "take",
                 discard_clip = "discard", refusal_clip = "refused";
     SpriteSet Rybashki, Avatarki, Ramki, BGStola, RamkiStola;
@@ -229,6 +242,15 @@ public:
     platform::Routine SomeWrong(int i) override;                   // leaving the room scene
     void ApllyOtvet(core::Player& sv) override;                    // the own profile
     void OpenKidSkill(int i);                                      // the skill throw button
+    // ==== What the table says (RoomPlay_status.cpp) ================================================
+    void take_announced(int seat) override;                        // a take stands till its bout ends
+    void bot_plays(bool on) override;                              // the bot plays the own seat, or not
+    void ready_deadline(int seconds) override;                     // seconds left to press ready
+    void ReturnToGame();                                           // "Вернуться в игру": "IAmBack:"
+    bool take_stands() const;                                      // a take of the defender stands
+    int acting_seat() const;                                       // whom the move waits for now
+    std::string_view turn_message() const;                         // the turn message for `table`
+    int ready_seconds_left() const;                                // -1: no deadline
     void SkillButTake();                                           // the skill take button
     void LiveRoom();                                               // the leave button
     void GetInfoAboutPeople(int pos);                              // ask for the own profile
@@ -256,13 +278,23 @@ public:
     core::ClientSript* connection() const;                         // on "Client", if it exists
     int me() const;                                                // GameManager.yourNumver
     // The card objects of a list that still exist and are not going.
-    static std::vector<Node*> live(const std::vector<Ref<Node>>& objects);
+    static std::vector<Node*> present_nodes(const std::vector<Ref<Node>>& objects);
     // The template of a card index of the active deck; nullptr outside the deck.
     const Node* card_template(int index) const;
     // The index in the active deck of a card object's name; -1 when it is not in the deck.
     int index_of_name(std::string_view object_name) const;
-    // Lays the hand's cards out as the fan, each card's home where it now lies.
+    // The bout as the table shows it: the attacking cards on "STOL" (the cards of `CartsOnTable`),
+    // each with the covering card that lies on it.
+    std::vector<core::TablePair> bout() const;
+    // Lays the hand's cards out as the fan, each card's home where it now lies. While a finger
+    // rests on the hand (hand_held) the cards it has already laid keep their homes and a card in
+    // the finger stays where it is: only new cards take their places in the fan, and the whole fan
+    // is laid once the finger has gone.
     void lay_out_hand();
+    // A finger rests on the hand: one is pressed anywhere (a card may be on its way up), or the
+    // mouse lies over the hand's cards. `growing`: the hand gains cards, which a mouse merely
+    // resting there must not leave lying over the others.
+    bool hand_held(bool growing = false) const;
     // The hand's indices in the order it shows: sorted (trumps last, then by suit and rank) unless
     // the player chose the server's order on this device.
     std::vector<int> hand_order(std::vector<int> indices) const;
@@ -286,6 +318,8 @@ private:
         Ref<RoomPlay> m_room;
     };
     int m_hand_holds = 0;
+    std::vector<Ref<Node>> m_laid_hand;      // the hand cards whose homes a lay-out gave
+    bool m_hand_layout_due = false;          // the fan waits for the finger to leave the hand
     std::string m_add_friend_caption;        // the players' panel's add button, as the scene made it
 
     // Shared helpers (RoomPlay.cpp).
@@ -320,6 +354,11 @@ private:
     void loop_discard();
     void loop_flights();
     void loop_glance(float dt);               // buttons, turn bar, card counts, seats gone out
+    void loop_status();                       // take marks, the bot's notice, the ready countdown
+    void sync_take(const core::Tables& at);   // a take's bout over: its mark goes
+    bool m_return_sent = false;               // "IAmBack:" sent, not yet answered
+    std::string m_plate_alert;                // the last profile alert shown on the plate, and when
+    double m_plate_alert_at = 0;
     bool seat_out(int seat) const;            // came out of the game that runs
     bool fly(Node& object, Vec3 target, float flight_speed, float stop_distance);
     std::optional<Vec3> opponent_target(int seat) const;
@@ -331,7 +370,8 @@ private:
     // An own card sent and not yet seen on the table: a bout discarded in the same message as
     // the card's cover is never shown with it, so its end confirms it (a discard or a refill
     // comes only once every card on the table was taken).
-    void log_sent(int index, bool cover);
+    enum class SentAs { Attack, Cover };  // the card was laid against the defender, or covers one
+    void log_sent(int index, SentAs as);
     std::vector<std::pair<int, bool>> m_log_sent;
 
     // Synchronisation steps (RoomPlay_sync.cpp).

@@ -53,6 +53,9 @@ platform::Routine RoomPlay::SomeTakeCarts(int id)
         label->set_active(true);
     }
     co_await platform::wait_seconds(1.2);
+    // The mark stays while the take stands (the table step keeps it); it goes with its bout.
+    if (take_by == id && take_stands())
+        co_return;
     if (Node* label = place_child(id, 2)) {
         view::set_text(label, "");
         label->set_active(false);
@@ -76,7 +79,7 @@ void RoomPlay::BitoCart()
         return;
     BitoCartsIn.clear();
     flights.clear();  // the discarded cards go to the pile as backs
-    for (Node* card : live(CartsOnStol)) {
+    for (Node* card : present_nodes(CartsOnStol)) {
         Node& back = copy_back(*stol);
         back.set_anchors(card->anchor_min(), card->anchor_max());
         back.set_pivot(card->pivot());
@@ -105,7 +108,8 @@ void RoomPlay::VudachaCarts(const std::vector<std::string>& what)
     }
     Node* canvas = scene_object("Canvas");
     Node* stock = scene_object("Rybaxa");
-    lareka.clear();
+    // A hand-out that arrives while the last one still flies replaces it: its backs go.
+    destroy_all(lareka);
     if (canvas && rybaxa) {
         Vec2 from = stock ? stock->local_position().xy() : rybaxa->local_position().xy();
         for (int i = 0; i < total; ++i) {
@@ -127,7 +131,7 @@ void RoomPlay::WhoKinulCarts(int who, int cart, const std::string& kyda)
 {
     Node* covered = nullptr;
     if (kyda != "no") {
-        for (Node* card : live(CartsOnStol))
+        for (Node* card : present_nodes(CartsOnStol))
             if (card->name() + std::string(kCloneSuffix) == kyda) {
                 covered = card;
                 PositionDlyaKIdka = {card->local_position().x, card->local_position().y, 0};
@@ -169,7 +173,7 @@ void RoomPlay::WhoKinulCarts(int who, int cart, const std::string& kyda)
     kladetNaStol = true;
     // A snapshot that came first has laid the card already: the flight ends on it.
     for (const auto* list : {&CartsOnStol, &BitoCarts})
-        for (Node* card : live(*list))
+        for (Node* card : present_nodes(*list))
             if (index_of_name(card->name()) == cart)
                 flights.laid(cart, *card);
 }
@@ -216,7 +220,7 @@ platform::Routine RoomPlay::PicachuAnimationsTake(int who, std::string anim)
     }
     co_await platform::wait_seconds(0.85);
 
-    for (Node* card : live(CartsOnStol))
+    for (Node* card : present_nodes(CartsOnStol))
         if (auto* zone = card->get_component<BitScript>())
             zone->delete_();
     if (anim == "pk") {
@@ -309,8 +313,8 @@ void RoomPlay::SkillButTake()
 {
     if (kolvoTake > 0 || WhoDef != me())
         return;
-    std::size_t attacking = live(CartsOnStol).size();
-    if (attacking >= 1 && live(BitoCarts).size() < attacking) {
+    std::size_t attacking = present_nodes(CartsOnStol).size();
+    if (attacking >= 1 && present_nodes(BitoCarts).size() < attacking) {
         if (auto* client = connection())
             client->AnimationVzyat(core::GameManager::of(engine()).anim);
         ++kolvoTake;
@@ -321,6 +325,10 @@ void RoomPlay::SkillButTake()
 
 void RoomPlay::GoAway()
 {
+    // The server says why it takes the seat in the profile just before: the menu says it again,
+    // since the plate that showed it goes with this scene.
+    if (!m_plate_alert.empty() && engine().time() - m_plate_alert_at <= kRefusalSeconds)
+        core::GameManager::of(engine()).farewell = m_plate_alert;
     load_with_progress(1);
 }
 
@@ -376,6 +384,8 @@ void RoomPlay::ApllyOtvet(core::Player& sv)
     // invitation waits for the menu.
     if (core::alert_to_show(sv.Alert) && !core::is_invitation(sv.Alert)) {
         show_refusal(sv.Alert);
+        m_plate_alert = sv.Alert;
+        m_plate_alert_at = engine().time();
         if (auto& kept = session.last_profile)
             kept->Alert.clear();
         if (auto* client = connection())
@@ -485,10 +495,10 @@ bool holds(const std::vector<int>& indices, int index)
 
 } // namespace
 
-void RoomPlay::log_sent(int index, bool cover)
+void RoomPlay::log_sent(int index, SentAs as)
 {
     std::erase_if(m_log_sent, [index](const auto& sent) { return sent.first == index; });
-    m_log_sent.emplace_back(index, cover);
+    m_log_sent.emplace_back(index, as == SentAs::Cover);
 }
 
 void RoomPlay::log_own_moves(const core::Tables& before, const core::Tables& now)

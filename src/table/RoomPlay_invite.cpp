@@ -40,7 +40,7 @@ void RoomPlay::CloseInvite() { view::show(ListFriendPanel.get(), false); }
 platform::Routine RoomPlay::Disable_Invite()
 {
     if (ScrollFriendInvite* list = invite_list(engine().find("FriendList")))
-        for (platform::Node* entry : live(list->prefs)) {
+        for (platform::Node* entry : present_nodes(list->prefs)) {
             entry->add_button().interactable = false;
             if (platform::Node* caption = entry->child(0)) {
                 view::set_text(caption, kWait);

@@ -8,6 +8,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/move_legality.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "table/RoomPlay.h"
@@ -24,7 +25,9 @@ using platform::Vec2;
 
 namespace {
 
-constexpr Color kGrey{0.3301887f, 0.3301887f, 0.3301887f, 0.3301887f};
+// The game's grey caption is a third of full alpha, which on the buttons' dark faces reads as an
+// empty button; an unavailable skill says its name in a plain grey, and the button dims with it.
+constexpr Color kGrey{0.62f, 0.62f, 0.62f, 1};
 constexpr Color kOrange{1, 0.601f, 0.322f, 1};
 constexpr Color kGreen{0, 1, 0, 1};
 constexpr Color kDefenderTint{1, 0, 0, 0.8588235f};
@@ -75,6 +78,7 @@ void RoomPlay::table_step()
     loop_discard();
     loop_flights();
     loop_glance(engine().fixed_delta_time());
+    loop_status();
 }
 
 bool RoomPlay::fly(Node& object, Vec3 target, float flight_speed, float stop_distance)
@@ -185,6 +189,10 @@ void RoomPlay::loop_game_over()
     std::string stake = std::to_string(core::GameManager::of(engine()).MineHowInRoom);
     int seats = table.MaxPlayersOnTable;
     auto mine = std::find(finishers.begin(), finishers.end(), self);
+    // A seat not among those that came out is the one left holding cards, after all of them.
+    screen->final_place = draw ? 0
+                               : mine != finishers.end() ? static_cast<int>(mine - finishers.begin()) + 1
+                                                         : std::min(static_cast<int>(finishers.size()) + 1, std::max(seats, 1));
     platform::RoutineId started = platform::kNoRoutine;
     if (draw)
         started = screen->start_routine(screen->FuckOff(first, -1, stake, seats, false, true));
@@ -211,7 +219,13 @@ void RoomPlay::loop_skill_buttons()
     };
     Node* give = SkillGive.get();
     Node* take = SkillTake.get();
-    if (core::GameManager::of(engine()).anim == "def") {
+    // A deck without animations has no skills: the two buttons are not there at all, rather than
+    // standing dark beside the ones that work.
+    const std::string& anim = core::GameManager::of(engine()).anim;
+    const bool skills = anim != "def" && !anim.empty();
+    view::show(give, skills);
+    view::show(take, skills);
+    if (!skills) {
         set(give, false, nullptr);
         set(take, false, nullptr);
         return;
@@ -222,7 +236,7 @@ void RoomPlay::loop_skill_buttons()
         set(take, true, &kOrange);
     } else if (Xod_Numb == self && kolvoKin < 1) {
         set(take, false, &kGrey);
-        if (!live(CartsOnStol).empty())
+        if (!present_nodes(CartsOnStol).empty())
             set(give, false, &kGrey);
         else
             set(give, true, SKILL_KINUT ? &kGreen : &kOrange);
@@ -236,16 +250,17 @@ void RoomPlay::loop_skill_buttons()
 
 void RoomPlay::loop_transfer_area()
 {
-    NextDefender = next_defender(table.cheyxos, table.MaxPlayersOnTable, NextDefender);
+    // Seats that are out are skipped, as the server skips them when it passes the attack on.
+    NextDefender = next_defender(table.cheyxos, table.MaxPlayersOnTable, NextDefender, table.Table_Win);
     Node* area = PerevodCart.get();
     if (!area)
         return;
-    auto attacking = live(CartsOnStol);
+    auto attacking = present_nodes(CartsOnStol);
     int next_cards = NextDefender >= 0 && NextDefender < static_cast<int>(cartsOponents.size())
                          ? cartsOponents[static_cast<std::size_t>(NextDefender)]
                          : 0;
-    bool offered = PerevoitMojno && WhoDef == me() && Perevodnoi && !attacking.empty() && live(BitoCarts).empty() &&
-                   static_cast<int>(attacking.size()) < next_cards;
+    bool offered = PerevoitMojno && WhoDef == me() && Perevodnoi && !attacking.empty() && present_nodes(BitoCarts).empty() &&
+                   core::next_defender_can_hold(static_cast<int>(attacking.size()), next_cards);
     if (!offered) {
         area->set_active(false);
         return;
@@ -253,14 +268,9 @@ void RoomPlay::loop_transfer_area()
     LastPos = attacking.back()->local_position();
     if (area->local_position() != LastPos)
         area->set_local_position({LastPos.x, LastPos.y - kTransferBelowLast, area->local_position().z});
-    if (attacking.size() == 1) {
-        area->set_active(true);
-    } else if (attacking.size() <= 3) {
-        std::string_view first = rank_text(attacking[0]->name());
-        bool same = std::all_of(attacking.begin(), attacking.end(),
-                                [&](const Node* card) { return rank_text(card->name()) == first; });
-        area->set_active(same);
-    }
+    // Offered while every attacking card has one rank, however many lie: a transfer matches them all.
+    const auto pairs = bout();
+    area->set_active(!pairs.empty() && core::transfer_matches(pairs, pairs.front().attack));
 }
 
 // ---- 8. Opening deal --------------------------------------------------------------------------------------
@@ -370,6 +380,13 @@ void RoomPlay::loop_stock_and_trump()
     // ordinary game's suit holds even when the stock was empty from the deal on.
     const bool second_in_force = core::second_trump_in_force(Jylik, kolvoInKoloda);
     mast = letter(Jylik && !second_in_force ? 1 : 0);
+    if (Node* sign = trump_sign.get()) {
+        int icon = suit_icon_index(mast.empty() ? '\0' : mast[0]);
+        bool shown = icon >= 0 && table.nachalo && !table.GameOver && !GameOverStop;
+        if (shown)
+            view::set_sprite(sign->child(0), Masti[static_cast<std::size_t>(icon)]);
+        view::show(sign, shown);
+    }
     Node* pile = rybaxa.get();
     if (!Jylik) {
         view::show(pile, kolvoInKoloda >= 1);
@@ -467,7 +484,7 @@ void RoomPlay::loop_take()
     Node* hand = scene_object("OurKoloda");
     if (stol && hand) {
         Vec2 goal = stol->world_to_local(hand->world_position().xy());
-        for (Node* card : live(CartsOnStol))
+        for (Node* card : present_nodes(CartsOnStol))
             fly(*card, {goal, 0}, speed - 10, kDealStop);
     }
     konecOtdat = true;
@@ -484,7 +501,7 @@ void RoomPlay::loop_take()
 void RoomPlay::ITakeCarts()
 {
     flights.clear();
-    for (Node* card : live(CartsOnStol)) {
+    for (Node* card : present_nodes(CartsOnStol)) {
         view::set_sprite(card, Rybashka);
         card->set_local_position({0, 0, 0});
         for (std::size_t i = 0; i < card->child_count(); ++i) {
@@ -532,7 +549,7 @@ void RoomPlay::loop_discard()
 platform::Vec2 RoomPlay::next_slot() const
 {
     Vec2 stol_at = Stol ? Stol->local_position().xy() : Vec2{};
-    auto slot = throw_target(static_cast<int>(live(CartsOnStol).size()), stol_at);
+    auto slot = throw_target(static_cast<int>(present_nodes(CartsOnStol).size()), stol_at);
     return slot ? *slot : Pos[1].xy();
 }
 
@@ -581,10 +598,11 @@ bool RoomPlay::seat_out(int seat) const
 
 void RoomPlay::loop_glance(float dt)
 {
+    if (m_hand_layout_due && !hand_held())
+        lay_out_hand();
     const int self = me();
     bool running = table.nachalo && !table.GameOver && !GameOverStop && table.timerXoda > 1;
-    std::size_t attacking = live(CartsOnStol).size();
-    std::size_t covered = live(BitoCarts).size();
+    std::size_t covered = present_nodes(BitoCarts).size();
 
     // The buttons look pressable only when a press would send something (TAKE, BitoRed).
     auto available = [](Node* button, bool on) {
@@ -595,9 +613,9 @@ void RoomPlay::loop_glance(float dt)
     available(ButBit.get(), running && WhoDef != self && !at(bito_plcl, self) && (heTakee || covered >= 1));
 
     // The move's time empties on the place of whoever must act: the defender while a card lies
-    // unbeaten, else the attacker.
+    // unbeaten and no take stands, else whoever may still add a card.
     m_turn_left = std::max(0.0f, m_turn_left - dt);
-    int acting = covered < attacking || table.cheyxos < 0 ? WhoDef : table.cheyxos;
+    int acting = acting_seat();
     float left = m_turn_full > 0 ? std::clamp(m_turn_left / m_turn_full, 0.0f, 1.0f) : 0.0f;
     platform::Color colour = left > 0.35f ? platform::Color{0.35f, 0.9f, 0.35f, 0.95f} : platform::Color{0.95f, 0.3f, 0.2f, 0.95f};
     for (int s = 0; s < static_cast<int>(Posleds.size()) || s <= self; ++s) {

@@ -5,8 +5,8 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/move_legality.h"
 #include "core/seats.h"
-#include "core/text_fields.h"
 #include "platform/log.h"
 #include "table/RoomPlay.h"
 #include "table/card_model.h"
@@ -25,6 +25,7 @@ constexpr platform::Color kCaptionNormal{1, 0.601f, 0.322f, 1};
 
 // Why a card came back, as the player reads it.
 constexpr std::string_view kTooMany = "У защищающегося не хватит карт";
+constexpr std::string_view kSixCards = "Больше шести карт подкинуть нельзя";
 constexpr std::string_view kNoSuchRank = "Подкинуть можно карту того же достоинства";
 constexpr std::string_view kDoesNotBeat = "Эта карта не бьёт";
 constexpr std::string_view kOntoACard = "Положите карту на карту, которую бьёте";
@@ -80,6 +81,26 @@ void RoomPlay::play_effect(const std::string& clip, float volume)
     }
 }
 
+std::vector<core::TablePair> RoomPlay::bout() const
+{
+    // Each attacking card on "STOL" is a copy of the template of its entry of `CartsOnTable`, so
+    // its name tells the card; an entry that names no card was never laid (nor logged twice).
+    std::vector<core::TablePair> pairs;
+    std::vector<const Node*> laid;
+    for (const Node* attack : present_nodes(CartsOnStol))
+        if (auto face = card_of(attack->name())) {
+            pairs.push_back({*face, std::nullopt});
+            laid.push_back(attack);
+        }
+    // A covering card lies on the card it beats, so its parent tells which pair it completes.
+    for (const Node* cover : present_nodes(BitoCarts)) {
+        auto at = std::find(laid.begin(), laid.end(), cover->parent());
+        if (auto face = card_of(cover->name()); face && at != laid.end())
+            pairs[static_cast<std::size_t>(at - laid.begin())].cover = *face;
+    }
+    return pairs;
+}
+
 bool RoomPlay::sent()
 {
     InHand.reset();
@@ -93,7 +114,12 @@ bool RoomPlay::SendKart(int kart)
 {
     const int self = me();
     auto* client = connection();
-    bool done_already = self >= 0 && self < static_cast<int>(bito_plcl.size()) && bito_plcl[static_cast<std::size_t>(self)];
+    const int seats = table.MaxPlayersOnTable;
+    // The server counts a seat that may not throw in on this defender as done too; such a seat has
+    // said nothing, and the neighbour rule below tells it why its card comes back.
+    const bool may_add = self == WhoDef || core::may_throw_in(self, Xod_Numb, WhoDef, seats, AllPodkit, table.Table_Win);
+    bool done_already = may_add && self >= 0 && self < static_cast<int>(bito_plcl.size()) &&
+                        bito_plcl[static_cast<std::size_t>(self)];
     // Ignored: the card flies back and stays the one held.
     if (table.GameOver || table.timerXoda <= 1)
         return ignore(kNoMove);
@@ -102,8 +128,8 @@ bool RoomPlay::SendKart(int kart)
     if (done_already)
         return ignore(kDoneAlready);
 
-    auto on_table = live(CartsOnStol);
-    auto covering = live(BitoCarts);
+    auto on_table = present_nodes(CartsOnStol);
+    auto covering = present_nodes(BitoCarts);
     Node* held = InHand.get();
     bool over_table = held && OnStol_Bool;
 
@@ -129,50 +155,45 @@ bool RoomPlay::SendKart(int kart)
             return reject();
         if (client)
             client->Send_ServerKart(kart, "1");
-        log_sent(kart, false);
+        log_sent(kart, SentAs::Attack);
         return true;
     }
 
     int index = index_of_name(held->name());
-    if (index < 0) {
+    const auto held_card = card_of(held->name());
+    if (index < 0 || !held_card) {
         platform::log("table: the held card \"", held->name(), "\" is not in the deck");
         return reject();
     }
-    std::string_view rank = rank_text(held->name());
+    const core::Card card = *held_card;
 
-    std::vector<std::string_view> table_ranks;
-    for (std::size_t i = 0; i < on_table.size() && i < CartsOnTable.size(); ++i) {
-        auto entry = core::parse_decimal(CartsOnTable[i]);
-        if (const Node* card = entry ? card_template(*entry) : nullptr)
-            table_ranks.push_back(rank_text(card->name()));
-    }
+    const std::vector<core::TablePair> pairs = bout();
     bitoOnStol.clear();
-    for (const Node* card : covering)
-        bitoOnStol.emplace_back(rank_text(card->name()));
+    for (const Node* cover : covering)
+        bitoOnStol.emplace_back(rank_text(cover->name()));
 
     int defender_cards = WhoDef >= 0 && WhoDef < static_cast<int>(cartsOponents.size())
                              ? cartsOponents[static_cast<std::size_t>(WhoDef)]
                              : 0;
-    bool open = defender_cards > static_cast<int>(on_table.size()) - static_cast<int>(covering.size());
-    bool fits = std::find(table_ranks.begin(), table_ranks.end(), rank) != table_ranks.end() ||
-                std::find(bitoOnStol.begin(), bitoOnStol.end(), rank) != bitoOnStol.end();
+    const bool open = core::defender_can_face_another(core::unbeaten_count(pairs), defender_cards);
+    // The server refuses a seventh attacking card whatever the defender holds.
+    const bool room_left = core::room_for_another_attack(static_cast<int>(on_table.size()));
+    const bool fits = core::rank_on_table(pairs, card);
 
     auto play = [&] {
         if (client)
             client->Send_ServerKart(index, "1");
-        log_sent(index, false);
+        log_sent(index, SentAs::Attack);
         play_effect(throw_clip);
         return sent();
     };
 
     if (WhoDef == self) {
         if (Perevod) {
-            bool same_rank = std::all_of(on_table.begin(), on_table.end(),
-                                         [&](const Node* card) { return rank_text(card->name()) == rank; });
-            if (on_table.size() >= 1 && on_table.size() <= 3 && same_rank) {
+            if (on_table.size() >= 1 && on_table.size() <= 3 && core::transfer_matches(pairs, card)) {
                 if (client)
                     client->Perervod_Carts(index);
-                log_sent(index, false);
+                log_sent(index, SentAs::Attack);
                 play_effect(throw_clip);
                 return sent();
             }
@@ -186,7 +207,7 @@ bool RoomPlay::SendKart(int kart)
             std::string entry = std::string(card_name_of(target->name())) + "!" + std::to_string(index);
             if (client)
                 client->BitCarts(entry);
-            log_sent(index, true);
+            log_sent(index, SentAs::Cover);
             play_effect(beat_clip);
             return sent();
         }
@@ -196,28 +217,30 @@ bool RoomPlay::SendKart(int kart)
     if (Xod_Numb == self) {
         if (!open)
             return reject(kTooMany);
+        if (!room_left)
+            return reject(kSixCards);
         return on_table.empty() || fits ? play() : reject(kNoSuchRank);
     }
 
+    // A seat beside no defender may not throw in all bout long: that reason first, so that it is
+    // not sent to wait for the attacker's "Бито" only to be told it after.
+    if (!may_add)
+        return reject(kNotANeighbour);
     if (!open)
         return reject(kTooMany);
+    if (!room_left)
+        return reject(kSixCards);
     if (!CanPodkid)
         return ignore(kAttackerFirst);  // the attacker has not declared done yet
-    int seats = table.MaxPlayersOnTable;
-    if (AllPodkit || seats < 4)
-        return fits ? play() : reject(kNoSuchRank);
-    const bool neighbour = core::is_live_neighbour(self, WhoDef, seats, table.Table_Win);
-    if (neighbour && fits)
-        return play();
-    return reject(neighbour ? kNoSuchRank : kNotANeighbour);
+    return fits ? play() : reject(kNoSuchRank);
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------------
 
 bool RoomPlay::can_take() const
 {
-    std::size_t attacking = live(CartsOnStol).size();
-    std::size_t covered = live(BitoCarts).size();
+    std::size_t attacking = present_nodes(CartsOnStol).size();
+    std::size_t covered = present_nodes(BitoCarts).size();
     // Cards already taken still lie here until the snapshot that shows them gone.
     bool taken = !m_taken_table.empty() && table.carts_onStol == m_taken_table;
     return WhoDef == me() && attacking >= 1 && covered < attacking && !takeBool && !taken;
@@ -236,7 +259,7 @@ void RoomPlay::TAKE()
 
 void RoomPlay::BitoRed()
 {
-    if (!heTakee && live(BitoCarts).empty())
+    if (!heTakee && present_nodes(BitoCarts).empty())
         return;
     const int self = me();
     bool done_already = self >= 0 && self < static_cast<int>(bito_plcl.size()) && bito_plcl[static_cast<std::size_t>(self)];

@@ -59,15 +59,35 @@ void RoomPlay::SynsStol(core::Tables& at)
     log_own_moves(table, at);
     move_log.set_defender(at.Who_Deffense);
     table = at;
+    sync_take(at);
     const int self = me();
     if (at.carts_onStol != m_taken_table)
         m_taken_table.clear();
 
     if (at.nachalo) {
         core::RuleFlags flags = core::read_rule_flags(at.Type).flags;
+        // At 2 and 3 seats every other seat is the defender's neighbour, so who throws in tells
+        // the player nothing there.
+        const bool throw_in_matters = at.MaxPlayersOnTable >= 4;
+        // The markers shown stand one under another from the first row down, with no gap where
+        // one is left out.
+        Node* first = types[0].get();
+        Node* second = types[2].get();
+        const float top = first ? first->local_position().y : 0;
+        const float row = first && second ? first->local_position().y - second->local_position().y : 0;
+        int rows = 0;
         for (int k = 0; k < 3; ++k) {
-            view::show(types[static_cast<std::size_t>(2 * k)].get(), !flags.on(k));
-            view::show(types[static_cast<std::size_t>(2 * k + 1)].get(), flags.on(k));
+            bool shown = k != 1 || throw_in_matters;
+            for (int on = 0; on < 2; ++on) {
+                Node* marker = types[static_cast<std::size_t>(2 * k + on)].get();
+                const bool this_one = shown && flags.on(k) == (on == 1);
+                view::show(marker, this_one);
+                if (marker && this_one) {
+                    Vec3 at_now = marker->local_position();
+                    marker->set_local_position({at_now.x, top - row * static_cast<float>(rows), at_now.z});
+                }
+            }
+            rows += shown ? 1 : 0;
         }
     }
 
@@ -82,7 +102,7 @@ void RoomPlay::SynsStol(core::Tables& at)
     if (core::is_empty_table(at.carts_onStol)) {
         clear_table_cards();
         CartsOnTable.assign(1, std::string());
-    } else if (entries.size() != CartsOnTable.size() || entries.size() != live(CartsOnStol).size()) {
+    } else if (entries.size() != CartsOnTable.size() || entries.size() != present_nodes(CartsOnStol).size()) {
         CartsOnTable.assign(entries.begin(), entries.end());
         SynsTableCart();
     }
@@ -177,6 +197,11 @@ void RoomPlay::sync_ready_button(const core::Tables& at)
     if (at.MaxPlayersOnTable != at.PlayersNow) {
         PressedRead = false;
         view::show(ReadyBut.get(), false);
+    } else if (at.nachalo && !at.GameOver) {
+        // Seated back at a game under way after a lost connection: nobody is asked to be ready
+        // or to invite.
+        view::show(ReadyBut.get(), false);
+        view::show(ButtonInvioteFriend.get(), false);
     } else if (PressedRead) {
         view::show(ReadyBut.get(), false);
     } else {
@@ -255,11 +280,8 @@ void RoomPlay::sync_trump(const core::Tables& at)
 
 void RoomPlay::sync_turn_texts(const core::Tables& at)
 {
-    const int self = me();
-    std::string_view message = "Ожидание игроков";
-    if (at.timerXoda > 1)
-        message = at.cheyxos == self ? "Ваш ход!" : self == WhoDef ? "Ты защищаешься!" : "Ход соперника";
-    view::set_text(cheyxod.get(), message);
+    // `table` is `at` by now; the message also knows of a take that stands.
+    view::set_text(cheyxod.get(), turn_message());
     view::set_text(timer.get(), std::to_string(static_cast<long>(std::floor(at.timerXoda))));
 }
 
@@ -340,7 +362,7 @@ void RoomPlay::SynsTableCart()
     for (std::size_t i = 0; i < layout.size() && i < CartsOnStol.size(); ++i)
         CartsOnStol[i]->set_anchored_position(layout[i]);
     // Named to the flights once they stand where they stay.
-    for (Node* card : live(CartsOnStol))
+    for (Node* card : present_nodes(CartsOnStol))
         flights.laid(index_of_name(card->name()), *card);
 
     stol->set_rotation(std::atan2(stolSizeRG.y, stolSizeRG.x) * 180.0f / 3.14159265358979323846f);
@@ -360,7 +382,7 @@ void RoomPlay::Syns_Bito(std::string what)
 
     auto entries = core::covered_entries(what);
     if (!entries.empty()) {
-        auto table_cards = live(CartsOnStol);
+        auto table_cards = present_nodes(CartsOnStol);
         for (std::string_view entry : entries) {
             auto pair = core::parse_covered_entry(entry);
             if (!pair || !card_template(pair->cover_index)) {
@@ -411,15 +433,30 @@ void RoomPlay::SynsInHand(std::string)
     if (bad)
         note_bad_input("hand", MineKoloda);
 
-    destroy_all(mineKoloda);
+    // The cards that stay in the hand are the same objects: one in a finger stays in it, and the
+    // others keep their homes while the finger rests (lay_out_hand).
+    std::vector<Ref<Node>> before = std::move(mineKoloda);
+    mineKoloda.clear();
     if (Node* hand = hand_node()) {
         for (int index : hand_order(std::move(indices))) {
-            Node& card = copy_card(index, *hand);
-            card.set_tag("Cart");
-            mineKoloda.emplace_back(&card);
+            Node* card = nullptr;
+            for (auto& kept : before)
+                if (Node* old = kept.get();
+                    old && !old->destroy_requested() && old->parent() == hand && index_of_name(old->name()) == index) {
+                    card = old;
+                    kept.reset();
+                    break;
+                }
+            if (!card)
+                card = &copy_card(index, *hand);
+            card->set_tag("Cart");
+            // Each card is drawn over the one on its left.
+            card->set_as_last_sibling();
+            mineKoloda.emplace_back(card);
         }
         lay_out_hand();
     }
+    destroy_all(before);
     run_sort();
 }
 
@@ -571,7 +608,7 @@ void RoomPlay::setTextKolvoPl(const std::string& kl, const std::string& mx)
     auto seated = core::parse_decimal(kl);
     auto seats = core::parse_decimal(mx);
     if (seated && seats && *seated == *seats) {
-        view::show(ReadyBut.get(), true);
+        view::show(ReadyBut.get(), !(table.nachalo && !table.GameOver));
     } else {
         view::show(ReadyBut.get(), false);
         PressedRead = false;

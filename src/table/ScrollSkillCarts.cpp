@@ -48,7 +48,7 @@ struct Names {
 Names names_of(const RoomPlay& room, const std::vector<Ref<Node>>& deck)
 {
     Names names;
-    for (const Node* card : RoomPlay::live(room.BitoCarts))
+    for (const Node* card : RoomPlay::present_nodes(room.BitoCarts))
         names.beaten.emplace_back(rank_text(card->name()));
     for (std::size_t i = 0; i < room.CartsOnStol.size() && i < room.CartsOnTable.size(); ++i) {
         auto index = core::parse_decimal(room.CartsOnTable[i]);
@@ -66,7 +66,7 @@ std::vector<Node*> listed(const RoomPlay& room, const std::vector<Ref<Node>>& de
         return std::find(list.begin(), list.end(), rank) != list.end();
     };
     std::vector<Node*> out;
-    for (Node* card : RoomPlay::live(room.mineKoloda)) {
+    for (Node* card : RoomPlay::present_nodes(room.mineKoloda)) {
         const Node* t = template_named(deck, card_name_of(card->name()));
         if (!t)
             continue;

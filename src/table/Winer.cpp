@@ -155,22 +155,35 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
     m_offer_showing = false;
     m_coins_shown = -1;
     m_offer_sum = nichya ? 0 : core::parse_decimal(how).value_or(0);
-    view::show(OfferButton.get(), m_offer_sum > 0);
+    show_offer(m_offer_sum > 0);
     m_win = win;
     m_opened_at = engine().time();
+    keep_over_the_table();
+    const auto& session = core::GameManager::of(engine());
+    if (Node* place = place_text.get()) {
+        view::set_text(place, final_place > 0 ? std::to_string(final_place) + " из " + std::to_string(maxPlayers)
+                                              : std::string("ничья"));
+    }
+    show_level(session.NowPoints, session.ToNextLvl, session.lvl);
     if (!nichya)
         set_outcome_line(win, how);
     if (platform::AudioSource* effects = Audio.get())
         effects->volume = 1;
-    if (platform::AudioSource* music = AudioMus.get()) {
-        music->clip = MusWin;
-        music->play();
-    }
-    if (!win && !nichya) {
-        // A loss lights no stars and showers no coins: straight to the counters.
+    // Only a win that paid is celebrated: a draw, a free table or a place that only returned the
+    // stake is no reason for stars, a coin shower and a fanfare. What the server paid is waited
+    // for a little, as the count-up does.
+    const double asked = engine().time();
+    while (win && !nichya && coins_before >= 0 && coins_after < 0 && engine().time() - asked < kSettlementWait)
+        co_await platform::next_frame();
+    const bool celebrate = win && !nichya && coins_paid(win, core::parse_decimal(how).value_or(0)) > 0;
+    if (!celebrate) {
         view::show(InfoPanel.get(), true);
         start_routine(Denga());
         co_return;
+    }
+    if (platform::AudioSource* music = AudioMus.get()) {
+        music->clip = MusWin;
+        music->play();
     }
     play(Audio, Fereverk, 1);
     view::show(Stars[1].get(), true);
@@ -207,9 +220,30 @@ void Winer::Winner(platform::Ref<Node> who)
     over = true;
 }
 
+void Winer::keep_over_the_table()
+{
+    // The whole table lies under the panel's shade, what was laid on it after the panel was built
+    // too (the discard pile's backs, a hand-out that arrives with the end); the loading screen
+    // stays over everything.
+    Node* holder = &node();
+    Node* parent = holder->parent();
+    Node* loader = sl.get();
+    if (!parent || parent->child_count() == 0)
+        return;
+    Node* last = parent->child(parent->child_count() - 1);
+    Node* before_last = parent->child_count() >= 2 ? parent->child(parent->child_count() - 2) : nullptr;
+    if (last == holder || (last == loader && before_last == holder))
+        return;
+    holder->set_as_last_sibling();
+    if (loader && loader->parent() == parent)
+        loader->set_as_last_sibling();
+}
+
 void Winer::update(float dt)
 {
     update_offer();
+    if (panel && panel->active_self())
+        keep_over_the_table();
     if (!over)
         return;
     Node* piece = ff < kCoins ? prefbs[static_cast<std::size_t>(ff)].get() : nullptr;
@@ -286,6 +320,7 @@ platform::Routine Winer::Denga()
     int target = session.NowPoints + points;
     auto show_points = [&] {
         set_text(Oput, std::to_string(session.NowPoints) + "/" + std::to_string(session.ToNextLvl));
+        show_level(session.NowPoints, session.ToNextLvl, session.lvl);
     };
     show_points();
     int step = count_step(target - session.NowPoints);
@@ -301,7 +336,8 @@ platform::Routine Winer::Denga()
     const int threshold = session.ToNextLvl;
     const int level = session.lvl;
     if (reached >= threshold) {
-        set_text(Oput, std::to_string(reached - threshold) + "/" + std::to_string(core::next_level_threshold(threshold)));
+        const int next_threshold = core::next_level_threshold(threshold);
+        set_text(Oput, std::to_string(reached - threshold) + "/" + std::to_string(next_threshold));
         Node* badge = LVL.get();
         Node* burst = badge ? badge->child(0) : nullptr;
         Node* level_text = badge ? badge->child(1) : nullptr;
@@ -315,6 +351,7 @@ platform::Routine Winer::Denga()
         view::show(burst, true);
         co_await platform::wait_seconds(0.1);
         view::set_text(level_text, std::to_string(level + 1));
+        show_level(reached - threshold, next_threshold, level + 1);
         co_await platform::wait_seconds(kPause);
     }
 
@@ -324,6 +361,34 @@ platform::Routine Winer::Denga()
     while (engine().time() - m_opened_at < kShowSeconds)
         co_await platform::next_frame();
     Konmec = true;
+}
+
+int Winer::coins_paid(bool win, int stake) const
+{
+    if (coins_before >= 0 && coins_after >= 0)
+        return coins_after - coins_before;
+    if (!win)
+        return -stake;
+    return static_cast<int>(core::place_prize(maxPlayerds, Places, stake)) - stake;
+}
+
+void Winer::show_offer(bool shown)
+{
+    view::show(OfferButton.get(), shown);
+    Node* home = HomeButton.get();
+    if (!home)
+        return;
+    if (m_home_x == 0)
+        m_home_x = home->local_position().x;
+    const platform::Vec3 at = home->local_position();
+    home->set_local_position({shown ? m_home_x : 0.0f, at.y, at.z});
+}
+
+void Winer::show_level(int points, int threshold, int level)
+{
+    view::set_text(level_line.get(), "Уровень " + std::to_string(level));
+    if (Node* bar = level_bar.get())
+        bar->add_image().fill_amount = threshold > 0 ? std::clamp(static_cast<float>(points) / static_cast<float>(threshold), 0.0f, 1.0f) : 0.0f;
 }
 
 void Winer::set_outcome_line(bool win, const std::string& stake)
@@ -338,7 +403,7 @@ void Winer::set_outcome_line(bool win, const std::string& stake)
         // What the server would pay once more is what it paid, or took.
         m_offer_sum = paid >= 0 ? paid : -paid;
         if (m_offer_sum == 0)
-            view::show(OfferButton.get(), false);
+            show_offer(false);
     }
     set_text(WhatLose, (win ? "ВЫ ЗАРАБОТАЛИ " : "ВЫ ПОТЕРЯЛИ ") + figure + " МОНЕТ");
 }

@@ -50,6 +50,11 @@ public:
     platform::Ref<platform::Node> LVL;                    // level-up badge: burst, level text
     platform::Ref<platform::Node> ButtonStop;             // the skip button
     platform::Ref<platform::Node> OfferButton;            // the button ButText captions; none on a draw
+    // Beyond the game's own elements, the game's figures: the place at the table, and the level
+    // with a bar of the points towards the next one.
+    platform::Ref<platform::Node> place_text, level_line, level_bar;
+    // The menu button beside the offer; alone in the middle when there is no offer.
+    platform::Ref<platform::Node> HomeButton;
     std::string placement = "rewardedVideo";              // the offer's video
 
     // ---- State ---------------------------------------------------------------------------------------
@@ -69,6 +74,8 @@ public:
     // sends once the game is settled). The coin line shows the difference; -1 while unknown.
     int coins_before = -1;
     int coins_after = -1;
+    // The own place at the table, from 1; 0 when the game has none (a draw). The table sets it.
+    int final_place = 0;
     // The panel shows at least this long before the next game may replace it, unless the player
     // presses on.
     static constexpr double kShowSeconds = 10;
@@ -99,6 +106,13 @@ public:
 private:
     void play(platform::Ref<platform::AudioSource>& source, const std::string& clip, float volume);
     void set_outcome_line(bool win, const std::string& stake);
+    // The coins the game paid the player, as far as the table knows now: what the server paid
+    // once its settled profile is here, else the prize less the stake.
+    int coins_paid(bool win, int stake) const;
+    void show_level(int points, int threshold, int level);
+    void show_offer(bool shown);
+    void keep_over_the_table();
+    float m_home_x = 0;            // where the scene put the menu button, beside the offer
     void on_video_finished(std::string_view placement, platform::VideoResult result);
     void update_offer();
     int m_offer_sum = 0;           // what the offer would pay as the table sees it; 0 offers nothing

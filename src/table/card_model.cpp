@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/seats.h"
 #include "core/text_fields.h"
 
 namespace durak::table {
@@ -48,6 +49,14 @@ std::string_view rank_text(std::string_view object_name)
     while (!name.empty() && is_suit(name.back()))
         name.remove_suffix(1);
     return name;
+}
+
+std::optional<core::Card> card_of(std::string_view object_name)
+{
+    auto card = core::parse_card_name(card_name_of(object_name));
+    if (!card)
+        return std::nullopt;
+    return *card;
 }
 
 std::string zone_name(std::string_view object_name)
@@ -117,11 +126,12 @@ int place_order(int seat, int me, int seats)
     return ((seat - me - 1) % seats + seats) % seats;
 }
 
-int next_defender(int attacker, int seats, int previous)
+int next_defender(int attacker, int seats, int previous, std::span<const int> finishers)
 {
     if (seats < 2 || seats > 6 || attacker < 0 || attacker >= seats)
         return previous;
-    return (attacker + 2) % seats;
+    const int next = core::next_defender(attacker, seats, finishers);
+    return next < 0 ? previous : next;
 }
 
 // ---- Layouts -------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ std::string_view card_name_of(std::string_view object_name);
 char suit_letter(std::string_view object_name);
 // The card name without its trailing suit letters: the rank as text ("10h(Clone)" gives "10").
 std::string_view rank_text(std::string_view object_name);
+// The card an object shows, read from its name ("10h(Clone)" gives 10 of "h"); nothing for a
+// name that is no card.
+std::optional<core::Card> card_of(std::string_view object_name);
 
 // A card as the drop zones read a name: rank and suit (see zone_name).
 struct CardFace {
@@ -84,9 +88,10 @@ const std::vector<int>& used_places(int seats);
 // (seat − me − 1) mod seats.
 int place_order(int seat, int me, int seats);
 // Who may throw in beside the defender is core/seats.h (`is_live_neighbour`), shared with the server.
-// The seat that would defend after a transfer: two seats after the attacker, or `previous` when
-// the attacker's seat is not a seat of the table.
-int next_defender(int attacker, int seats, int previous);
+// The seat that would defend after a transfer: the next seat still in the game after the
+// defender, as the server counts it (core/seats.h); `previous` when the attacker's seat is not a
+// seat of a table of 2 to 6.
+int next_defender(int attacker, int seats, int previous, std::span<const int> finishers = {});
 
 // ---- Text fields of the snapshot -----------------------------------------------------------------
 

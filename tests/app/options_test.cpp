@@ -40,6 +40,10 @@ TEST(Options, SkillThrowsAndInvitations)
     auto invited = parse_options({"--autoplay", "--accept-invite"});
     ASSERT_TRUE(invited) << invited.error();
     EXPECT_TRUE(invited->accept_invite);
+    auto idle = parse_options({"--autoplay", "--quick", "--idle-after-first-move"});
+    ASSERT_TRUE(idle) << idle.error();
+    EXPECT_TRUE(idle->idle_after_first_move);
+    EXPECT_FALSE(invited->idle_after_first_move);
 }
 
 TEST(Options, BadValuesAreRefusedByName)
@@ -62,6 +66,8 @@ TEST(Options, BadValuesAreRefusedByName)
         {{"--invite", "a:b"}, "--invite takes"},
         {{"--accept-invite", "--create", "2"}, "--accept-invite joins"},
         {{"--accept-invite", "--join-any"}, "--accept-invite joins"},
+        {{"--idle-after-first-move"}, "--idle-after-first-move is a part of --autoplay"},
+        {{"--autoplay", "--lobby-tour", "--idle-after-first-move"}, "--idle-after-first-move is a part"},
         {{"--bogus"}, "unknown option --bogus"},
     };
     for (const auto& c : cases) {

@@ -70,6 +70,7 @@ TEST(RoomLine, MalformedLinesAreErrors)
         {"seats not a number", "a:b:1:four:2:17:x:1000", RoomLineForm::Short},
         {"players not a number", "a:b:1:4:2a:17:x:1000", RoomLineForm::Short},
         {"code not a number", "a:b:1:4:2::x:1000", RoomLineForm::Short},
+        {"code padded", "a:b:1:4:2:017:x:1000", RoomLineForm::Short},
         {"code with a plus sign", "a:b:1:4:2:+17:x:1000", RoomLineForm::Short},
         {"code with a space", "a:b:1:4:2: 17:x:1000", RoomLineForm::Short},
         {"code past int", "a:b:1:0:1:4:2:2147483648:36:100", RoomLineForm::Long},

@@ -57,5 +57,63 @@ TEST(Seats, NextAndPreviousSkipSeatsThatAreOut)
     EXPECT_FALSE(is_live_neighbour(3, 2, 6, out)); // out of the game itself
 }
 
+TEST(Seats, TheNextDefenderIsTheSeatInTheGameAfterTheDefender)
+{
+    struct Case {
+        int seats;
+        std::vector<int> finishers;
+        int attacker;
+        int next_defender;
+    };
+    const Case cases[] = {
+        // Nobody out: two seats after the attacker, round the table.
+        {3, {}, 2, 1},
+        {2, {}, 1, 1},
+        {2, {}, 0, 0},
+        {6, {}, 5, 1},
+        // Seats that are out are skipped, both the defender's and the next defender's.
+        {3, {2}, 0, 0},
+        {3, {2}, 1, 1},
+        {4, {1}, 0, 3},
+        {4, {2}, 0, 3},
+        {4, {2}, 1, 0},
+        {5, {1, 2}, 0, 4},
+        // No attacker of the table, or nobody else left.
+        {4, {}, -1, -1},
+        {4, {}, 4, -1},
+        {3, {0, 2}, 1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(next_defender(c.attacker, c.seats, c.finishers), c.next_defender)
+            << c.seats << " seats, attacker " << c.attacker << ", " << c.finishers.size() << " out";
+}
+
+TEST(Seats, EverybodyThrowsInAtSmallTablesOrByTheFlagOtherwiseOnlyTheNeighbours)
+{
+    struct Case {
+        int seats;
+        bool by_all;
+        std::vector<int> finishers;
+        int attacker, defender;
+        std::vector<int> may; // every seat that may throw in
+    };
+    const Case cases[] = {
+        {3, false, {}, 0, 1, {0, 2}},
+        {2, false, {}, 1, 0, {1}},
+        {6, true, {}, 0, 1, {0, 2, 3, 4, 5}},
+        {6, false, {}, 0, 1, {0, 2}},
+        {6, false, {}, 2, 3, {2, 4}},
+        {5, false, {3}, 1, 2, {1, 4}},
+        {4, false, {}, 3, 1, {0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> found;
+        for (int seat = 0; seat < c.seats; ++seat)
+            if (may_throw_in(seat, c.attacker, c.defender, c.seats, c.by_all, c.finishers))
+                found.push_back(seat);
+        EXPECT_EQ(found, c.may) << c.seats << " seats, defender " << c.defender << (c.by_all ? ", by all" : "");
+    }
+}
+
 } // namespace
 } // namespace durak::core

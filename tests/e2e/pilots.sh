@@ -20,6 +20,10 @@
 #                back at its table and finishes the game
 #   restart      the same, but started again at once, while the server still holds its old link:
 #                its device's proof takes the silent connection over, no double-session answer
+#   takeover     a pilot seated by the quick game button at a table with bots stops acting after its
+#                first move; on a server with 5-second moves its two time-outs in a row let the
+#                server's bot take the seat; the pilot sees the notice, presses "Вернуться в игру"
+#                and finishes the game with moves of its own
 #   cut-link     a pilot seated by the quick game button at a table with bots plays through a relay
 #                (bench/udp_relay) that drops every datagram for 10 s a few seconds into the game:
 #                the pilot notices, connects again, is seated back and finishes its game
@@ -34,7 +38,8 @@ scenario=$3
 # games and left while the other still counts one more (a game whose end it saw only as a reload).
 bots=on
 bot_wait=20
-[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = cut-link ] && bot_wait=1
+[ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = takeover ] ||
+    [ "$scenario" = cut-link ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
@@ -56,6 +61,11 @@ fi
 if [ "$scenario" = rejoin ]; then
     # A vanished peer is noticed after the link time-out; short here, so the pilot comes back soon.
     echo '{"transport": {"timeout_minimum_ms": 1000, "timeout_maximum_ms": 2000}}' > "$work/server.json"
+    extra=(--config "$work/server.json")
+fi
+
+if [ "$scenario" = takeover ]; then
+    echo '{"move_seconds": 5, "fast_move_seconds": 5}' > "$work/server.json"
     extra=(--config "$work/server.json")
 fi
 
@@ -108,7 +118,14 @@ two-pilots)
 bots)
     summary=$(pilot vera --create 4 --games 1 --stake 1 --offer); echo "vera: $summary"
     expect "$summary" "games=1"
-    paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+    # The pilot counts an offer when its video ends and the claim goes out; the server logs the
+    # payment when the claim arrives, which may be just after the pilot has exited.
+    taken=${summary##*offers=}; taken=${taken%% *}
+    for _ in $(seq 50); do
+        paid=$(grep -c 'the game offer paid' "$work/server.log" || true)
+        [ "$paid" -ge "$taken" ] && break
+        sleep 0.1
+    done
     expect "$summary" "offers=$paid"
     # A 4-seat table offers something after every game but a draw or the place that returns the
     # stake only; a refusal would show as an offer taken but not paid.
@@ -210,6 +227,18 @@ restart)
     grep -q "takes the account over from" "$work/server.log" || { echo "no takeover in the server's log"; exit 1; }
     grep -q "is back at seat 0" "$work/server.log" || { echo "no rejoin in the server's log"; exit 1; }
     if grep -q "Двойная сессия" "$work/gleb.log"; then echo "the restart was told of a double session"; exit 1; fi
+    ;;
+takeover)
+    summary=$(pilot zoya --quick --games 1 --idle-after-first-move); echo "zoya: $summary"
+    expect "$summary" "games=1"
+    retook=$(sed -n 's/.* retook=\([0-9]*\).*/\1/p' <<< "$summary")
+    moves=$(sed -n 's/.* moves=\([0-9]*\).*/\1/p' <<< "$summary")
+    [ "${retook:-0}" -ge 1 ] || { echo "zoya never took her seat back"; tail -n 40 "$work/server.log"; exit 1; }
+    grep -qE "zoya at seat [0-9]+ ran out of time twice in a row" "$work/server.log" || { echo "no takeover in the server's log"; exit 1; }
+    grep -qE "zoya at seat [0-9]+ plays again; the bot leaves the seat" "$work/server.log" ||
+        { echo "the server did not give the seat back"; exit 1; }
+    # Played on as herself: moves of her own after the one before she looked away.
+    [ "${moves:-0}" -ge 2 ] || { echo "zoya made no move after taking her seat back"; exit 1; }
     ;;
 cut-link)
     relay_bin=$(dirname "$durak_bin")/../../bench/udp_relay

@@ -1,8 +1,9 @@
 // The inventory and the shop: which owned items are shown and where, the marks of the chosen
-// items, the shop's captions and the buy lock, and the requests both panels send.
+// items, the decks' names, the shop's captions and the buy lock, and the requests both panels send.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,27 @@ TEST_F(Cosmetics, PagesAndTabsFollowTheChosenPage)
     EXPECT_TRUE(inventory->acsseesP->active_self());
     EXPECT_EQ(inventory->Buttons[2]->image()->sprite, "tab_current");
     EXPECT_EQ(inventory->Buttons[0]->image()->sprite, "tab");
+}
+
+TEST_F(Cosmetics, EveryDeckGoesByANameOfItsOwnAndBothPanelsAgree)
+{
+    // A deck added to the catalogue without a name would show its bare code under its picture.
+    auto name_of = [](const platform::Ref<Node>& entry) {
+        Node* name = entry->find_child("Name");
+        return name && name->text() ? name->text()->text : std::string();
+    };
+    std::vector<std::string> shown;
+    ASSERT_FALSE(shop->Kolods.empty());
+    ASSERT_EQ(shop->Kolods.size(), inventory->anims.size());
+    for (std::size_t i = 0; i < shop->Kolods.size(); ++i) {
+        const std::string code = shop->Kolods[i]->name();
+        const std::string name = name_of(shop->Kolods[i]);
+        EXPECT_FALSE(name.empty()) << code;
+        EXPECT_NE(name, code);
+        EXPECT_EQ(name_of(inventory->anims[i]), name) << code;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), name), 0) << name << " names two decks";
+        shown.push_back(name);
+    }
 }
 
 TEST_F(Cosmetics, TheShopMarksWhatIsBoughtAndLeavesTheStartingAvatarsAlone)

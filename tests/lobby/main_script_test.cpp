@@ -117,6 +117,32 @@ TEST_F(Menu, AnAlertOpensTheInvitationOrThePlainNotice)
     EXPECT_FALSE(panel.active_self()) << "an empty alert keeps the panel closed every frame";
 }
 
+TEST_F(Menu, WhyTheTableTookTheSeatShowsWhenTheMenuIsBackUntilClosed)
+{
+    // The table keeps the server's reason; the profile the table's plate cleared comes after it.
+    const std::string why = "Вы не нажали «ГОТОВ» вовремя, и место за столом освободилось.";
+    session().farewell = why;
+    engine.load_scene(scenes::kMenuScene);
+    engine.step(0.02);
+    engine.step(0.02);
+    auto* again = engine.find_component<lobby::MainScript>("Main Camera");
+    ASSERT_NE(again, nullptr);
+    Node& panel = *again->ALERT_PANEL;
+    ASSERT_TRUE(panel.active_self());
+    EXPECT_EQ(panel.child(3)->text()->text, why);
+    EXPECT_TRUE(session().farewell.empty()) << "said once";
+
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(core::append_record(payload, profile()).ok());
+    endpoint().deliver(payload);
+    engine.step(0.02);
+    engine.step(0.02);
+    EXPECT_TRUE(panel.active_self()) << "a profile without an alert does not hide it";
+    again->AlertPanel("CLOSE");
+    engine.step(0.02);
+    EXPECT_FALSE(panel.active_self());
+}
+
 TEST_F(Menu, AcceptingAnInvitationJoinsItsRoomWithTheStakeFromAllRooms)
 {
     core::modelroom line;

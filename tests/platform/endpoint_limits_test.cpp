@@ -165,5 +165,24 @@ TEST(LogLimiter, AFewLinesPerSourceAndKindThenACountOfTheRest)
     EXPECT_EQ(reported, (std::vector<std::string>{"left out 2 more lines of \"bad\" from other sources in 1 s"}));
 }
 
+TEST(LogLimiter, AFloodSpreadOverManyAddressesIsCappedPerKindAndReportedInOneLine)
+{
+    LogLimiter limits;  // the servers' and the transport's limits
+    const LogLimiter::Limits defaults;
+    std::size_t admitted = 0;
+    // 300 half-open connects from 64 loopback addresses within one window, as a scan sends them.
+    for (int i = 0; i < 300; ++i)
+        admitted += limits.admit("127.0.0." + std::to_string(1 + i % 64), "half-open", 0ms).has_value();
+    EXPECT_EQ(admitted, defaults.lines_per_kind) << "no more lines than one kind may write from everybody";
+    EXPECT_TRUE(limits.admit("127.0.0.1", "bad datagram", 0ms)) << "another kind still gets its lines";
+
+    std::vector<std::string> reported;
+    limits.report(defaults.window, [&](std::string_view line) { reported.emplace_back(line); });
+    EXPECT_EQ(reported, (std::vector<std::string>{"left out 280 more lines of \"half-open\" from 64 sources in 10 s"}));
+
+    // A new window: the kind writes again.
+    EXPECT_TRUE(limits.admit("127.0.0.9", "half-open", defaults.window));
+}
+
 } // namespace
 } // namespace durak::platform::testing

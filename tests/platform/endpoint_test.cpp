@@ -124,6 +124,34 @@ TEST(Endpoint, ConnectsAcceptsAndExchangesMessagesBothWays)
     EXPECT_EQ(pair.client.listener.payloads()[0], bytes_of("records"));
 }
 
+TEST(Endpoint, AServersLoopSendsItsRepliesWithTheNextPassOrBeforeItBlocks)
+{
+    Connected pair;
+    pair.server.echo();
+    ScriptedPeer quiet;
+    Endpoint* const servers[] = {&pair.server.endpoint(), &quiet.endpoint()};
+    EXPECT_EQ(wait_for_input(servers, 0ms), (std::vector<bool>{false, false}));
+
+    ASSERT_TRUE(pair.client.endpoint->send(pair.server_peer, bytes_of("ping")));
+    ASSERT_TRUE(pump_until([&] { return wait_for_input(servers, 1ms) == std::vector<bool>{true, false}; }, [] {}))
+        << "the input is shown for the endpoint it came to";
+    pair.server.endpoint().serve();
+    ASSERT_EQ(pair.server.listener.count(Kind::Data), 1u);
+    for (int i = 0; i < 20; ++i)
+        pair.client.endpoint->poll_wait(1ms);
+    EXPECT_EQ(pair.client.listener.count(Kind::Data), 0u) << "serve() leaves the echo for the next pass";
+
+    // Nothing more comes in: before it blocks, the wait sends what was left (were an
+    // acknowledgement to come in instead, the next serve's first pass would).
+    ASSERT_TRUE(pump_until([&] { return pair.client.listener.count(Kind::Data) == 1; },
+                           [&] {
+                               if (wait_for_input(servers, 1ms)[0])
+                                   pair.server.endpoint().serve();
+                               pair.client.endpoint->poll_wait(1ms);
+                           }));
+    EXPECT_EQ(pair.client.listener.payloads()[0], bytes_of("ping"));
+}
+
 TEST(Endpoint, WrongKeyIsReportedAsRejectionAndNeverShownToTheServer)
 {
     ScriptedPeer server;

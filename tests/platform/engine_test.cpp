@@ -113,6 +113,77 @@ TEST(EngineLifecycle, AwakeAtOnceStartBeforeTheFirstUpdateDestroyAtTheEndOfTheFr
     EXPECT_FALSE(other_ref) << "gone at the end of the frame";
 }
 
+// Journals every per-frame callback of its object, and keeps a routine waiting frame after frame.
+struct Watched : ComponentOf<Watched> {
+    std::vector<std::string>* journal = nullptr;
+    void update(float) override { journal->push_back(node().name() + ".update"); }
+    void fixed_update(float) override { journal->push_back(node().name() + ".fixed"); }
+    void on_destroy() override { journal->push_back(node().name() + ".destroy"); }
+    Routine every_frame()
+    {
+        for (;;) {
+            co_await next_frame();
+            journal->push_back(node().name() + ".routine");
+        }
+    }
+};
+
+// Destroys its target in the named walk of the second frame; it comes first in every walk.
+struct Destroyer : ComponentOf<Destroyer> {
+    std::string walk;
+    Ref<Node> target;
+    int frames = 0;
+    void destroy_in(const char* now)
+    {
+        if (walk == now && target)
+            engine().destroy(*target);
+    }
+    void update(float) override
+    {
+        if (++frames == 2)
+            destroy_in("update");
+    }
+    void fixed_update(float) override
+    {
+        if (frames == 1)
+            destroy_in("fixed");
+    }
+};
+
+TEST(EngineLifecycle, AnObjectDestroyedDuringAWalkGetsNoMoreCallbacksAndItsChildrenHearFirst)
+{
+    struct Case {
+        const char* walk;
+        std::vector<std::string> second_frame;
+    };
+    const Case cases[] = {
+        {"update", {"victim.fixed", "child.fixed", "child.destroy", "victim.destroy"}},
+        {"fixed", {"child.destroy", "victim.destroy"}},
+    };
+    for (const auto& [walk, second_frame] : cases) {
+        SCOPED_TRACE(walk);
+        std::vector<std::string> journal;
+        Engine engine;
+        engine.set_fixed_rate(100); // one fixed step in each 0.01 s frame, before the updates
+        auto& destroyer = engine.create_node("first").add_component<Destroyer>();
+        Node& victim = engine.create_node("victim");
+        Node& child = victim.create_child("child");
+        for (Node* node : {&victim, &child}) {
+            auto& watched = node->add_component<Watched>();
+            watched.journal = &journal;
+            watched.start_routine(watched.every_frame());
+        }
+        destroyer.walk = walk;
+        destroyer.target = Ref<Node>(victim);
+        engine.step(0.01);
+        EXPECT_EQ(journal, (std::vector<std::string>{"victim.fixed", "child.fixed", "victim.update", "child.update",
+                                                     "victim.routine", "child.routine"}));
+        journal.clear();
+        engine.step(0.01);
+        EXPECT_EQ(journal, second_frame) << "nothing after the destroy in its frame, then the children before their parent";
+    }
+}
+
 TEST(EngineLifecycle, InactiveObjectsWakeWhenFirstActivatedAndGetNoUpdates)
 {
     std::vector<std::string> journal;  // outlives the engine, which unloads everything as it goes
@@ -184,6 +255,41 @@ TEST(EngineRoutines, NextFrameAndConditions)
     flag = true;
     engine.step(0.01);
     EXPECT_EQ(w.events, (std::vector<std::string>{"condition@140000"}));
+}
+
+TEST(EngineRoutines, ARoutineStartedInTheRoutinePassFirstResumesInTheNextFrame)
+{
+    struct Starter : ComponentOf<Starter> {
+        std::vector<std::string> events;
+        int wait = 0;
+        Routine started_late()
+        {
+            events.push_back("begins in frame " + std::to_string(engine().frame_count()));
+            switch (wait) {
+            case 0: co_await next_frame(); break;
+            case 1: co_await wait_seconds(0); break;
+            default: co_await wait_until([] { return true; }); break;
+            }
+            events.push_back("resumes in frame " + std::to_string(engine().frame_count()));
+        }
+        Routine starter()
+        {
+            co_await next_frame();
+            start_routine(started_late());
+        }
+    };
+    for (int wait : {0, 1, 2}) {
+        SCOPED_TRACE(wait);
+        Engine engine;
+        auto& s = engine.create_node("s").add_component<Starter>();
+        s.wait = wait;
+        engine.step(0.01);
+        s.start_routine(s.starter());
+        engine.step(0.01);
+        EXPECT_EQ(s.events, (std::vector<std::string>{"begins in frame 2"}));
+        engine.step(0.01);
+        EXPECT_EQ(s.events, (std::vector<std::string>{"begins in frame 2", "resumes in frame 3"}));
+    }
 }
 
 TEST(EngineRoutines, AwaitedRoutinesRunInsideTheirCaller)

@@ -61,6 +61,26 @@ TEST(Triggers, EnterAndExitReachBothObjectsAfterAFixedStep)
     EXPECT_EQ(zone.events, (std::vector<std::string>{"enter 6h", "exit 6h"}));
 }
 
+TEST(Triggers, ExitsAreReportedBeforeEntersOfTheSameStep)
+{
+    Engine engine;
+    box(engine, "STOL", {0, 0}, {2, 2});
+    box(engine, "Perevod", {10, 0}, {2, 2});
+    Node& card = box(engine, "6h", {0, 0}, {1, 1});
+    auto& held = card.add_component<Zone>();
+    engine.step(0.02);
+    ASSERT_EQ(held.events, (std::vector<std::string>{"enter STOL"}));
+
+    // In one step the card leaves the table and lands on the transfer area, and back again: a
+    // hand that tracks one zone at a time must hear the old one go before the new one comes.
+    card.set_local_position({10, 0, 0});
+    engine.step(0.02);
+    card.set_local_position({0, 0, 0});
+    engine.step(0.02);
+    EXPECT_EQ(held.events, (std::vector<std::string>{"enter STOL", "exit STOL", "enter Perevod", "exit Perevod",
+                                                     "enter STOL"}));
+}
+
 TEST(Triggers, FollowRotationOffsetAndDeactivation)
 {
     Engine engine;

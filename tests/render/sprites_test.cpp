@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -118,6 +120,26 @@ TEST_F(Painted, RedSuitsArePaintedRedAndBlackSuitsDark)
         EXPECT_EQ(corner.r > corner.g + 0.3f, c.red);
         EXPECT_EQ(corner.r < 0.35f, !c.red);
     }
+}
+
+// The courts of the two suits of one colour share a figure; their dress and ground differ, so a
+// queen of spades is not read as a queen of clubs at a glance (nor a king of hearts as one of
+// diamonds).
+TEST_F(Painted, CourtsOfTheSameColourAreDressedApart)
+{
+    for (const char* rank : {"11", "12", "13"})
+        for (auto [a, b] : {std::pair{'p', 'k'}, std::pair{'h', 'b'}}) {
+            SCOPED_TRACE(std::string(rank) + a + " and " + rank + b);
+            Pixmap one = paint_sprite(*find_sprite(std::string(rank) + a), 1, fonts);
+            Pixmap two = paint_sprite(*find_sprite(std::string(rank) + b), 1, fonts);
+            // The robe above the middle line, and the ground beside the figure.
+            for (auto [x0, y0, x1, y1] : {std::array{0.36f, 0.38f, 0.64f, 0.49f}, std::array{0.18f, 0.2f, 0.3f, 0.3f}}) {
+                Color m1 = mean_visible(one, x0, y0, x1, y1, false);
+                Color m2 = mean_visible(two, x0, y0, x1, y1, false);
+                float apart = std::fabs(m1.r - m2.r) + std::fabs(m1.g - m2.g) + std::fabs(m1.b - m2.b);
+                EXPECT_GT(apart, 0.08f) << x0 << ", " << y0;
+            }
+        }
 }
 
 TEST_F(Painted, EveryCardFaceDiffersFromEveryOther)

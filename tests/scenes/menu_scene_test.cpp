@@ -23,6 +23,7 @@
 #include "lobby_taps.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
+#include "platform/view.h"
 #include "platform/widgets.h"
 #include "platform/key_value_store.h"
 #include "platform/latency_probe.h"
@@ -502,3 +503,9 @@ TEST_F(MenuScene, EveryVisitShowsTheLatestProfileEvenOneReceivedAtTheTable)
 }
 
 } // namespace
+
+TEST_F(MenuScene, ThePremiumVideoPromisesWhatTheServerPays)
+{
+    // The reference server pays two premium coins a video (tests/server/lobby: "don" pays 2).
+    EXPECT_EQ(platform::view::text_of(platform::view::caption_of(menu->REKLAMA.get())), "Видео: +2 премиум-монеты");
+}

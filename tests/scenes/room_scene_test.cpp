@@ -13,12 +13,14 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/opening_deal.h"
 #include "core/records.h"
 #include "lobby_taps.h"
 #include "table_snapshots.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
 #include "scenes/room_scene.h"
+#include "scenes/room_specials.h"
 #include "support/scripted_endpoint.h"
 #include "table/BitScript.h"
 #include "table/RoomPlay.h"
@@ -185,7 +187,7 @@ TEST_F(RoomScene, AFingerReachesTheButtonsAndPlaysACard)
     show(game("0:1:2:3:4:5"));
     for (const char* name : {scenes::kTakeButton, scenes::kDoneButton})
         EXPECT_TRUE(reachable(engine, *engine.find(name))) << name;
-    auto hand = RoomPlay::live(room->mineKoloda);
+    auto hand = RoomPlay::present_nodes(room->mineKoloda);
     ASSERT_EQ(hand.size(), 6u);
     for (Node* card : hand) {
         Vec2 grip = card->local_to_world({-card->size().x / 2 + 40, card->size().y / 2});
@@ -223,7 +225,7 @@ TEST_F(RoomScene, TheHandLiesWhollyOnTheScreen)
     const platform::Camera& camera = engine.camera();
     for (std::string hand : {"0", "0:1:2:3:4:5:6", "0:1:2:3:4:5:6:7:8:9:10:11:12:13:14:15:16:17:18:19:20:21:22:23"}) {
         show(game(hand));
-        auto cards = RoomPlay::live(room->mineKoloda);
+        auto cards = RoomPlay::present_nodes(room->mineKoloda);
         ASSERT_FALSE(cards.empty());
         for (Node* card : cards) {
             Vec2 low = card->local_to_world({-card->size().x / 2, 0});
@@ -248,7 +250,7 @@ TEST_F(RoomScene, TheOpeningDealOfSixSeatsArrives)
     for (int i = 0; i < 50 * 60 && room->razdacha; ++i)
         engine.step(0.02);
     EXPECT_FALSE(room->razdacha) << "every back of the deal arrives";
-    auto dealt = RoomPlay::live(room->mineKoloda);
+    auto dealt = RoomPlay::present_nodes(room->mineKoloda);
     ASSERT_EQ(dealt.size(), 6u);
     engine.step(0.02);
     // The deal lays its cards on the canvas first; in the hand they show at the hand's size, as
@@ -259,6 +261,30 @@ TEST_F(RoomScene, TheOpeningDealOfSixSeatsArrives)
     Node& laid = engine.instantiate(*room->Koloda52[0], engine.find("OurKoloda"));
     for (Node* card : dealt)
         EXPECT_NEAR(height(*card), height(laid), 1e-4) << card->name();
+}
+
+// The server gives the first move of a game the deal's time on top, so the move's time runs once
+// the hand has arrived: the scene's deal ends within it at every table size.
+TEST_F(RoomScene, TheOpeningDealEndsWithinTheTimeTheServerAddsToTheFirstMove)
+{
+    for (int seats = 2; seats <= 6; ++seats) {
+        engine.load_scene(2);
+        engine.step(0.02);
+        room = engine.find("Main Camera Room")->get_component<RoomPlay>();
+        core::Tables t = game("0:1:2:3:4:5");
+        t.MaxPlayersOnTable = t.PlayersNow = seats;
+        t.playerKarts.resize(static_cast<std::size_t>(seats), "6:7:8:9:10:11");
+        t.bito_pl.resize(static_cast<std::size_t>(seats), false);
+        t.Can_Play = true;
+        show(t);
+        ASSERT_TRUE(room->razdacha);
+        double dealt = 0;
+        const double allowed = std::chrono::duration<double>(core::opening_deal_time(seats)).count();
+        for (; dealt < allowed + 5 && room->razdacha; dealt += 0.02)
+            engine.step(0.02);
+        EXPECT_FALSE(room->razdacha);
+        EXPECT_LE(dealt, allowed) << seats << " seats";
+    }
 }
 
 TEST_F(RoomScene, TheResultsScreenComesToItsEnd)
@@ -332,9 +358,9 @@ protected:
     int shown(int index)
     {
         int seen = 0;
-        auto table_cards = RoomPlay::live(room->CartsOnStol);
+        auto table_cards = RoomPlay::present_nodes(room->CartsOnStol);
         for (const auto* list : {&room->CartsOnStol, &room->BitoCarts})
-            for (Node* card : RoomPlay::live(*list))
+            for (Node* card : RoomPlay::present_nodes(*list))
                 if (room->index_of_name(card->name()) == index && !table::CardFlights::veiled(*card))
                     ++seen;
         Node* stol = engine.find("STOL");
@@ -351,7 +377,7 @@ protected:
     Node* laid(int index)
     {
         for (const auto* list : {&room->CartsOnStol, &room->BitoCarts})
-            for (Node* card : RoomPlay::live(*list))
+            for (Node* card : RoomPlay::present_nodes(*list))
                 if (room->index_of_name(card->name()) == index)
                     return card;
         return nullptr;
@@ -460,9 +486,177 @@ TEST_F(ServedBout, NoAttackGoesOntoAnEmptyHand)
     show(t);
     EXPECT_EQ(room->cartsOponents[1], 0) << "an empty hand holds no card";
     endpoints.at(0)->sent.clear();
-    Node* card = RoomPlay::live(room->mineKoloda).front();
+    Node* card = RoomPlay::present_nodes(room->mineKoloda).front();
     room->InHand = card;
     room->OnStol_Bool = true;
     EXPECT_FALSE(room->SendKart(-1));
     EXPECT_TRUE(sent().empty());
+}
+
+// ---- At a glance: what the player reads lies under nothing else -----------------------------------
+
+namespace {
+
+struct Box {
+    Vec2 lo, hi;
+};
+
+// The rectangle a node covers in the world, turned as it lies.
+Box box_of(const Node& node)
+{
+    const Vec2 size = node.size(), pivot = node.pivot();
+    const float x0 = -size.x * pivot.x, x1 = size.x * (1 - pivot.x);
+    const float y0 = -size.y * pivot.y, y1 = size.y * (1 - pivot.y);
+    Box box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (Vec2 corner : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}}) {
+        Vec2 at = node.local_to_world(corner);
+        box.lo = {std::min(box.lo.x, at.x), std::min(box.lo.y, at.y)};
+        box.hi = {std::max(box.hi.x, at.x), std::max(box.hi.y, at.y)};
+    }
+    return box;
+}
+
+bool overlap(const Box& a, const Box& b)
+{
+    return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
+}
+
+class AtAGlance : public RoomScene {
+protected:
+    // A six-seat game with the local player's skill deck, `hand` in the hand, six cards on the
+    // table and the stock with its trump, once the opening deal has come to its end.
+    void six_seats(std::string hand)
+    {
+        session().anim = "pk";
+        room->SynsListPlayers(R"({"ListOnStol":[{"Name":"vasya"},{"Name":"a"},{"Name":"b"},{"Name":"c"},{"Name":"d"},{"Name":"e"}]})");
+        core::Tables t = game(std::move(hand));
+        t.MaxPlayersOnTable = t.PlayersNow = 6;
+        t.playerKarts.resize(6, "30:31:32:33:34:35");
+        t.bito_pl.resize(6, false);
+        t.Can_Play = true;
+        t.kozr = 8;
+        show(t);
+        for (int i = 0; i < 50 * 60 && room->razdacha; ++i)
+            engine.step(0.02);
+        t.carts_onStol = "24:25:26:27:28:29";
+        show(t);
+        engine.step(0.02);
+    }
+
+    Node& named(const char* name)
+    {
+        // Hidden panels too.
+        Node* node = engine.find(name);
+        if (!node)
+            node = engine.find("ALL")->find_child(name);
+        EXPECT_TRUE(node) << name;
+        return *node;
+    }
+
+    // Everything an opponent's place shows: the place, its card count, its turn bar, its fan.
+    std::vector<std::pair<std::string, Box>> places()
+    {
+        std::vector<std::pair<std::string, Box>> out;
+        for (auto& place : room->Avatars) {
+            if (!place || !place->active_self())
+                continue;
+            out.emplace_back(place->name(), box_of(*place));
+            for (std::size_t child : {RoomPlay::kPlaceCount, RoomPlay::kPlaceTurnBar})
+                out.emplace_back(place->name() + " child " + std::to_string(child), box_of(*place->child(child)));
+            Node* fan = place->child(0);
+            for (std::size_t i = 0; i < fan->child_count(); ++i)
+                out.emplace_back(place->name() + " fan", box_of(*fan->child(i)));
+        }
+        return out;
+    }
+
+    std::vector<std::pair<std::string, Box>> table_cards()
+    {
+        std::vector<std::pair<std::string, Box>> out;
+        for (Node* card : RoomPlay::present_nodes(room->CartsOnStol))
+            out.emplace_back("table card " + card->name(), box_of(*card));
+        return out;
+    }
+
+    void expect_clear(const Node& panel, const std::vector<std::pair<std::string, Box>>& others)
+    {
+        Box mine = box_of(panel);
+        for (const auto& [name, box] : others)
+            EXPECT_FALSE(overlap(mine, box)) << panel.name() << " lies over " << name;
+    }
+};
+
+} // namespace
+
+TEST_F(AtAGlance, TheHandStaysClearOfTheButtonsAndTheSigns)
+{
+    for (std::string hand : {"0:1:2:3:4:5", "0:1:2:3:4:5:6:7:8:9:10:11:12:13:14:15:16:17:18:19:20:21:22:23"}) {
+        six_seats(hand);
+        std::vector<std::pair<std::string, Box>> around;
+        for (const char* name : {scenes::kTakeButton, scenes::kDoneButton, "SkillGive", "SkillTake",
+                                 scenes::kSkillOpenButton, "MyAvatar", "TrumpSign", "Rybaxa"})
+            around.emplace_back(name, box_of(named(name)));
+        around.emplace_back("the trump", box_of(*room->KozurInGame1));
+        EXPECT_TRUE(named("SkillGive").active_self() && named(scenes::kSkillOpenButton).active_self());
+        auto cards = RoomPlay::present_nodes(room->mineKoloda);
+        ASSERT_FALSE(cards.empty());
+        // A picked-up card pushes its neighbours 100 of the hand's units aside.
+        const Node& hand_node = named("OurKoloda");
+        const float push = 100 * hand_node.scale().x * engine.find("Canvas")->scale().x;
+        for (Node* card : cards) {
+            Box box = box_of(*card);
+            box.lo.x -= push;
+            box.hi.x += push;
+            for (const auto& [name, other] : around)
+                EXPECT_FALSE(overlap(box, other)) << card->name() << " of " << cards.size() << " reaches " << name;
+        }
+    }
+}
+
+TEST_F(AtAGlance, TheSkillStripAndTheMoveLogLieOverNothingTheyShouldNot)
+{
+    six_seats("0:1:2:3:4:5");
+    auto hand = [&] {
+        std::vector<std::pair<std::string, Box>> out;
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
+            out.emplace_back("hand card " + card->name(), box_of(*card));
+        return out;
+    };
+    auto named_boxes = [&](std::initializer_list<const char*> names) {
+        std::vector<std::pair<std::string, Box>> out;
+        for (const char* name : names)
+            out.emplace_back(name, box_of(named(name)));
+        return out;
+    };
+    ASSERT_EQ(std::count_if(room->Avatars.begin(), room->Avatars.end(), [](auto& p) { return p->active_self(); }), 5)
+        << "the five places of a six-seat table show";
+
+    Node& strip = named(scenes::kSkillPanel);
+    strip.set_active(true);
+    engine.step(0.02);
+    for (const auto& others : {places(), table_cards(), hand(),
+                               named_boxes({scenes::kTakeButton, scenes::kDoneButton, "SkillGive", "SkillTake",
+                                            "BITOSTOL", "TrumpSign", "cheyxod", "timer"})})
+        expect_clear(strip, others);
+    EXPECT_FALSE(overlap(box_of(*strip.find_child("Title")), box_of(*strip.find_child("Close"))))
+        << "the close button cuts the title";
+    strip.set_active(false);
+
+    tap(engine, named(scenes::kMoveLogOpenButton));
+    Node& log = named(scenes::kMoveLogPanel);
+    ASSERT_TRUE(log.active_self());
+    std::vector<std::pair<std::string, Box>> markers;
+    for (auto& marker : room->types)
+        if (marker->active_self())
+            markers.emplace_back(marker->name(), box_of(*marker));
+    EXPECT_EQ(markers.size(), 3u);
+    std::vector<std::pair<std::string, Box>> stock{{"the trump", box_of(*room->KozurInGame1)}};
+    for (const auto& others : {places(), table_cards(), hand(), markers, stock,
+                               named_boxes({"Rybaxa", "KolvoCart", "TrumpSign", scenes::kMoveLogOpenButton})})
+        expect_clear(log, others);
+    EXPECT_FALSE(overlap(box_of(*log.find_child("Title")), box_of(*log.find_child("Close"))));
+
+    // The trump's sign lies clear of the stock and the trump card it tells about.
+    for (const auto& others : {stock, named_boxes({"Rybaxa", "KolvoCart"})})
+        expect_clear(named("TrumpSign"), others);
 }

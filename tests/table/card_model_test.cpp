@@ -105,6 +105,14 @@ TEST(Seats, TheNextDefenderIsTwoAfterTheAttacker)
     EXPECT_EQ(next_defender(1, 7, 9), 9);
 }
 
+TEST(Seats, TheNextDefenderSkipsSeatsThatAreOut)
+{
+    const std::vector<int> seat_two_out{2}, seat_one_out{1};
+    EXPECT_EQ(next_defender(0, 3, 9, seat_two_out), 0) << "3 seats: defender 1, then seat 0 again";
+    EXPECT_EQ(next_defender(0, 4, 9, seat_one_out), 3) << "4 seats: defender 2, then seat 3";
+    EXPECT_EQ(next_defender(0, 4, 9, seat_two_out), 3) << "4 seats: defender 1, then seat 3";
+}
+
 TEST(Layouts, FanByHandSizeAndTableByCardCount)
 {
     struct Case {

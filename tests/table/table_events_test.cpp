@@ -15,18 +15,7 @@ namespace {
 
 class Events : public TableFixture {
 protected:
-    core::Tables start(int seats = 2)
-    {
-        std::string list = R"({"ListOnStol":[)";
-        for (int s = 0; s < seats; ++s)
-            list += std::string(s ? "," : "") + R"({"Name":"p)" + std::to_string(s) + R"(","Friends":""})";
-        room->SynsListPlayers(list + "]}");
-        core::Tables t = running_table(seats);
-        for (auto& hand : t.playerKarts)
-            hand = "0:1:2:3";
-        sync(t);
-        return t;
-    }
+    core::Tables start(int seats = 2) { return start_game(seats); }
     void notify(std::string text) { client->dispatch_notification(text); }
     Node* label(int seat) { return room->Posleds[static_cast<std::size_t>(seat)]->child(2); }
 };
@@ -84,6 +73,28 @@ TEST_F(Events, ADiscardAndAHandOutStartTheirFlights)
     EXPECT_EQ(room->razracha, (std::vector<std::string>{"1!2", "0!3"}));
     EXPECT_EQ(room->razKol, 5);
     EXPECT_EQ(room->lareka.size(), 5u);
+}
+
+TEST_F(Events, AHandOutThatReplacesAnotherLeavesNoBackOfIt)
+{
+    start(2);
+    notify("GiveCartsFor:1!3-0!3");
+    engine.advance(0.1, 0.02);
+    ASSERT_TRUE(room->razdachaCarts) << "the first hand-out still flies";
+    std::vector<platform::Ref<Node>> first = room->lareka;
+    ASSERT_EQ(first.size(), 6u);
+
+    notify("GiveCartsFor:0!2");
+    engine.step(0.02);
+    for (const auto& back : first)
+        EXPECT_FALSE(back) << "a back of the replaced hand-out is gone";
+    ASSERT_EQ(room->lareka.size(), 2u);
+    std::vector<platform::Ref<Node>> second = room->lareka;
+
+    engine.advance(5, 0.02);
+    EXPECT_FALSE(room->razdachaCarts);
+    for (const auto& back : second)
+        EXPECT_FALSE(back) << "a back of the hand-out that ended is gone";
 }
 
 TEST_F(Events, EveryThrownCardFliesAndACoveringCardsTargetIsLookedUp)
@@ -159,6 +170,29 @@ TEST_F(Events, SentAwayLoadsTheMainMenuThroughTheLoader)
     EXPECT_TRUE(room->LoadScreen->active_self());
     engine.advance(0.2, 0.01);
     EXPECT_EQ(engine.scene_index(), 1);
+}
+
+TEST_F(Events, WhyTheSeatWasTakenIsKeptForTheMenu)
+{
+    // The server's profile says why, then "GoAwatPls!!": the plate shows it here, the menu again.
+    core::Player me;
+    me.Name = "vasya";
+    me.Alert = "Вы не нажали «ГОТОВ» вовремя, и место за столом освободилось.";
+    std::vector<std::uint8_t> payload;
+    ASSERT_TRUE(core::append_record(payload, me).ok());
+    session().Scene = "room";
+    client->receive(payload);
+    EXPECT_TRUE(room->refusal_text->active_self());
+    notify("GoAwatPls!!");
+    EXPECT_EQ(session().farewell, me.Alert);
+
+    // A refusal shown long before is not brought up again.
+    fresh_room();
+    client->receive(payload);
+    session().farewell.clear();
+    engine.advance(5, 0.02);
+    notify("GoAwatPls!!");
+    EXPECT_TRUE(session().farewell.empty());
 }
 
 TEST_F(Events, ANewTableIsEnteredOnlyAfterTheResultsScreenEnds)

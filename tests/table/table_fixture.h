@@ -104,11 +104,41 @@ protected:
         room->SynsStol(snapshot);
     }
 
+    // A game under way at `seats`, as the server opens it: the people ("p0", "p1", …), then the
+    // running table with four cards in every hand.
+    core::Tables start_game(int seats)
+    {
+        seat_players(seats);
+        core::Tables t = running_table(seats);
+        for (auto& hand : t.playerKarts)
+            hand = "0:1:2:3";
+        sync(t);
+        return t;
+    }
+
+    // Players "p0", "p1", … in the table's seats, as the players' list names them.
+    void seat_players(int seats)
+    {
+        std::string people = R"({"ListOnStol":[)";
+        for (int s = 0; s < seats; ++s)
+            people += std::string(s ? "," : "") + R"({"Name":"p)" + std::to_string(s) + R"("})";
+        room->SynsListPlayers(people + "]}");
+    }
+
+    // The hand's card of that name; nullptr when the hand does not hold it.
+    Node* hand_card(std::string_view name)
+    {
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
+            if (card_name_of(card->name()) == name)
+                return card;
+        return nullptr;
+    }
+
     // The names of a list of card objects, without their "(Clone)".
     static std::vector<std::string> names(const std::vector<platform::Ref<Node>>& cards)
     {
         std::vector<std::string> out;
-        for (Node* card : RoomPlay::live(cards))
+        for (Node* card : RoomPlay::present_nodes(cards))
             out.emplace_back(card_name_of(card->name()));
         return out;
     }

@@ -32,10 +32,10 @@ protected:
         engine.step(0.02);  // the cards and zones start
     }
 
-    Node* hand_card(std::size_t i) { return RoomPlay::live(room->mineKoloda).at(i); }
+    Node* hand_card(std::size_t i) { return RoomPlay::present_nodes(room->mineKoloda).at(i); }
     Node* hand_named(std::string_view name)
     {
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             if (card_name_of(card->name()) == name)
                 return card;
         return nullptr;
@@ -237,4 +237,121 @@ TEST_F(Hand, TheTransferAreaReportsTheCardOverIt)
     EXPECT_TRUE(room->OnStol_Bool);
     lift();
     EXPECT_EQ(sent(), (std::vector<std::string>{"PerevodKart:" + std::to_string(index36("9k")) + ":17:1"}));
+}
+
+// ---- The hand under a resting finger --------------------------------------------------------------
+
+namespace {
+
+class RestingFinger : public Hand {
+protected:
+    // The hand of the last deal less, or more, some cards, as the server's next snapshot has it.
+    void hand_becomes(std::string hand)
+    {
+        core::Tables t = snapshot;
+        t.playerKarts[0] = std::move(hand);
+        sync(t);
+        engine.step(0.02);
+    }
+    std::vector<float> xs()
+    {
+        std::vector<float> out;
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
+            out.push_back(card->local_position().x);
+        return out;
+    }
+    std::vector<float> fan(std::size_t cards)
+    {
+        std::vector<float> out;
+        for (std::size_t i = 0; i < cards; ++i)
+            out.push_back(fan_x(static_cast<int>(cards), i));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(RestingFinger, TheHandDoesNotMoveUnderAPressedFinger)
+{
+    deal("0:1:2:3:4:5");
+    Node* pressed = hand_card(4);
+    Node* right = hand_card(5);
+    const float right_home = right->get_component<teststipt>()->pois.x;
+    press(*pressed);
+    const Vec2 finger = m_finger;
+    const Vec3 at = pressed->local_position();
+    hand_becomes("0:2:3:4:5");  // a card played before leaves the hand meanwhile
+    EXPECT_EQ(room->mineKoloda.size(), 5u);
+    ASSERT_EQ(room->InHand.get(), pressed) << "the card in the finger is the same card";
+    ASSERT_FALSE(pressed->destroy_requested());
+    EXPECT_EQ(pressed->local_position(), at) << "and stays where the finger holds it";
+    EXPECT_FLOAT_EQ(right->get_component<teststipt>()->pois.x, right_home) << "the others keep their homes";
+    EXPECT_EQ(engine.hit_test(finger), pressed);
+
+    // Once the finger has gone the fan closes up.
+    drag_to({6, 4});
+    lift();
+    for (int i = 0; i < 200 && pressed->get_component<teststipt>()->ok; ++i)
+        engine.step(1.0 / 60);
+    engine.step(0.02);
+    auto now = xs(), want = fan(5);
+    ASSERT_EQ(now.size(), want.size());
+    for (std::size_t i = 0; i < now.size(); ++i)
+        EXPECT_NEAR(now[i], want[i], 1e-2) << "card " << i;
+}
+
+TEST_F(RestingFinger, AMouseOverTheHandHoldsItWhileItLosesCardsOnly)
+{
+    deal("0:1:2:3:4:5");
+    Node* under = hand_card(3);
+    const Vec2 mouse = screen_of(grip_of(*under));
+    engine.pointer_move(-1, mouse);
+    engine.step(0.02);
+    const auto before = xs();
+    hand_becomes("0:1:3:4:5");
+    EXPECT_EQ(engine.hit_test(engine.camera().screen_to_world(mouse)), under) << "the card under the mouse stays";
+    std::vector<float> kept = before;
+    kept.erase(kept.begin() + 2);
+    EXPECT_EQ(xs(), kept);
+
+    engine.pointer_move(-1, {2, 2});  // off the hand
+    engine.step(0.02);
+    engine.step(0.02);
+    auto now = xs(), want = fan(5);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        EXPECT_NEAR(now[i], want[i], 1e-2) << "card " << i;
+
+    // Cards coming into the hand are laid out with it at once, mouse or not.
+    engine.pointer_move(-1, screen_of(grip_of(*hand_card(1))));
+    engine.step(0.02);
+    hand_becomes("0:1:2:3:4:5:6");
+    now = xs();
+    want = fan(7);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        EXPECT_NEAR(now[i], want[i], 1e-2) << "card " << i;
+}
+
+TEST_F(Hand, ACardDroppedAnywhereOnTheFeltIsPlayedAndOneDroppedOnTheHandGoesHome)
+{
+    deal("1:2:3", "10");  // 7♠ in the hand, 7♥ on the table
+    Node* canvas = engine.find("Canvas");
+    // Right of the laid card, where the next ones would lie; and left of it, by the trump.
+    for (Vec2 on_felt : {Vec2{800, 300}, Vec2{-900, 300}, Vec2{300, -500}}) {
+        forget_sent();
+        Node* card = hand_named("7p");
+        ASSERT_TRUE(card);
+        press(*card);
+        drag_to(canvas->local_to_world(on_felt));
+        EXPECT_TRUE(room->OnStol_Bool) << on_felt.x << ", " << on_felt.y;
+        lift();
+        EXPECT_EQ(sent(), (std::vector<std::string>{"AddKartInRoom:1:17:0:1"})) << on_felt.x << ", " << on_felt.y;
+        engine.advance(3, 0.02);  // no snapshot came: it flies home
+    }
+    forget_sent();
+    Node* card = hand_named("7p");
+    press(*card);
+    drag_to(canvas->local_to_world({-150, -1250}));  // back over the hand
+    EXPECT_FALSE(room->OnStol_Bool);
+    lift();
+    EXPECT_TRUE(sent().empty());
 }

@@ -33,7 +33,7 @@ protected:
     std::vector<Entry> entries() const
     {
         std::vector<Entry> out;
-        for (Node* n : RoomPlay::live(list->prefs))
+        for (Node* n : RoomPlay::present_nodes(list->prefs))
             out.push_back({n->name(), n->child(0)->text()->text, n->local_position().y, n->button()->interactable,
                            n->child(0)->color().r == 1 && n->child(0)->color().g == 0});
         return out;

@@ -255,8 +255,8 @@ TEST_F(Loop, TheOpeningDealEndsWithTheFirstSixCardsInTheHand)
     EXPECT_EQ(seats_served.count(0), 6u) << "the first seat gets six";
     EXPECT_EQ(seats_served.count(1), 5u);
     EXPECT_EQ(seats_served.count(2), 7u) << "the last seat gets the rest";
-    EXPECT_TRUE(RoomPlay::live(room->lareka).empty());
-    auto hand = RoomPlay::live(room->mineKoloda);
+    EXPECT_TRUE(RoomPlay::present_nodes(room->lareka).empty());
+    auto hand = RoomPlay::present_nodes(room->mineKoloda);
     ASSERT_EQ(hand.size(), 6u);
     for (std::size_t i = 0; i < hand.size(); ++i) {
         EXPECT_EQ(hand[i]->parent()->name(), "OurKoloda");
@@ -297,7 +297,7 @@ TEST_F(Loop, AHandOutFliesEveryBackToItsOwnRecipientInOrder)
         EXPECT_LE(platform::distance(last[i], {place.x, place.y + 400, 0}), 258.01f) << "back " << i;
     }
     engine.step(0.02);
-    EXPECT_TRUE(RoomPlay::live(room->lareka).empty()) << "the backs go when the hand-out ends";
+    EXPECT_TRUE(RoomPlay::present_nodes(room->lareka).empty()) << "the backs go when the hand-out ends";
     EXPECT_EQ(room->razWho, -1);
 }
 
@@ -337,7 +337,7 @@ TEST_F(Loop, ASpecialThrowSendsTheCardOnLandingFromTheThrowersClientOnly)
     EXPECT_FALSE(room->MineStol->active_self()) << "a snapshot does not bring the hand back mid-throw";
     engine.advance(4.5, 0.02);
     EXPECT_TRUE(room->MineStol->active_self()) << "the throw's end does";
-    EXPECT_EQ(RoomPlay::live(room->mineKoloda).size(), 3u);
+    EXPECT_EQ(RoomPlay::present_nodes(room->mineKoloda).size(), 3u);
     EXPECT_TRUE(sent().empty()) << "another player's throw is sent by that player";
 
     room->start_routine(room->AnimationKinut(0, 7, "zz"));
@@ -393,6 +393,8 @@ TEST_F(Loop, StockAndTrumpFollowTheCardsLeft)
         EXPECT_EQ(room->KozurInGame1->active_self(), c.trump) << c.left;
         EXPECT_EQ(room->GameMast->active_self(), c.icon) << c.left;
         EXPECT_EQ(room->mast, "k");
+        EXPECT_TRUE(room->trump_sign->active_self()) << "the trump's sign shows the whole game: " << c.left;
+        EXPECT_EQ(room->trump_sign->child(0)->image()->sprite, "suit_k");
     }
     EXPECT_EQ(room->GameMast->image()->sprite, "suit_k");
     EXPECT_EQ(room->KolvoCart->text()->text, "0");
@@ -421,7 +423,12 @@ TEST_F(Loop, TwoTrumpsChangeTheSuitWhenTheStockRunsOut)
         EXPECT_EQ(room->mast, c.suit) << c.left;
         EXPECT_EQ(room->KozurInGame1->active_self(), c.first) << c.left;
         EXPECT_EQ(room->KozurInGame2->active_self(), c.second) << c.left;
+        EXPECT_EQ(room->trump_sign->child(0)->image()->sprite, std::string("suit_") + c.suit) << "the trump in force";
     }
+    t.GameOver = true;
+    sync(t);
+    room->table_step();
+    EXPECT_FALSE(room->trump_sign->active_self()) << "no trump once the game is over";
 }
 
 TEST_F(Loop, TintsSkillButtonsAndTheWaitingRoom)
@@ -435,13 +442,17 @@ TEST_F(Loop, TintsSkillButtonsAndTheWaitingRoom)
     EXPECT_EQ(room->Posleds[2]->color(), (platform::Color{1, 0, 0, 0.8588235f}));
 
     EXPECT_FALSE(room->SkillGive->button()->interactable) << "\"def\" has no skills";
+    EXPECT_FALSE(room->SkillGive->active_self() || room->SkillTake->active_self())
+        << "and shows no skill buttons that would stand there blank";
     session().anim = "pk";
     t.cheyxos = 0;
     t.Who_Deffense = 1;
     sync(t);
     room->table_step();
+    EXPECT_TRUE(room->SkillGive->active_self() && room->SkillTake->active_self());
     EXPECT_TRUE(room->SkillGive->button()->interactable);
     EXPECT_FALSE(room->SkillTake->button()->interactable);
+    EXPECT_EQ(room->SkillTake->child(0)->color().a, 1) << "an unavailable skill still says its name";
     room->OpenKidSkill(0);
     room->table_step();
     EXPECT_EQ(room->SkillGive->child(0)->color(), (platform::Color{0, 1, 0, 1})) << "armed: green";

@@ -20,6 +20,25 @@ protected:
         winer->start_routine(winer->FuckOff({}, place, std::to_string(stake), seats, win, draw));
     }
     std::string text(const platform::Ref<Node>& n) { return n->text() ? n->text()->text : ""; }
+    // A fresh room whose game at `seats` ends with `finishers` (empty: a draw); the scene started
+    // with 1000 coins and a stake of `stake` held by the server meanwhile.
+    void end_game(int seats, int stake, const std::vector<int>& finishers)
+    {
+        session().last_profile = core::Player{};
+        session().last_profile->Monets = 1000;
+        session().MineHowInRoom = stake;
+        session().ToNextLvl = 5000;
+        fresh_room();
+        core::Tables t = running_table(seats);
+        sync(t);
+        t.GameOver = true;
+        t.Table_Win = finishers;
+        if (finishers.empty()) {
+            t.Table_Win = {0, 1};
+            t.Who_Win = -2;
+        }
+        sync(t);
+    }
     // Runs until the display ends, noting every text the coin counter showed.
     std::vector<std::string> run_to_end(const platform::Ref<Node>& counter, double seconds = 120)
     {
@@ -63,10 +82,10 @@ TEST_F(Results, TheHeadlinesFollowTheOutcomeAndTheTableSize)
         EXPECT_EQ(text(winer->WhatWrong), c.headline) << c.seats;
         EXPECT_EQ(text(winer->ButText), c.button) << c.seats;
         EXPECT_EQ(text(winer->WhatLose), c.money) << c.seats;
-        if (!c.win && !c.draw) {
+        if (!c.win) {
             engine.advance(0.45, 1.0 / 60);
             for (auto& star : winer->Stars)
-                EXPECT_FALSE(star->active_self()) << "a loss lights no star";
+                EXPECT_FALSE(star->active_self()) << "a loss or a draw lights no star";
             EXPECT_FALSE(winer->over) << "and showers no coins";
             EXPECT_TRUE(winer->InfoPanel->active_self()) << "the counters show at once";
             continue;
@@ -255,27 +274,16 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        session().last_profile = core::Player{};
-        session().last_profile->Monets = 1000;
-        session().MineHowInRoom = c.stake;
-        session().ToNextLvl = 5000;
-        fresh_room();
         video->make_ready(winer->placement);
-        core::Tables t = running_table(c.seats);
-        sync(t);
-        t.GameOver = true;
-        t.Table_Win = c.finishers;
-        if (c.finishers.empty()) {
-            t.Table_Win = {0, 1};
-            t.Who_Win = -2;
-        }
-        sync(t);
+        end_game(c.seats, c.stake, c.finishers);
         core::Player settled;
         settled.Monets = c.after;
         room->ApllyOtvet(settled);
         engine.advance(1.0, 1.0 / 60);
         ASSERT_TRUE(winer->panel->active_self());
         EXPECT_EQ(winer->OfferButton->active_self(), c.offered);
+        EXPECT_EQ(winer->HomeButton->local_position().x == 0, !c.offered)
+            << "the menu button stands in the middle when it stands alone";
         if (!c.offered)
             continue;
         EXPECT_TRUE(winer->OfferButton->button()->interactable) << "a video is ready";
@@ -329,4 +337,91 @@ TEST_F(Results, AVideoSkippedOrWithoutAConnectionAsksForNothing)
     winer->Offer();
     engine.advance(0.1, 1.0 / 60);
     EXPECT_FALSE(winer->offer_claimed());
+}
+
+// Stars, the coin shower and the fanfare celebrate a win that paid; everything else opens
+// straight onto the figures.
+TEST_F(Results, OnlyAWinThatPaidIsCelebrated)
+{
+    struct Case {
+        const char* what;
+        int seats, stake;
+        std::vector<int> finishers;  // Who_Win -2 for a draw when empty
+        int after;
+        bool celebrated;
+    };
+    const Case cases[] = {
+        {"a win that paid", 2, 100, {0}, 1100, true},
+        {"a win at a free table", 2, 0, {0}, 1000, false},
+        {"a prize place that only returned the stake", 6, 100, {1, 2, 0}, 1000, false},
+        {"a draw", 2, 100, {}, 1000, false},
+        {"a loss", 2, 100, {1}, 900, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& played = static_cast<platform::HeadlessAudio&>(engine.audio()).played;
+        played.clear();
+        end_game(c.seats, c.stake, c.finishers);
+        engine.advance(0.1, 1.0 / 60);
+        core::Player settled;  // comes a moment after the end of the game
+        settled.Monets = c.after;
+        room->ApllyOtvet(settled);
+        engine.advance(0.6, 1.0 / 60);
+        ASSERT_TRUE(winer->panel->active_self());
+        bool starred = std::any_of(winer->Stars.begin(), winer->Stars.end(), [](auto& s) { return s->active_self(); });
+        EXPECT_EQ(starred, c.celebrated);
+        EXPECT_EQ(winer->over, c.celebrated) << "the coin shower";
+        EXPECT_EQ(std::count(played.begin(), played.end(), winer->Fereverk) > 0, c.celebrated);
+        EXPECT_EQ(winer->InfoPanel->active_self(), !c.celebrated) << "the figures show at once otherwise";
+    }
+}
+
+// The panel says where the player finished and how far the level has come, lies over the whole
+// table (what was laid on it after the scene was built too) and leads on with its main button.
+TEST_F(Results, ThePanelShowsTheGamesFiguresOverTheWholeTable)
+{
+    struct Case {
+        int seats;
+        std::vector<int> finishers;
+        bool draw;
+        const char* place;
+    };
+    for (const Case& c : {Case{2, {0}, false, "1 из 2"}, Case{2, {1}, false, "2 из 2"},
+                          Case{4, {2, 0}, false, "2 из 4"}, Case{4, {1, 2, 3}, false, "4 из 4"},
+                          Case{3, {0, 1}, true, "ничья"}}) {
+        session().MineHowInRoom = 100;
+        session().NowPoints = 250;
+        session().ToNextLvl = 1000;
+        session().lvl = 3;
+        fresh_room();
+        core::Tables t = running_table(c.seats);
+        t.carts_onStol = "4";
+        sync(t);
+        room->BitoCart();  // the last bout's backs go to the discard pile, on the canvas
+        engine.advance(0.1, 1.0 / 60);
+        t.carts_onStol = "";
+        t.GameOver = true;
+        t.Table_Win = c.finishers;
+        t.Who_Win = c.draw ? -2 : 0;
+        sync(t);
+        engine.advance(0.1, 1.0 / 60);
+        EXPECT_EQ(text(winer->place_text), c.place) << c.seats;
+        EXPECT_EQ(text(winer->level_line), "Уровень 3");
+        EXPECT_NEAR(winer->level_bar->image()->fill_amount, 0.25f, 1e-4);
+
+        Node* canvas = engine.find("Canvas");
+        Node* holder = engine.find("GameOver");
+        ASSERT_EQ(holder->parent(), canvas);
+        // A hand-out that comes with the end lays its backs on the canvas after the panel opened.
+        room->VudachaCarts({"0!2", "1!1"});
+        engine.advance(0.1, 1.0 / 60);
+        for (std::size_t i = holder->sibling_index() + 1; i < canvas->child_count(); ++i)
+            EXPECT_EQ(canvas->child(i)->name(), "LoadScreen") << "only the loader lies over the results";
+        EXPECT_GT(canvas->child_count(), 4u) << "the discard's and the hand-out's backs are on the canvas";
+
+        // The way on is the largest button of the panel.
+        Node* next = winer->ButtonStop.get();
+        for (Node* other : {winer->OfferButton.get(), engine.find(scenes::kHomeButton)})
+            EXPECT_GT(next->size().x * next->size().y, other->size().x * other->size().y);
+    }
 }

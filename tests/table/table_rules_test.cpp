@@ -46,10 +46,7 @@ protected:
     {
         fresh_room();
         session().yourNumver = p.me;
-        std::string people = R"({"ListOnStol":[)";
-        for (int s = 0; s < p.seats; ++s)
-            people += std::string(s ? "," : "") + R"({"Name":"p)" + std::to_string(s) + R"("})";
-        room->SynsListPlayers(people + "]}");
+        seat_players(p.seats);
         core::Tables t = running_table(p.seats);
         t.Type = p.type;
         sync(t);  // the waiting room: places and the 36-card deck
@@ -77,14 +74,6 @@ protected:
         sync(t);
         room->table_step();
         forget_sent();
-    }
-
-    Node* hand_card(std::string_view name)
-    {
-        for (Node* card : RoomPlay::live(room->mineKoloda))
-            if (card_name_of(card->name()) == name)
-                return card;
-        return nullptr;
     }
 
     // Holds the named hand card over the table and lets it go.

@@ -71,8 +71,8 @@ TEST_F(Sync, AnEmptyTableRemovesEveryCardAndTheRestOfTheSnapshotStillApplies)
     t.Who_Deffense = 0;
     sync(t);
     engine.step(0.01);
-    EXPECT_TRUE(RoomPlay::live(room->CartsOnStol).empty());
-    EXPECT_TRUE(RoomPlay::live(room->BitoCarts).empty());
+    EXPECT_TRUE(RoomPlay::present_nodes(room->CartsOnStol).empty());
+    EXPECT_TRUE(RoomPlay::present_nodes(room->BitoCarts).empty());
     EXPECT_EQ(room->CartsOnTable, (std::vector<std::string>{""}));
     EXPECT_EQ(names(room->mineKoloda).size(), 4u);
     EXPECT_EQ(text(room->timer), "12");
@@ -114,7 +114,7 @@ TEST_F(Sync, CoveringCardsLieOnTheCardTheyCover)
 
     sync(with_table("9:18", "0:1:2", name36(9) + "!10"));
     engine.step(0.01);
-    EXPECT_EQ(RoomPlay::live(room->BitoCarts).size(), 1u);
+    EXPECT_EQ(RoomPlay::present_nodes(room->BitoCarts).size(), 1u);
     EXPECT_EQ(room->CartsOnStol[1]->child_count(), 0u) << "each pair shows one covering card";
 
     sync(with_table("9:18", "0:1:2", "x"));
@@ -127,7 +127,7 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
 {
     sync(with_table("", "0:1:2:3:4:5:6:7:8"));
     std::vector<float> xs;
-    for (Node* card : RoomPlay::live(room->mineKoloda)) {
+    for (Node* card : RoomPlay::present_nodes(room->mineKoloda)) {
         xs.push_back(card->local_position().x);
         EXPECT_FLOAT_EQ(card->local_position().y, -350);
         EXPECT_EQ(card->tag(), "Cart");
@@ -137,11 +137,15 @@ TEST_F(Sync, TheHandIsLaidOutAsAFanWhenItChanges)
         EXPECT_NEAR(xs[i], fan_x(9, i), 1e-2) << "card " << i;
 
     Node* first = room->mineKoloda[0].get();
+    Node* last = room->mineKoloda[8].get();
     sync(with_table("", ":0:1:2:3:4:5:6:7:8:"));
     EXPECT_EQ(room->mineKoloda[0].get(), first) << "leading and trailing ':' change nothing";
     sync(with_table("", "0:1"));
-    EXPECT_EQ(room->mineKoloda.size(), 2u);
-    EXPECT_TRUE(first->destroy_requested());
+    ASSERT_EQ(room->mineKoloda.size(), 2u);
+    EXPECT_TRUE(last->destroy_requested()) << "a card gone from the hand goes from the screen";
+    EXPECT_EQ(room->mineKoloda[0].get(), first) << "a card that stays is the same card";
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(room->mineKoloda[i]->local_position().x, fan_x(2, i), 1e-2) << "laid afresh: card " << i;
 }
 
 TEST_F(Sync, TheHandShowsSortedUnlessThisDeviceKeepsTheServersOrder)
@@ -209,6 +213,13 @@ TEST_F(Sync, TheReadyButtonWaitsForAFullTableAndComesBackAfterSomebodyLeaves)
     t.PlayersNow = 2;
     sync(t);
     EXPECT_TRUE(room->ReadyBut->active_self()) << "a table that filled again asks again";
+
+    // Seated back at a game under way (a lost connection): the table's answer asks for no ready.
+    fresh_room();
+    sync(running_table());
+    room->setTextKolvoPl("2", "2");
+    EXPECT_FALSE(room->ReadyBut->active_self());
+    EXPECT_FALSE(room->ButtonInvioteFriend->active_self());
 }
 
 TEST_F(Sync, PlacesAreAssignedOnceWhenTheTableIsFull)
@@ -311,13 +322,34 @@ TEST_F(Sync, StatusLabelsShowDoneAndKeepAnAnnouncedTake)
 
 TEST_F(Sync, RuleFlagsShowAsMarkersAndReachTheSession)
 {
+    // Who throws in is shown only where it makes a difference: at 2 and 3 seats every other seat
+    // is the defender's neighbour.
+    struct Case {
+        int seats;
+        const char* type;
+        std::vector<bool> shown;
+    };
+    for (const Case& c : {Case{4, "0:1:0", {true, false, false, true, true, false}},
+                          Case{6, "1:0:1", {false, true, true, false, false, true}},
+                          Case{2, "0:0:0", {true, false, false, false, true, false}},
+                          Case{3, "0:1:0", {true, false, false, false, true, false}}}) {
+        core::Tables t = running_table(c.seats);
+        t.Type = c.type;
+        sync(t);
+        std::vector<bool> shown;
+        for (auto& marker : room->types)
+            shown.push_back(marker->active_self());
+        EXPECT_EQ(shown, c.shown) << c.seats << " seats, " << c.type;
+        // The trumps' marker takes the row of the one left out, so no gap shows.
+        const float trumps = room->types[4]->local_position().y, throw_in = room->types[2]->local_position().y;
+        if (c.seats >= 4)
+            EXPECT_LT(trumps, throw_in) << c.seats;
+        else
+            EXPECT_FLOAT_EQ(trumps, throw_in) << c.seats;
+    }
     core::Tables t = with_table("");
     t.Type = "0:1:0";
     sync(t);
-    std::vector<bool> shown;
-    for (auto& marker : room->types)
-        shown.push_back(marker->active_self());
-    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true, true, false}));
     EXPECT_FALSE(room->Perevodnoi);
     EXPECT_TRUE(room->AllPodkit);
     t.Type = "1:0:1";
@@ -339,7 +371,7 @@ TEST_F(Sync, TheOpeningDealStartsOnceAndShowsTheTrump)
     EXPECT_NEAR(room->lareka[0]->size().x, 140.8f, 1e-3);
     EXPECT_NEAR(room->lareka[0]->size().y, 197.3f, 1e-3);
     EXPECT_EQ(room->MineKoloda, "0:1:2:3:4:5");
-    EXPECT_TRUE(RoomPlay::live(room->mineKoloda).empty()) << "the hand shows when the deal ends";
+    EXPECT_TRUE(RoomPlay::present_nodes(room->mineKoloda).empty()) << "the hand shows when the deal ends";
     ASSERT_TRUE(room->KozurInGame1);
     EXPECT_EQ(room->KozurInGame1->image()->sprite, "12b");
     EXPECT_TRUE(room->KozurInGame1->active_self());
@@ -392,6 +424,9 @@ TEST_F(Sync, PeopleDesignAndSeatedCount)
     EXPECT_EQ(room->Rybashxa->image()->sprite, "pr");
     EXPECT_EQ(room->StolImg->image()->sprite, "stol2");
 
+    core::Tables waiting = running_table();  // the count asks for ready at a table that waits
+    waiting.nachalo = false;
+    sync(waiting);
     room->setTextKolvoPl("1", "2");
     EXPECT_EQ(room->KolvoPlayersText->text()->text, "Количество игроков в комнате 1/2");
     EXPECT_FALSE(room->ReadyBut->active_self());

@@ -50,7 +50,7 @@ protected:
         core::Tables t = running_table();
         t.playerKarts = {"0:1:2", "3:4"};
         sync(t);
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             card->get_component<CartScript>()->set_enabled(true);
         engine.step(0.02);
     }
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(PointerForm, HoveringLiftsTheCardAndPushesItsNeighboursLeavingPutsItBack)
 {
-    auto hand = RoomPlay::live(room->mineKoloda);
+    auto hand = RoomPlay::present_nodes(room->mineKoloda);
     Vec3 home = hand[1]->local_position();
     float left = hand[0]->local_position().x, right = hand[2]->local_position().x;
     engine.pointer_move(-1, screen_of(*hand[1]));
@@ -78,7 +78,7 @@ TEST_F(PointerForm, HoveringLiftsTheCardAndPushesItsNeighboursLeavingPutsItBack)
     EXPECT_FLOAT_EQ(hand[0]->local_position().x, left);
     EXPECT_FALSE(room->InHand);
     engine.advance(0.3, 0.02);
-    auto laid = RoomPlay::live(room->mineKoloda);
+    auto laid = RoomPlay::present_nodes(room->mineKoloda);
     ASSERT_EQ(laid.size(), 3u) << "the hand is read back from \"OurKoloda\"'s children, the first one left out";
     EXPECT_FLOAT_EQ(laid[0]->local_position().x, -300);
 }

@@ -50,7 +50,8 @@ public:
     void tick();
     // Whether the pilot, back in the menu, looks for a table; on at the start, off once a table
     // has been entered. The program turns it on again for each further game.
-    void seek_table(bool seek = true) { m_seeking = seek; }
+    enum class Seeking { Table, Nothing };
+    void seek_table(Seeking seeking = Seeking::Table) { m_seeking = seeking == Seeking::Table; }
 
     // ---- What happened -------------------------------------------------------------------------
     LobbyStage stage() const { return m_stage; }

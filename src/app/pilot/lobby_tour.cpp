@@ -63,7 +63,8 @@ bool touch(platform::Engine& engine, const Node& control)
     return true;
 }
 
-LobbyTour::LobbyTour(platform::Engine& engine, LobbyTourOptions options) : m_engine(engine), m_options(std::move(options))
+LobbyTour::LobbyTour(LobbyTourOptions options, std::function<bool()> may_act)
+    : m_options(std::move(options)), m_may_act(std::move(may_act))
 {
 }
 
@@ -71,6 +72,11 @@ std::string LobbyTour::summary() const
 {
     return "bought=" + m_bought + " chosen=" + m_chosen + " friends=" + std::to_string(m_friends) +
            " preset=" + std::to_string(m_preset);
+}
+
+void LobbyTour::start()
+{
+    start_routine(tour());
 }
 
 void LobbyTour::fail(std::string why)
@@ -81,57 +87,116 @@ void LobbyTour::fail(std::string why)
     m_failure = std::move(why);
 }
 
-void LobbyTour::advance(Step next, bool picture)
+void LobbyTour::next_step(Picture picture)
 {
-    m_step = next;
-    m_step_started = m_engine.time();
-    m_picture = m_picture || picture;
-    if (picture)
+    m_step_started = engine().time();
+    if (picture == Picture::Take) {
+        m_picture = true;
         pause(1.0);  // the picture is taken before the next touch changes the panel
+    }
 }
 
-bool LobbyTour::waited_too_long() const { return m_engine.time() - m_step_started > m_options.answer_seconds; }
+bool LobbyTour::waited_too_long() const { return engine().time() - m_step_started > m_options.answer_seconds; }
 
-void LobbyTour::pause(double seconds) { m_next_action = m_engine.time() + seconds; }
+void LobbyTour::pause(double seconds) { m_next_action = engine().time() + seconds; }
 
-void LobbyTour::tick()
+bool LobbyTour::tap(Node* control)
 {
-    if (failed() || finished() || m_engine.scene_index() != 1 || m_engine.time() < m_next_action)
-        return;
-    lobby::MainScript* menu = menu_of(m_engine);
-    if (!menu)
-        return;
-    const core::Player& me = menu->MineInfo;
-    auto tap = [this](Node* control) {
-        if (!control || !touch(m_engine, *control))
-            return false;
-        pause(kAfterTap);
-        return true;
-    };
-    auto tap_named = [&](const char* name) { return tap(m_engine.find(name)); };
-    // A notice (a refused purchase, an invitation) lies over everything: read, then closed.
-    if (Node* notice = m_engine.find("ALERT_PANEL"); notice && m_step != Step::Profile) {
-        platform::log("lobby tour: notice: ", me.Alert);
-        tap(notice->find_child(scenes::kAlertClose));
-        return;
-    }
-    if (Node* hint = m_engine.find("InfoPanel")) {
-        tap(hint->find_child(scenes::kHintClose));
-        return;
-    }
-    lobby::OwnedItems owned = lobby::owned_items_of(me);
+    if (!control || !touch(engine(), *control))
+        return false;
+    pause(kAfterTap);
+    return true;
+}
 
-    switch (m_step) {
-    case Step::Profile:
-        if (!me.Name.empty())
-            advance(Step::OpenShop);
-        return;
-    case Step::OpenShop:
-        if (shown(menu->Shop) && on_page(m_engine, 1))
-            return advance(Step::Buy);
-        tap_named("ShopButton");
-        return;
-    case Step::Buy: {
+lobby::MainScript& LobbyTour::menu() { return *menu_of(engine()); }
+
+// --- Steps ----------------------------------------------------------------------------------------
+
+platform::Routine LobbyTour::turn()
+{
+    for (;;) {
+        co_await platform::next_frame();
+        platform::Engine& e = engine();
+        if (e.scene_index() != 1 || e.time() < m_next_action || !menu_of(e) || !m_may_act())
+            continue;
+        // A notice (a refused purchase, an invitation) lies over everything: read, then closed.
+        if (Node* notice = e.find("ALERT_PANEL"); notice && m_profile_seen) {
+            platform::log("lobby tour: notice: ", menu().MineInfo.Alert);
+            tap(notice->find_child(scenes::kAlertClose));
+            continue;
+        }
+        if (Node* hint = e.find("InfoPanel")) {
+            tap(hint->find_child(scenes::kHintClose));
+            continue;
+        }
+        co_return;
+    }
+}
+
+platform::Routine LobbyTour::until(std::function<bool()> done, std::function<void()> act, Picture picture)
+{
+    for (;;) {
+        co_await turn();
+        if (done()) {
+            next_step(picture);
+            co_return;
+        }
+        act();
+    }
+}
+
+platform::Routine LobbyTour::tap_until(std::function<Node*()> control)
+{
+    for (;;) {
+        co_await turn();
+        if (tap(control())) {
+            next_step();
+            co_return;
+        }
+    }
+}
+
+platform::Routine LobbyTour::answer(std::function<bool()> arrived, std::string failure, Picture picture)
+{
+    for (;;) {
+        co_await turn();
+        if (arrived()) {
+            next_step(picture);
+            co_return;
+        }
+        if (waited_too_long()) {
+            fail(failure);
+            co_return;
+        }
+    }
+}
+
+// --- The tour -------------------------------------------------------------------------------------
+// Each step is built before it is awaited: g++ 12 destroys what a co_await expression's lambdas
+// capture twice (docs/engine.md).
+
+platform::Routine LobbyTour::tour()
+{
+    auto profile = until([this] { return !menu().MineInfo.Name.empty(); }, [] {});
+    co_await profile;
+    m_profile_seen = true;
+    for (auto part : {&LobbyTour::shop, &LobbyTour::inventory, &LobbyTour::friends, &LobbyTour::settings}) {
+        co_await (this->*part)();
+        if (failed())
+            co_return;
+    }
+    m_done = true;
+}
+
+platform::Routine LobbyTour::shop()
+{
+    auto shop_open = until([this] { return shown(menu().Shop) && on_page(engine(), 1); },
+                           [this] { tap(engine().find("ShopButton")); });
+    co_await shop_open;
+    for (;;) {
+        co_await turn();
+        const core::Player& me = menu().MineInfo;
+        const lobby::OwnedItems owned = lobby::owned_items_of(me);
         // The cheapest deck cosmetic, other than "def", that the balance covers and is not owned.
         const core::CatalogueItem* pick = nullptr;
         for (const core::CatalogueItem& item : core::catalogue_items()) {
@@ -143,168 +208,166 @@ void LobbyTour::tick()
             if (!pick || item.price < pick->price)
                 pick = &item;
         }
-        if (!pick)
-            return advance(Step::CloseShop, true);
-        Node* entry = menu->Shop->find_descendant(pick->id);
+        if (!pick) {
+            next_step(Picture::Take);
+            break;
+        }
+        Node* entry = menu().Shop->find_descendant(pick->id);
         Node* buy = entry ? entry->find_child(scenes::kBuyButton) : nullptr;
-        if (!buy)
-            return fail("the shop has no buy button for \"" + std::string(pick->id) + "\"");
+        if (!buy) {
+            fail("the shop has no buy button for \"" + std::string(pick->id) + "\"");
+            co_return;
+        }
         if (!buy->button() || !buy->button()->interactable)
-            return;  // a purchase on its way, or the profile not in yet
+            continue;  // a purchase on its way, or the profile not in yet
         if (tap(buy)) {
             m_bought = pick->id;
-            advance(Step::AwaitPurchase);
+            next_step();
+            auto purchase = answer([this] { return holds(lobby::owned_items_of(menu().MineInfo).kolods, m_bought); },
+                                   "no profile owning \"" + m_bought + "\" arrived", Picture::Take);
+            co_await purchase;
+            if (failed())
+                co_return;
+            break;
         }
-        return;
     }
-    case Step::AwaitPurchase:
-        if (holds(owned.kolods, m_bought))
-            return advance(Step::CloseShop, true);
-        if (waited_too_long())
-            fail("no profile owning \"" + m_bought + "\" arrived");
-        return;
-    case Step::CloseShop:
-        if (!shown(menu->Shop))
-            return advance(Step::OpenInventory);
-        tap(menu->back2.get());
-        return;
-    case Step::OpenInventory:
-        if (shown(menu->Inventory) && on_page(m_engine, 1))
-            return advance(m_bought == "none" ? Step::AvatarsTab : Step::ChooseDeck);
-        tap_named("InventoryButton");
-        return;
-    case Step::ChooseDeck:
-        if (tap(menu->Inventory->find_descendant(m_bought)))
-            advance(Step::AwaitDeck);
-        return;
-    case Step::AwaitDeck:
-        if (me.Koloda == m_bought) {
-            m_chosen = m_bought;
-            return advance(Step::AvatarsTab);
-        }
-        if (waited_too_long())
-            fail("no profile choosing \"" + m_bought + "\" arrived");
-        return;
-    case Step::AvatarsTab:
-        if (tap(menu->Inventory->find_descendant(scenes::kInventoryTabs[1])))
-            advance(Step::ChooseAvatar);
-        return;
-    case Step::ChooseAvatar: {
+    auto shop_closed = until([this] { return !shown(menu().Shop); }, [this] { tap(menu().back2.get()); });
+    co_await shop_closed;
+}
+
+platform::Routine LobbyTour::inventory()
+{
+    auto inventory_open = until([this] { return shown(menu().Inventory) && on_page(engine(), 1); },
+                                [this] { tap(engine().find("InventoryButton")); });
+    co_await inventory_open;
+    if (m_bought != "none") {
+        auto deck_tapped = tap_until([this] { return menu().Inventory->find_descendant(m_bought); });
+        co_await deck_tapped;
+        auto deck_chosen = answer([this] { return menu().MineInfo.Koloda == m_bought; },
+                                  "no profile choosing \"" + m_bought + "\" arrived", Picture::None);
+        co_await deck_chosen;
+        if (failed())
+            co_return;
+        m_chosen = m_bought;
+    }
+    auto avatars_tab = tap_until([this] { return menu().Inventory->find_descendant(scenes::kInventoryTabs[1]); });
+    co_await avatars_tab;
+    for (;;) {
+        co_await turn();
+        const core::Player& me = menu().MineInfo;
+        const lobby::OwnedItems owned = lobby::owned_items_of(me);
         auto other = std::find_if(owned.avatars.begin(), owned.avatars.end(),
                                   [&](const std::string& id) { return id != me.Avatar; });
-        if (other == owned.avatars.end())
-            return advance(Step::CloseInventory, true);
+        if (other == owned.avatars.end()) {
+            next_step(Picture::Take);
+            break;
+        }
         m_avatar_before = me.Avatar;
-        Node* e = menu->Inventory->find_descendant(*other + "avatarka");
-        if (tap(e))
-            advance(Step::AwaitAvatar);
-        return;
-    }
-    case Step::AwaitAvatar:
-        if (me.Avatar != m_avatar_before)
-            return advance(Step::CloseInventory, true);
-        if (waited_too_long())
-            fail("no profile with another avatar arrived");
-        return;
-    case Step::CloseInventory:
-        // A moment for the picture of the inventory before it closes.
-        if (!shown(menu->Inventory))
-            return advance(Step::OpenFriends);
-        tap(menu->back.get());
-        return;
-    case Step::OpenFriends:
-        if (shown(menu->Friend_Panel) && on_page(m_engine, 1))
-            return advance(m_options.friend_name.empty() ? Step::CloseFriends : Step::OpenSearch, m_options.friend_name.empty());
-        tap_named("FriendsButton");
-        return;
-    case Step::OpenSearch: {
-        auto* friends = menu->Friend_Panel->get_component<lobby::FriendsList>();
-        if (friends && shown(friends->PanelSerch))
-            return advance(Step::Search);
-        tap(menu->Friend_Panel->find_child(scenes::kOpenSearch));
-        return;
-    }
-    case Step::Search: {
-        auto* friends = menu->Friend_Panel->get_component<lobby::FriendsList>();
-        Node* input = friends ? friends->Saame.get() : nullptr;
-        if (!input || !input->text_input())
-            return fail("the friends panel has no search field");
-        if (input->text_input()->text() != m_options.friend_name) {
-            input->text_input()->set_text(m_options.friend_name);
-            pause(kAfterTap);
-            return;
+        if (tap(menu().Inventory->find_descendant(*other + "avatarka"))) {
+            next_step();
+            auto avatar_chosen = answer([this] { return menu().MineInfo.Avatar != m_avatar_before; },
+                                        "no profile with another avatar arrived", Picture::Take);
+            co_await avatar_chosen;
+            if (failed())
+                co_return;
+            break;
         }
-        if (tap(friends->SercBut.get()))
-            advance(Step::AwaitSearch);
-        return;
     }
-    case Step::AwaitSearch: {
-        auto* friends = menu->Friend_Panel->get_component<lobby::FriendsList>();
-        std::string info = friends && friends->InfoAb && friends->InfoAb->text() ? friends->InfoAb->text()->text : "";
-        if (info == lobby::FriendsList::kFound)
-            return advance(Step::Add);
-        if (info == lobby::FriendsList::kNotFound)
-            return fail("the player \"" + m_options.friend_name + "\" was not found");
-        if (waited_too_long())
-            fail("no answer to the search");
-        return;
-    }
-    case Step::Add: {
-        auto* friends = menu->Friend_Panel->get_component<lobby::FriendsList>();
-        if (tap(friends->addTo.get()))
-            advance(Step::AwaitFriend);
-        return;
-    }
-    case Step::AwaitFriend: {
-        auto* friends = menu->Friend_Panel->get_component<lobby::FriendsList>();
-        std::string wanted = core::lower_case(m_options.friend_name);
-        bool listed = friends && std::any_of(friends->Frinds.begin(), friends->Frinds.end(), [&](const core::Friend& f) {
-                          return core::lower_case(f.Name) == wanted;
-                      });
-        if (listed) {
-            pause(1.0);  // the item shows before the picture is taken
-            return advance(Step::CloseFriends, true);
+    auto inventory_closed = until([this] { return !shown(menu().Inventory); }, [this] { tap(menu().back.get()); });
+    co_await inventory_closed;
+}
+
+platform::Routine LobbyTour::friends()
+{
+    const bool looking = !m_options.friend_name.empty();
+    auto friends_open = until([this] { return shown(menu().Friend_Panel) && on_page(engine(), 1); },
+                              [this] { tap(engine().find("FriendsButton")); }, looking ? Picture::None : Picture::Take);
+    co_await friends_open;
+    const auto panel = [this] { return menu().Friend_Panel->get_component<lobby::FriendsList>(); };
+    if (looking) {
+        auto search_open = until([&panel] { return panel() && shown(panel()->PanelSerch); },
+                                 [this] { tap(menu().Friend_Panel->find_child(scenes::kOpenSearch)); });
+        co_await search_open;
+        for (;;) {
+            co_await turn();
+            Node* input = panel() ? panel()->Saame.get() : nullptr;
+            if (!input || !input->text_input()) {
+                fail("the friends panel has no search field");
+                co_return;
+            }
+            if (input->text_input()->text() != m_options.friend_name) {
+                input->text_input()->set_text(m_options.friend_name);
+                pause(kAfterTap);
+                continue;
+            }
+            if (tap(panel()->SercBut.get())) {
+                next_step();
+                break;
+            }
         }
-        if (waited_too_long())
-            fail("\"" + m_options.friend_name + "\" did not appear in the friends list");
-        return;
-    }
-    case Step::CloseFriends: {
-        if (auto* friends = menu->Friend_Panel->get_component<lobby::FriendsList>())
-            m_friends = static_cast<int>(friends->Frinds.size());
-        if (!shown(menu->Friend_Panel))
-            return advance(Step::OpenSettings);
-        tap(menu->Friend_Panel->find_child("Close"));
-        return;
-    }
-    case Step::OpenSettings:
-        if (shown(menu->Settings))
-            return advance(Step::Preset);
-        tap_named("SettingsButton");
-        return;
-    case Step::Preset: {
-        Node* preset = menu->Settings->find_child(scenes::kQualityPreset);
-        if (!preset || !preset->dropdown())
-            return fail("the settings have no quality preset");
-        preset->dropdown()->set_value(4);  // as a choice in the open list leaves it
-        pause(kAfterTap);
-        return advance(Step::Apply);
-    }
-    case Step::Apply:
-        if (tap(menu->Settings->find_child(scenes::kSettingsApply))) {
-            m_preset = m_engine.graphics().quality_level();
-            pause(1.0);
-            advance(Step::CloseSettings, true);
+        for (;;) {
+            co_await turn();
+            const std::string info =
+                panel() && panel()->InfoAb && panel()->InfoAb->text() ? panel()->InfoAb->text()->text : "";
+            if (info == lobby::FriendsList::kFound) {
+                next_step();
+                break;
+            }
+            if (info == lobby::FriendsList::kNotFound)
+                fail("the player \"" + m_options.friend_name + "\" was not found");
+            else if (waited_too_long())
+                fail("no answer to the search");
+            if (failed())
+                co_return;
         }
-        return;
-    case Step::CloseSettings:
-        if (!shown(menu->Settings) && on_page(m_engine, 0))
-            return advance(Step::Done);
-        tap(menu->Settings->find_child(scenes::kSettingsClose));
-        return;
-    case Step::Done:
-        return;
+        auto add_tapped = tap_until([&panel] { return panel()->addTo.get(); });
+        co_await add_tapped;
+        const std::string wanted = core::lower_case(m_options.friend_name);
+        auto friend_listed = answer(
+                        [&panel, &wanted] {
+                            const auto* list = panel();
+                            return list && std::any_of(list->Frinds.begin(), list->Frinds.end(),
+                                                       [&](const core::Friend& f) { return core::lower_case(f.Name) == wanted; });
+                        },
+                        "\"" + m_options.friend_name + "\" did not appear in the friends list", Picture::Take);
+        co_await friend_listed;
+        if (failed())
+            co_return;
     }
+    auto friends_closed = until(
+                     [this, &panel] {
+                         if (const auto* list = panel())
+                             m_friends = static_cast<int>(list->Frinds.size());
+                         return !shown(menu().Friend_Panel);
+                     },
+                     [this] { tap(menu().Friend_Panel->find_child("Close")); });
+    co_await friends_closed;
+}
+
+platform::Routine LobbyTour::settings()
+{
+    auto settings_open = until([this] { return shown(menu().Settings); }, [this] { tap(engine().find("SettingsButton")); });
+    co_await settings_open;
+    co_await turn();
+    Node* preset = menu().Settings->find_child(scenes::kQualityPreset);
+    if (!preset || !preset->dropdown()) {
+        fail("the settings have no quality preset");
+        co_return;
+    }
+    preset->dropdown()->set_value(4);  // as a choice in the open list leaves it
+    pause(kAfterTap);
+    next_step();
+    for (;;) {
+        co_await turn();
+        if (tap(menu().Settings->find_child(scenes::kSettingsApply))) {
+            m_preset = engine().graphics().quality_level();
+            next_step(Picture::Take);
+            break;
+        }
+    }
+    auto settings_closed = until([this] { return !shown(menu().Settings) && on_page(engine(), 0); },
+                                 [this] { tap(menu().Settings->find_child(scenes::kSettingsClose)); });
+    co_await settings_closed;
 }
 
 } // namespace durak::app

@@ -7,10 +7,15 @@
 // choices are left as a choice in the open list leaves them (Dropdown::set_value), typing with
 // TextInput::set_text, as the lobby pilot does.
 
-#include <optional>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/engine.h"
+
+namespace durak::lobby {
+class MainScript;
+}
 
 namespace durak::app {
 
@@ -19,14 +24,14 @@ struct LobbyTourOptions {
     double answer_seconds = 20;   // the longest wait for a server's answer before the tour fails
 };
 
-class LobbyTour {
+// A component on a persistent object: the tour is one routine, a step after another, that
+// touches at most one control a frame and only while `may_act` says the menu is the tour's (the
+// lobby pilot has signed in and closed what it knows to close).
+class LobbyTour final : public platform::ComponentOf<LobbyTour> {
 public:
-    LobbyTour(platform::Engine& engine, LobbyTourOptions options);
+    LobbyTour(LobbyTourOptions options, std::function<bool()> may_act);
 
-    // Touches at most one control; call after every Engine::step while the menu shows.
-    void tick();
-
-    bool finished() const { return m_step == Step::Done; }
+    bool finished() const { return m_done; }
     bool failed() const { return !m_failure.empty(); }
     const std::string& failure() const { return m_failure; }
     // "bought=ID chosen=ID friends=N preset=P", ID "none" when nothing was bought or chosen.
@@ -35,21 +40,41 @@ public:
     // friends, the settings); true once per panel.
     bool take_picture_moment() { return std::exchange(m_picture, false); }
 
-private:
-    enum class Step {
-        Profile, OpenShop, Buy, AwaitPurchase, CloseShop, OpenInventory, ChooseDeck, AwaitDeck, AvatarsTab,
-        ChooseAvatar, AwaitAvatar, CloseInventory, OpenFriends, OpenSearch, Search, AwaitSearch, Add, AwaitFriend,
-        CloseFriends, OpenSettings, Preset, Apply, CloseSettings, Done,
-    };
+    void start() override;
 
-    void advance(Step next, bool picture = false);
+private:
+    // Whether the end of a step shows a panel worth a picture.
+    enum class Picture { None, Take };
+
+    // The tour, and its parts in the order it takes them
+    platform::Routine tour();
+    platform::Routine shop();
+    platform::Routine inventory();
+    platform::Routine friends();
+    platform::Routine settings();
+
+    // Steps
+    // Resumes in the next frame in which the tour may touch a control, a notice or a hint over
+    // the menu closed first.
+    platform::Routine turn();
+    // Each turn, `act` until `done` holds; then the next step begins.
+    platform::Routine until(std::function<bool()> done, std::function<void()> act, Picture picture = Picture::None);
+    // Each turn, a tap on `control` until one lands; then the next step begins.
+    platform::Routine tap_until(std::function<platform::Node*()> control);
+    // Turns until the server's answer shows (`arrived`); the tour fails with `failure` when it
+    // takes longer than the options allow.
+    platform::Routine answer(std::function<bool()> arrived, std::string failure, Picture picture);
+    void next_step(Picture picture = Picture::None);
     void fail(std::string why);
     bool waited_too_long() const;
     void pause(double seconds);
+    bool tap(platform::Node* control);
+    lobby::MainScript& menu();
 
-    platform::Engine& m_engine;
     LobbyTourOptions m_options;
-    Step m_step = Step::Profile;
+    std::function<bool()> m_may_act;
+    bool m_done = false;
+    bool m_profile_seen = false; // notices before the first profile are the lobby pilot's
     std::string m_failure;
     std::string m_bought = "none";
     std::string m_chosen = "none";

@@ -6,6 +6,7 @@
 
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
+#include "core/move_legality.h"
 #include "core/seats.h"
 #include "scenes/room_scene.h"
 #include "scenes/room_specials.h"
@@ -26,11 +27,11 @@ namespace {
 constexpr int kFinger = 0;
 constexpr int kPressFrames = 10;     // frames a pressed card has to come into the hand's grip
 constexpr int kDragFrames = 40;      // frames the zones have to report the held card
-constexpr int kMaxAttackingCards = 6;
 
 struct Face {
     Node* card = nullptr;
     table::CardFace face;
+    core::Card value{};
 };
 
 std::optional<table::CardFace> face_of(const Node& card)
@@ -138,15 +139,35 @@ void TablePilot::tick()
             m_next_action = m_engine.time() + m_options.think_seconds;
         return;
     }
+    if (take_seat_back(*room) || looking_away())
+        return;
     Node* ready = room->ReadyBut.get();
     if (ready && ready->active_in_hierarchy() && tap(*ready)) {
-        wait_for_answer(*room, false);
+        wait_for_answer(*room, Sent::Command);
         return;
     }
     if (invite_friend(*room) || look_at_log(*room))
         return;
     if (ready_to_play(*room))
         act(*room);
+}
+
+bool TablePilot::looking_away() const
+{
+    return m_options.idle_after_first_move && m_idle == Idle::Away;
+}
+
+bool TablePilot::take_seat_back(RoomPlay& room)
+{
+    if (m_options.idle_after_first_move && m_idle == Idle::NotYet && m_stats.moves >= 1)
+        m_idle = Idle::Away;
+    Node* back = room.takeover_button.get();
+    if (!back || !room.takeover_panel || !room.takeover_panel->active_in_hierarchy() || !tap(*back))
+        return false;
+    ++m_stats.retook;
+    if (m_idle == Idle::Away)
+        m_idle = Idle::Back;
+    return true;
 }
 
 void TablePilot::on_new_table(RoomPlay& room)
@@ -204,7 +225,7 @@ bool TablePilot::ready_to_play(const RoomPlay& room) const
         return false;
     if (!room.MineStol || !room.MineStol->active_in_hierarchy())
         return false;
-    for (Node* card : RoomPlay::live(room.mineKoloda))
+    for (Node* card : RoomPlay::present_nodes(room.mineKoloda))
         if (auto* behaviour = card->get_component<table::teststipt>(); !behaviour || behaviour->ok)
             return false;  // a card is still on its way home
     return true;
@@ -221,10 +242,10 @@ std::string TablePilot::position_digest(const RoomPlay& room) const
     return digest;
 }
 
-void TablePilot::wait_for_answer(const RoomPlay& room, bool card_move)
+void TablePilot::wait_for_answer(const RoomPlay& room, Sent sent)
 {
     m_waiting = true;
-    m_waiting_card = card_move;
+    m_waiting_for = sent;
     m_digest_before = position_digest(room);
     m_waiting_since = m_engine.time();
     if (const core::ClientSript* client = connection(m_engine))
@@ -245,7 +266,7 @@ bool TablePilot::waiting(const RoomPlay& room)
     // The table did not change: the server refused the move, unless the link went away meanwhile
     // and the move never reached it (or its answer never came back).
     m_waiting = false;
-    if (m_waiting_card) {
+    if (m_waiting_for == Sent::CardMove) {
         --m_stats.moves;
         const core::ClientSript* client = connection(m_engine);
         const bool link_stayed = client && client->server != platform::kNoPeer && client->lost_at() < 0 &&
@@ -279,7 +300,7 @@ struct View {
     std::vector<Face> hand;
     std::vector<Node*> attacking;
     std::vector<Node*> unbeaten;
-    std::vector<std::string> ranks;  // of every card on the table, attacking and covering
+    std::vector<core::TablePair> bout;  // the attacking cards with their covers, as the move rules read them
     int covering = 0;
     bool open = false;
     std::string trump;
@@ -289,25 +310,25 @@ View read_view(const RoomPlay& room)
 {
     View v;
     v.trump = room.mast;
-    for (Node* card : RoomPlay::live(room.mineKoloda))
-        if (auto face = face_of(*card))
-            v.hand.push_back({card, *face});
-    std::sort(v.hand.begin(), v.hand.end(), [&](const Face& a, const Face& b) { return cheaper(a, b, v.trump); });
-    v.attacking = RoomPlay::live(room.CartsOnStol);
-    for (Node* card : v.attacking) {
-        v.ranks.emplace_back(table::rank_text(card->name()));
-        if (covered(*card)) {
-            ++v.covering;
-            for (std::size_t i = 0; i < card->child_count(); ++i)
-                v.ranks.emplace_back(table::rank_text(card->child(i)->name()));
-        } else {
-            v.unbeaten.push_back(card);
-        }
+    for (Node* card : RoomPlay::present_nodes(room.mineKoloda)) {
+        auto face = face_of(*card);
+        auto value = table::card_of(card->name());
+        if (face && value)
+            v.hand.push_back({card, *face, *value});
     }
+    std::sort(v.hand.begin(), v.hand.end(), [&](const Face& a, const Face& b) { return cheaper(a, b, v.trump); });
+    v.attacking = RoomPlay::present_nodes(room.CartsOnStol);
+    for (Node* card : v.attacking) {
+        if (covered(*card))
+            ++v.covering;
+        else
+            v.unbeaten.push_back(card);
+    }
+    v.bout = room.bout();
     int defender_cards = room.WhoDef >= 0 && room.WhoDef < static_cast<int>(room.cartsOponents.size())
                              ? room.cartsOponents[static_cast<std::size_t>(room.WhoDef)]
                              : 0;
-    v.open = defender_cards > static_cast<int>(v.unbeaten.size());
+    v.open = core::defender_can_face_another(static_cast<int>(v.unbeaten.size()), defender_cards);
     return v;
 }
 
@@ -316,7 +337,7 @@ View read_view(const RoomPlay& room)
 bool TablePilot::play_matching(RoomPlay& room)
 {
     View v = read_view(room);
-    if (!v.open || v.attacking.empty() || static_cast<int>(v.attacking.size()) >= kMaxAttackingCards)
+    if (!v.open || v.attacking.empty() || !core::room_for_another_attack(static_cast<int>(v.attacking.size())))
         return false;
     Node* stol = m_engine.find("STOL");
     if (!stol)
@@ -325,8 +346,7 @@ bool TablePilot::play_matching(RoomPlay& room)
     for (const Face& card : v.hand) {
         if (card.face.suit == v.trump)
             continue;  // trumps are kept
-        std::string rank = std::to_string(card.face.rank);
-        if (std::find(v.ranks.begin(), v.ranks.end(), rank) == v.ranks.end())
+        if (!core::rank_on_table(v.bout, card.value))
             continue;
         if (m_refused_keys.count(card.card->name() + "#play#" + digest))
             continue;
@@ -343,7 +363,7 @@ bool TablePilot::declare_done(RoomPlay& room)
         return false;  // nothing would be sent
     if (!tap_named(scenes::kDoneButton))
         return false;
-    wait_for_answer(room, false);
+    wait_for_answer(room, Sent::Command);
     return true;
 }
 
@@ -376,9 +396,8 @@ void TablePilot::throw_in(RoomPlay& room)
 {
     if (!room.CanPodkid)
         return;  // the attacker is not done yet
-    const int self = me(m_engine);
-    int seats = room.table.MaxPlayersOnTable;
-    bool allowed = room.AllPodkit || seats < 4 || core::is_live_neighbour(self, room.WhoDef, seats, room.table.Table_Win);
+    const bool allowed = core::may_throw_in(me(m_engine), room.Xod_Numb, room.WhoDef, room.table.MaxPlayersOnTable,
+                                            room.AllPodkit, room.table.Table_Win);
     if (allowed && play_matching(room))
         return;
     declare_done(room);
@@ -393,9 +412,8 @@ void TablePilot::defend(RoomPlay& room)
 
     Node* area = room.PerevodCart.get();
     if (area && area->active_in_hierarchy() && v.covering == 0) {
-        std::string_view rank = table::rank_text(v.attacking[0]->name());
         for (const Face& card : v.hand)
-            if (card.face.suit != v.trump && std::to_string(card.face.rank) == rank &&
+            if (card.face.suit != v.trump && core::transfer_matches(v.bout, card.value) &&
                 !m_refused_keys.count(card.card->name() + "#transfer#" + digest)) {
                 start_gesture(room, *card.card, Kind::Transfer, *area);
                 return;
@@ -418,7 +436,7 @@ void TablePilot::defend(RoomPlay& room)
         }
     }
     if (tap_named(scenes::kTakeButton))
-        wait_for_answer(room, false);
+        wait_for_answer(room, Sent::Command);
 }
 
 // ---- Skill throws and invitations ------------------------------------------------------------------------------
@@ -438,7 +456,7 @@ bool TablePilot::skill_from_strip(RoomPlay& room)
     if (!m_options.skill || m_skill_done || room.kolvoKin >= 1)
         return false;
     View v = read_view(room);
-    if (static_cast<int>(v.attacking.size()) >= kMaxAttackingCards)
+    if (!core::room_for_another_attack(static_cast<int>(v.attacking.size())))
         return false;
     if (Node* panel = m_engine.find(scenes::kSkillPanel)) {
         Node* strip = find_below(*panel, "Strip");
@@ -449,7 +467,7 @@ bool TablePilot::skill_from_strip(RoomPlay& room)
         if (first && tap(*first)) {
             ++m_stats.skill;
             m_skill_done = true;
-            wait_for_answer(room, false);
+            wait_for_answer(room, Sent::Command);
             return true;
         }
         // Nothing to tap: close the panel and play on.
@@ -670,7 +688,7 @@ void TablePilot::end_gesture(bool sent)
             m_skill_done = true;
         }
         if (room) {
-            wait_for_answer(*room, true);
+            wait_for_answer(*room, Sent::CardMove);
             m_waiting_key = key;
         }
     } else {

@@ -17,6 +17,10 @@
 //              Tied to one way per game, a game that never offered that way had none at all.
 //   invite:    (with TablePilotOptions::invite) once per table, while it waits for players: the
 //              invite button, the friend's entry, the panel's close button.
+//   takeover:  whenever the table says its bot plays the seat, the notice's "Вернуться в игру".
+//   idle:      (with TablePilotOptions::idle_after_first_move) after its first move of the run the
+//              pilot does nothing, as a player who looked away, until the table's bot takes the
+//              seat over; then it takes the seat back and plays on.
 //
 // The program owns the engine and the pilot; call tick() after every Engine::step. The pilot keeps
 // only weak references into the scene, so scene loads never leave it dangling. Its waits are on the
@@ -51,6 +55,7 @@ struct TablePilotStats {
     int skill = 0;     // skill throws sent (through the skill button or the skill panel)
     int invited = 0;   // invitations sent
     int offers = 0;    // results' offers taken: a video watched and the sum asked for
+    int retook = 0;    // seats taken back from the table's bot ("Вернуться в игру")
 };
 
 struct TablePilotOptions {
@@ -60,6 +65,7 @@ struct TablePilotOptions {
     bool skill = false;            // make one skill throw a game
     bool offer = false;            // take the results' offer whenever there is one
     std::string invite;            // invite this friend while the table waits; empty: nobody
+    bool idle_after_first_move = false;  // look away after the first move until the bot takes over
 };
 
 class TablePilot {
@@ -81,10 +87,11 @@ public:
     // With the offer option: the last game's results may still bring an offer to take.
     bool busy_with_offer() const;
     // "games=N won=W lost=L draw=D broken=B moves=M refused=R skill=S invited=I offers=O", for the program's
-    // summary line.
+    // summary line (which adds " retook=N" at its end: retook_summary).
     std::string summary() const;
     // The move log is open mid-game for a picture (once a run, in its first game); true once.
     bool take_picture_moment() { return std::exchange(m_picture, false); }
+    std::string retook_summary() const { return "retook=" + std::to_string(m_stats.retook); }
 
 private:
     enum class Kind : std::uint8_t { Play, Defend, Transfer };
@@ -116,6 +123,8 @@ private:
     bool invite_friend(table::RoomPlay& room);
     bool look_at_log(table::RoomPlay& room);
     bool take_offer();
+    bool take_seat_back(table::RoomPlay& room);
+    bool looking_away() const;
 
     void start_gesture(table::RoomPlay& room, platform::Node& card, Kind kind, platform::Node& target);
     void continue_gesture(table::RoomPlay& room);
@@ -125,7 +134,10 @@ private:
     bool tap_named(const char* name);
 
     std::string position_digest(const table::RoomPlay& room) const;
-    void wait_for_answer(const table::RoomPlay& room, bool card_move);
+    // What an action sent: a card move the table may leave unanswered (then counted as refused),
+    // or a button's command.
+    enum class Sent { Command, CardMove };
+    void wait_for_answer(const table::RoomPlay& room, Sent sent);
     bool waiting(const table::RoomPlay& room);
     platform::Vec2 screen(platform::Vec2 world) const;
 
@@ -140,7 +152,7 @@ private:
     std::set<std::string> m_refused_keys;   // card and position pairs the table refused
     double m_next_action = 0;
     bool m_waiting = false;                 // an action is out; the table has not answered yet
-    bool m_waiting_card = false;
+    Sent m_waiting_for = Sent::Command;
     std::string m_waiting_key;
     std::string m_digest_before;
     double m_waiting_since = 0;
@@ -157,6 +169,8 @@ private:
     double m_offer_seen_at = 0;
     double m_offer_pressed_at = 0;
     bool m_offer_done = false;
+    enum class Idle : std::uint8_t { NotYet, Away, Back };
+    Idle m_idle = Idle::NotYet;             // with idle_after_first_move: where the pilot's look is
 };
 
 } // namespace durak::app

@@ -200,5 +200,41 @@ TEST(DurakServerProgram, ListensWithFileAndEnvironmentSettingsAndStopsOnSigterm)
     EXPECT_TRUE(pump({&game}, [&] { return game.disconnected().has_value(); })) << "connections are closed";
 }
 
+std::string read_text(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(DurakServerProgram, ASecondProcessOnTheSameDatabaseRefusesToStartAndChangesNothing)
+{
+    TempDir dir;
+    const auto database = dir.path() / "accounts.sqlite3";
+    const std::vector<std::string> args = {"--db", database.string(), "--game", "127.0.0.1:0", "--entry",
+                                           "127.0.0.1:0"};
+    const std::vector<std::string> env = {"DURAK_GAME_KEY=LeaseGame", "DURAK_ENTRY_KEY=LeaseEntry"};
+    ServerProcess first(args, env);
+    ASSERT_NE(listening_ports(first.first_line()).game, 0);
+    // A game of the first server holds alice's stake.
+    AccountId alice = 0;
+    {
+        auto store = SqliteStore::open(database);
+        ASSERT_TRUE(store);
+        alice = *store->register_account("alice", "1");
+        ASSERT_TRUE(store->take_stake(alice, 300));
+    }
+
+    const auto log = dir.path() / "second.log";
+    ServerProcess second(args, env, log.string());
+    EXPECT_EQ(second.first_line(), "") << "it never listens";
+    EXPECT_EQ(second.stop(0), 1);
+    EXPECT_NE(read_text(log).find("another server process serves this database"), std::string::npos)
+        << read_text(log);
+    auto store = SqliteStore::open(database);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->load_profile(alice)->Monets, 700) << "the stake stays held for the first server's game";
+    EXPECT_EQ(first.stop(SIGTERM), 0);
+}
+
 } // namespace
 } // namespace durak::server::testing

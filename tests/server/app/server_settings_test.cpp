@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 
@@ -222,6 +224,20 @@ TEST_F(SettingsFile, TheStoreIsPostgresqlOrAFileAndTheLaterSourceWins)
     auto unnamed = read({"--game", "127.0.0.1:9000"});
     ASSERT_TRUE(unnamed);
     EXPECT_TRUE(effective_server_name(unnamed->settings).ends_with(":9000"));
+
+    // The default names two servers on one machine apart by their ports, and two whose ports the
+    // system picks by their processes; fixed ports give the same name at every start.
+    const auto name_of = [&](std::vector<std::string_view> flags) {
+        auto read_flags = read(flags);
+        EXPECT_TRUE(read_flags);
+        return read_flags ? effective_server_name(read_flags->settings) : std::string();
+    };
+    const std::string both = name_of({"--game", "127.0.0.1:9000", "--entry", "127.0.0.1:9001"});
+    EXPECT_TRUE(both.ends_with(":9001:9000")) << both;
+    EXPECT_EQ(name_of({"--game", "127.0.0.1:9000", "--entry", "127.0.0.1:9001"}), both);
+    EXPECT_NE(name_of({"--game", "127.0.0.1:9000", "--entry", "127.0.0.1:9002"}), both);
+    const std::string picked = name_of({"--game", "127.0.0.1:0", "--entry", "127.0.0.1:0"});
+    EXPECT_TRUE(picked.ends_with(":0:0:pid" + std::to_string(::getpid()))) << picked;
 
     auto refused = read({"--store", "postgresql://durak:hunter2@db/durak"});
     ASSERT_FALSE(refused);

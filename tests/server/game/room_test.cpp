@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace durak::server {
 namespace {
 
@@ -213,6 +215,68 @@ TEST_F(LobbyTest, TheGameHearsOfLeavesAndOfTheShutdown)
     EXPECT_EQ(coins(accounts[0]), 1000);
     EXPECT_EQ(coins(accounts[2]), 1000);
     EXPECT_TRUE(lobby.rooms().empty());
+}
+
+// A game whose next tick the test sets; each tick it hears clears it, as a timer that fired.
+class TimedGame final : public TableGame {
+public:
+    TimedGame(std::vector<std::string>& log, std::optional<MonotonicTime>& next) : m_log(log), m_next(next) {}
+    void on_command(Room&, int, const ParsedCommand&) override {}
+    void on_leave(Room&, int) override {}
+    void on_shutdown(Room&) override {}
+    void on_tick(Room& room, MonotonicTime now) override
+    {
+        m_log.push_back(std::to_string(room.code()) + "@" + std::to_string(now.count()));
+        m_next.reset();
+    }
+    std::optional<MonotonicTime> next_tick() const override { return m_next; }
+
+private:
+    std::vector<std::string>& m_log;
+    std::optional<MonotonicTime>& m_next;
+};
+
+TEST_F(LobbyTest, TablesAreTickedWhenTheirTimersAreDueAndTheNearestTimerIsKnown)
+{
+    std::vector<std::string> heard;
+    std::optional<MonotonicTime> first_next{100}, second_next{50};
+    const int first = std::get<int>(lobby.create_room(seat_for(0), request(2, "36", "0:0:0", "0")));
+    const int second = std::get<int>(lobby.create_room(seat_for(1), request(2, "36", "0:0:0", "0")));
+    lobby.find_room(first)->set_game(std::make_unique<TimedGame>(heard, first_next));
+    lobby.find_room(second)->set_game(std::make_unique<TimedGame>(heard, second_next));
+    EXPECT_EQ(lobby.next_deadline(), std::nullopt) << "a game set from outside is asked once rescheduled";
+    lobby.reschedule(first);
+    lobby.reschedule(second);
+    EXPECT_EQ(lobby.next_deadline(), MonotonicTime{50});
+
+    lobby.tick(MonotonicTime{49});
+    EXPECT_TRUE(heard.empty()) << "nobody is due yet";
+    lobby.tick(MonotonicTime{60});
+    EXPECT_EQ(heard, (std::vector<std::string>{std::to_string(second) + "@60"}));
+    EXPECT_EQ(lobby.next_deadline(), MonotonicTime{100}) << "asked again after its tick, the second waits for nothing";
+
+    // A timer set by a command moves the table's place in the queue, later or earlier.
+    first_next = MonotonicTime{300};
+    lobby.reschedule(first);
+    second_next = MonotonicTime{200};
+    lobby.reschedule(second);
+    EXPECT_EQ(lobby.next_deadline(), MonotonicTime{200});
+    heard.clear();
+    lobby.tick(MonotonicTime{300});
+    EXPECT_EQ(heard, (std::vector<std::string>{std::to_string(first) + "@300", std::to_string(second) + "@300"}))
+        << "both due: in the order of their codes";
+    EXPECT_EQ(lobby.next_deadline(), std::nullopt);
+
+    // A seat kept for a lost connection ends at its own time.
+    Room& running = *lobby.find_room(first);
+    running.set_state(RoomState::Running);
+    lobby.drop(seat_for(0).peer, MonotonicTime{300}, MonotonicTime{900});
+    EXPECT_EQ(lobby.next_deadline(), MonotonicTime{900});
+
+    lobby.leave(seat_for(1).peer);
+    heard.clear();
+    lobby.tick(MonotonicTime{1000});
+    EXPECT_TRUE(heard.empty()) << "a closed room is never ticked";
 }
 
 } // namespace

@@ -49,6 +49,33 @@ TEST(Settlement, ADrawReturnsTheStakesOfTheLastFinishersOnlyAndEarlierFinishersK
     }
 }
 
+TEST(Settlement, ABotsWinCountsForNobodyAndOnlyAFirstOwnWinPaysTheBonus)
+{
+    const GameSettlement won{200, 100, true};
+    const GameSettlement lost{0, 100, false};
+    const struct {
+        const char* what;
+        GameSettlement outcome;
+        bool by_bot;
+        std::int32_t wins_before;
+        std::int64_t coins;
+        bool counted;
+    } cases[] = {
+        {"a first own win", won, false, 0, 200 + kFirstWinBonus, true},
+        {"a later own win", won, false, 3, 200, true},
+        {"a first win the bot made", won, true, 0, 200, false},
+        {"a first loss", lost, false, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameSettlement outcome = c.by_bot ? finished_by_bot(c.outcome) : c.outcome;
+        outcome = with_first_win_bonus(outcome, c.wins_before);
+        EXPECT_EQ(outcome.coins_delta, c.coins);
+        EXPECT_EQ(outcome.won, c.counted);
+        EXPECT_EQ(outcome.points, 100) << "experience in every case";
+    }
+}
+
 TEST(Settlement, ExperienceDependsOnTheTableSizeOnly)
 {
     const int points[] = {100, 70, 60, 60, 30};

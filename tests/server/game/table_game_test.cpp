@@ -6,9 +6,12 @@
 #include "server/support/table_driver.h"
 
 #include "core/json_records.h"
+#include "core/opening_deal.h"
 #include "core/text_fields.h"
 #include "platform/log.h"
 #include "server/game/move_advisor.h"
+#include "server/game/settlement.h"
+#include "server/game/table_texts.h"
 #include "server/game/snapshot_text.h"
 
 #include <algorithm>
@@ -103,7 +106,8 @@ TEST_P(WholeGameTest, PlaysToGameOverAndSettlesInTheDatabase)
         const auto place = static_cast<std::size_t>(found - end.Table_Win.begin());
         const bool shares_draw = draw && place >= drawn_from;
         const bool won = listed && !shares_draw;
-        const int coins = shares_draw ? 1000 : 900 + (listed ? prizes[place] : 0);
+        // Every winner here wins a first game, which pays the bonus on top of the prize.
+        const int coins = shares_draw ? 1000 : 900 + (listed ? prizes[place] : 0) + (won ? kFirstWinBonus : 0);
         const PlayerProfile stored = stored_profile(names[static_cast<std::size_t>(seat)]);
         EXPECT_EQ(stored.Monets, coins) << "seat " << seat;
         EXPECT_EQ(stored.Pobed, won ? 1 : 0) << "seat " << seat;
@@ -119,8 +123,8 @@ TEST_P(WholeGameTest, PlaysToGameOverAndSettlesInTheDatabase)
         EXPECT_EQ(client.last_player()->Monets, coins);
         EXPECT_EQ(client.has_notice("Achivment:5"), won);
 
-        // The results' offer after a video: a winner's winnings once more, a loser's stake back, a
-        // shared draw nothing; once.
+        // The results' offer after a video: a winner's winnings once more (not the bonus), a
+        // loser's stake back, a shared draw nothing; once.
         const int offered = won ? std::max(0, prizes[place] - 100) : shares_draw ? 0 : 100;
         const std::string name = names[static_cast<std::size_t>(seat)];
         command(client, "ILookedReklama:" + name + ":game");
@@ -155,6 +159,22 @@ protected:
         settings.bots = false;
         settings.store.start_coins = 100'000;
         start_server();
+    }
+
+    // A two-seat game just dealt: who attacks, who defends, and their clients.
+    struct Duel {
+        int a;
+        int d;
+        ProtocolClient& attacker;
+        ProtocolClient& defender;
+    };
+    Duel start_duel()
+    {
+        open_table(players(2), TableSpec{2, 36, "0:0:0", 100});
+        ready_all();
+        const int a = rules().attacker();
+        const int d = rules().defender();
+        return {a, d, *seated[static_cast<std::size_t>(a)], *seated[static_cast<std::size_t>(d)]};
     }
 };
 
@@ -429,8 +449,10 @@ TEST_F(RejoinTest, ADroppedPlayerSignsInAgainAndFinishesItsGame)
     EXPECT_EQ(table().games_played(), 1);
     const int anna = stored_profile("anna").Monets;
     const int boris = stored_profile("boris").Monets;
-    EXPECT_EQ(anna + boris, 2000) << "settled as a game played to its end, nobody a leaver";
-    EXPECT_TRUE(anna == 1100 || boris == 1100 || (anna == 1000 && boris == 1000));
+    const bool drawn = anna == 1000 && boris == 1000;
+    EXPECT_EQ(anna + boris, drawn ? 2000 : 2000 + kFirstWinBonus)
+        << "settled as a game played to its end, nobody a leaver (a first win pays the bonus)";
+    EXPECT_TRUE(anna == 1100 + kFirstWinBonus || boris == 1100 + kFirstWinBonus || drawn);
 }
 
 TEST_F(RejoinTest, WhileAwayTheTablePlaysOnTimeOutsAndAfterTheGraceTheSeatIsALeaver)
@@ -497,16 +519,18 @@ TEST_F(TableProtocolTest, LeavingBeforeTheStartFreesTheSeat)
 TEST_F(TableProtocolTest, TheTimerCountsDownAndTheTablePlaysForWhoeverRunsOutOfTime)
 {
     platform::LogCapture log;
-    open_table(players(2), TableSpec{2, 36, "0:0:0", 100});
-    ready_all();
-    const int a = rules().attacker();
-    const int d = rules().defender();
-    ProtocolClient& attacker = *seated[static_cast<std::size_t>(a)];
-    ProtocolClient& defender = *seated[static_cast<std::size_t>(d)];
-    EXPECT_EQ(shown_seconds(*last_snapshot(attacker)), 30);
+    const Duel duel = start_duel();
+    const int a = duel.a;
+    const int d = duel.d;
+    ProtocolClient& attacker = duel.attacker;
+    ProtocolClient& defender = duel.defender;
+    // The first move's time starts once the opening deal has shown the hands (4.4 s at 2 seats).
+    const auto deal = core::opening_deal_time(2);
+    EXPECT_EQ(shown_seconds(*last_snapshot(attacker)), 35) << "34.4 s, shown in whole seconds up";
 
     // Once a second a snapshot, so the whole seconds count down.
-    for (int second : {29, 28, 27}) {
+    clock.advance(deal - 4s);
+    for (int second : {33, 32, 31, 30, 29, 28, 27}) {
         clock.advance(1s);
         ASSERT_TRUE(pump_until([&] { return shown_seconds(*last_snapshot(defender)) == second; })) << second;
     }
@@ -539,7 +563,105 @@ TEST_F(TableProtocolTest, TheTimerCountsDownAndTheTablePlaysForWhoeverRunsOutOfT
     ASSERT_TRUE(pump_until([&] { return !rules().table().empty(); }));
 }
 
+TEST_F(TableProtocolTest, ABotPlaysASeatAfterTwoTimeOutsUntilItsPlayerTakesItBack)
+{
+    platform::LogCapture log;
+    const Duel duel = start_duel();
+    const int a = duel.a;
+    ProtocolClient& attacker = duel.attacker;
+    const std::string taken_over = "BotPlaysFor:" + std::to_string(a) + ":on";
+    const std::string given_back = "BotPlaysFor:" + std::to_string(a) + ":off";
+    const std::string back = "IAmBack:" + room_text() + ":" + std::to_string(a);
+
+    // The attacker's first time-out plays a card, the defender's takes, the attacker's second
+    // declares done: from now on the table's bot plays the attacker, who is told so.
+    attacker.send_command(back);
+    settle(attacker);
+    EXPECT_TRUE(log.contains("refused \"IAmBack\": the table does not play for this seat")) << log.text();
+    clock.advance(core::opening_deal_time(2)); // the first move's time starts after the deal
+    for (int timeout = 0; timeout < 3; ++timeout)
+        clock.advance(30s), settle(attacker);
+    ASSERT_TRUE(pump_until([&] { return attacker.has_notice(taken_over); })) << log.text();
+    EXPECT_TRUE(table().played_by_server(a));
+    EXPECT_TRUE(notices_starting(duel.defender, "BotPlaysFor").empty()) << "told to the player it concerns";
+    // A client that opens the table again (its room scene reloaded) is told again.
+    command(attacker, "AboutMyroomPLs:" + room_text());
+    EXPECT_EQ(notices_starting(attacker, taken_over).size(), 2U);
+
+    // "Вернуться в игру": the seat is the player's at once, and the bot makes no move for it.
+    ASSERT_TRUE(pump_until([&] { return rules().table().empty() && rules().attacker() == a; }));
+    command(attacker, back);
+    ASSERT_TRUE(attacker.has_notice(given_back));
+    EXPECT_FALSE(table().played_by_server(a));
+    EXPECT_TRUE(last_snapshot(attacker)->nachalo) << "the snapshot comes with the notice";
+    clock.advance(3s);
+    settle(attacker);
+    EXPECT_TRUE(rules().table().empty()) << "the move waits for the player";
+    EXPECT_TRUE(log.contains("plays again; the bot leaves the seat")) << log.text();
+
+    // Two more time-outs in a row and the bot is back; a move of the player's own also takes the
+    // seat back.
+    clock.advance(30s), settle(attacker);
+    ASSERT_FALSE(rules().table().empty());
+    clock.advance(30s), settle(attacker);  // the defender's take
+    clock.advance(30s), settle(attacker);  // the attacker's done
+    ASSERT_TRUE(pump_until([&] { return notices_starting(attacker, taken_over).size() == 3; })) << log.text();
+    ASSERT_TRUE(pump_until([&] { return rules().table().empty() && rules().attacker() == a; }));
+    const Card card = rules().hand(a).front();
+    play(a, Move{MoveKind::Play, card, {}});
+    EXPECT_EQ(notices_starting(attacker, given_back).size(), 2U);
+    EXPECT_FALSE(table().played_by_server(a));
+}
+
+TEST_F(TableProtocolTest, AGameTheBotFinishedPaysThePlaceButCountsNoWin)
+{
+    open_table(players(2), TableSpec{2, 24, "0:0:0", 100});
+    ready_all();
+    // Nobody plays: after two time-outs each the bots play both seats to the end.
+    for (int step = 0; step < 2000 && table().games_played() == 0; ++step) {
+        clock.advance(1s);
+        settle(*seated[0]);
+    }
+    ASSERT_EQ(table().games_played(), 1);
+    const PlayerProfile anna = stored_profile("anna");
+    const PlayerProfile boris = stored_profile("boris");
+    EXPECT_EQ(anna.Pobed + boris.Pobed, 0) << "the bot's win is nobody's";
+    EXPECT_EQ(anna.Monets + boris.Monets, 200'000) << "the place is paid, no first-win bonus";
+    for (ProtocolClient* client : seated) {
+        ASSERT_TRUE(pump_until([&] { return client->has_notice("TakeRoomRespon:OK"); }));
+        EXPECT_FALSE(client->has_notice("Achivment:5")) << "no achievement for the bot's win";
+    }
+}
+
 // --- After a game ---------------------------------------------------------------------------------
+
+TEST_F(TableProtocolTest, TheReadyDeadlineIsToldAndItsPassingSaysWhyTheSeatIsGone)
+{
+    open_table(players(2), TableSpec{2, 24, "0:0:0", 100});
+    ready_all();
+    ASSERT_TRUE(play_to_the_end(3));
+    ProtocolClient& anna = *seated[0];
+    ASSERT_TRUE(pump_until([&] { return anna.has_notice("TakeRoomRespon:OK"); }));
+
+    // The reloaded room asks for its table: the answer tells the seconds left to press ready.
+    command(anna, "AboutMyroomPLs:" + room_text());
+    EXPECT_TRUE(anna.has_notice("ReadyWait:60")) << ::testing::PrintToString(anna.notices());
+    clock.advance(25s);
+    command(anna, "AboutMyroomPLs:" + room_text());
+    EXPECT_TRUE(anna.has_notice("ReadyWait:35"));
+    // boris is ready: nothing to count for him.
+    command(*seated[1], "IAmReady:true:" + room_text() + ":1");
+    command(*seated[1], "AboutMyroomPLs:" + room_text());
+    EXPECT_TRUE(notices_starting(*seated[1], "ReadyWait").empty());
+
+    // The time passes: the profile that comes first says why, then the menu.
+    const std::size_t players_before = anna.players();
+    clock.advance(35s);
+    ASSERT_TRUE(pump_until([&] { return anna.has_notice("GoAwatPls!!"); }));
+    ASSERT_GT(anna.players(), players_before);
+    EXPECT_EQ(anna.last_player()->Alert, kNotReadyText);
+    EXPECT_FALSE(seated[1]->has_notice("GoAwatPls!!"));
+}
 
 TEST_F(TableProtocolTest, AfterAGameThoseNotReadyInTimeLoseTheirSeat)
 {

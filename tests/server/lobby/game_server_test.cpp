@@ -549,6 +549,58 @@ TEST_F(GameServerTest, InvitationsGoToFriendsAtMostOnceIn15Seconds)
     EXPECT_EQ(profile_after(bob, "MyNameInfo:bob").Alert, "") << "cleared in the store";
 }
 
+TEST_F(GameServerTest, AnInvitationNeitherFloodsAFriendNorReplacesAnotherSendersStandingOne)
+{
+    platform::LogCapture log;
+    register_player("dave");
+    register_player("erin");
+    ProtocolClient& alice = sign_in("alice");
+    ProtocolClient& bob = sign_in("bob");
+    ProtocolClient& dave = sign_in("dave");
+    ProtocolClient& erin = sign_in("erin");
+    // Strangers make themselves bob's friends: friendship needs no asking.
+    for (auto [sender, name] : {std::pair{&alice, "alice"}, std::pair{&dave, "dave"}, std::pair{&erin, "erin"}})
+        command(*sender, std::string("AddToFriend:bob:") + name, 2);
+    const std::string alices = std::to_string(create_room(alice, room_request("alice", 4, "500")));
+    const std::string daves = std::to_string(create_room(dave, room_request("dave", 4, "100")));
+    const std::string erins = std::to_string(create_room(erin, room_request("erin", 4, "100")));
+    auto bobs_alert = [&] { return profile_after(bob, "MyNameInfo:bob").Alert; };
+
+    command(alice, "InviteToStol:bob:" + alices + ":alice", 0);
+    settle(alice);
+    ASSERT_TRUE(bobs_alert().starts_with(alices + ":")) << bobs_alert();
+
+    command(dave, "InviteToStol:bob:" + daves + ":dave", 0);
+    settle(dave);
+    EXPECT_TRUE(bobs_alert().starts_with(alices + ":")) << "alice's invitation still stands";
+    EXPECT_TRUE(log.contains("\"bob\" holds another player's invitation of less than 15 s")) << log.text();
+
+    clock.advance(std::chrono::seconds(15));
+    command(alice, "InviteToStol:bob:" + alices + ":alice", 0);
+    settle(alice);
+    EXPECT_TRUE(log.contains("another invitation to \"bob\" within 60 s")) << log.text();
+    command(dave, "InviteToStol:bob:" + daves + ":dave", 0);
+    settle(dave);
+    EXPECT_TRUE(bobs_alert().starts_with(daves + ":")) << "alice's stood its 15 s: dave's replaces it";
+
+    // Cleared, an invitation no longer stands, however young.
+    EXPECT_EQ(profile_after(bob, "ClearAlert:bob").Alert, "");
+    command(erin, "InviteToStol:bob:" + erins + ":erin", 0);
+    settle(erin);
+    EXPECT_TRUE(bobs_alert().starts_with(erins + ":")) << bobs_alert();
+
+    // A minute after alice's first, hers goes out again over erin's, which stood its 15 s.
+    clock.advance(std::chrono::seconds(45));
+    command(alice, "InviteToStol:bob:" + alices + ":alice", 0);
+    settle(alice);
+    EXPECT_TRUE(bobs_alert().starts_with(alices + ":")) << bobs_alert();
+
+    // The friend who never asked ends the friendship for both.
+    command(bob, "DeleteFriend:bob:alice", 2);
+    EXPECT_EQ(profile_after(bob, "MyNameInfo:bob").Friends, "dave:erin");
+    EXPECT_EQ(profile_after(alice, "MyNameInfo:alice").Friends, "");
+}
+
 TEST_F(GameServerTest, AchievementsAreRecordedOncePerStep)
 {
     platform::LogCapture log;

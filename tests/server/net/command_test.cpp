@@ -48,6 +48,7 @@ TEST(ParseCommand, RefusesWhatTheTableDoesNotAllow)
         {"TakeRoom:seventeen:bob", "not a decimal number"},
         {"TakeRoom::bob", "not a decimal number"},
         {"TakeRoom:17 :bob", "not a decimal number"},
+        {"TakeRoom:075200:bob", "not a decimal number"}, // numbers travel unpadded
         {"AddKartInRoom:3:17:x:1", "not a decimal number"}, // the seat field
         {"MyNameInfo:" + long_name, "longer than 256 bytes"},
     };

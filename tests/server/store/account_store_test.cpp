@@ -1,5 +1,6 @@
 #include "server/store/account_store.h"
 #include "server/support/postgres_cluster.h"
+#include "server/support/run_program.h"
 #include "server/store/sqlite_store.h"
 
 #include "platform/log.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -85,6 +87,13 @@ protected:
             throw std::runtime_error("cannot open the store: " + store.error()); // fails the test
         m_store = std::move(*store);
         return *m_store;
+    }
+
+    // Another store on the test's database beside the one open(), as a second server process or a
+    // reader would open it; the refusal when it cannot.
+    platform::Result<std::unique_ptr<AccountStore>> open_beside(Lease lease, std::string_view server = "test-server")
+    {
+        return open_account_store(m_uri, file(), {}, server, lease);
     }
 
 private:
@@ -533,14 +542,28 @@ TEST_P(AccountStoreTest, StakesAreHeldUntilTheGameIsSettledOrReturned)
     expect_same(profile(store, loser), before);
 }
 
+// Players registered at a table, each holding its stake (none for 0).
+struct Staked {
+    const char* name;
+    std::int32_t stake;
+};
+std::vector<AccountId> seat_players(AccountStore& store, std::initializer_list<Staked> players)
+{
+    std::vector<AccountId> ids;
+    for (const Staked& p : players) {
+        ids.push_back(register_ok(store, p.name));
+        if (p.stake > 0) {
+            EXPECT_TRUE(store.take_stake(ids.back(), p.stake)) << p.name;
+        }
+    }
+    return ids;
+}
+
 TEST_P(AccountStoreTest, ATableIsSettledSeatBySeat)
 {
     AccountStore& store = open();
-    const AccountId winner = register_ok(store, "winner");
-    const AccountId loser = register_ok(store, "loser");
-    const AccountId broke = register_ok(store, "broke");
-    ASSERT_TRUE(store.take_stake(winner, 400));
-    ASSERT_TRUE(store.take_stake(loser, 400));
+    const auto ids = seat_players(store, {{"winner", 400}, {"loser", 400}, {"broke", 0}});
+    const AccountId winner = ids[0], loser = ids[1], broke = ids[2];
     const PlayerProfile broke_before = profile(store, broke);
 
     // A seat refused (an unknown account, a balance out of range) leaves the others settled.
@@ -597,6 +620,66 @@ TEST_P(AccountStoreTest, ATablesProfilesComeInTheOrderAsked)
         expect_same(*loaded[i], profile(store, asked[i]));
     }
     EXPECT_TRUE(store.load_profiles({}).empty());
+}
+
+TEST_P(AccountStoreTest, ASettlementPaysOnlyStakesThisServerStillHolds)
+{
+    AccountStore& store = open();
+    const auto ids = seat_players(store, {{"winner", 400}, {"loser", 400}, {"other", 300}});
+    const AccountId winner = ids[0], loser = ids[1], other = ids[2];
+    // The loser's stake was given back meanwhile (a start returning the stakes of a run it thought
+    // over); "other" holds a stake of another amount, for another game.
+    ASSERT_TRUE(store.return_stake(loser));
+    const PlayerProfile loser_before = profile(store, loser);
+    const PlayerProfile other_before = profile(store, other);
+
+    const SeatSettlement table[] = {
+        {winner, {800, 20, true, 400}}, {loser, {0, 20, false, 400}}, {other, {800, 20, true, 400}}};
+    const auto results = store.settle_table(table);
+    ASSERT_EQ(results.size(), std::size(table));
+    EXPECT_TRUE(results[0]) << results[0].error();
+    EXPECT_FALSE(results[1]);
+    EXPECT_FALSE(results[2]);
+    EXPECT_EQ(profile(store, winner).Monets, 1'400);
+    expect_same(profile(store, loser), loser_before);
+    expect_same(profile(store, other), other_before);
+    EXPECT_TRUE(store.return_stake(other)) << "a stake another game holds stays held";
+
+    // The same result tried again (its answer was lost) pays nothing twice.
+    const PlayerProfile winner_after = profile(store, winner);
+    for (const auto& again : store.settle_table(table))
+        EXPECT_FALSE(again);
+    expect_same(profile(store, winner), winner_after);
+}
+
+TEST_P(AccountStoreTest, ASecondServerOnTheSameAccountsIsRefusedAndChangesNothing)
+{
+    auto serving = open_beside(Lease::Hold);
+    ASSERT_TRUE(serving) << serving.error();
+    AccountStore& first = **serving;
+    const AccountId player = register_ok(first, "player");
+    ASSERT_TRUE(first.take_stake(player, 400));
+
+    auto second = open_beside(Lease::Hold);
+    ASSERT_FALSE(second) << "a second server on the same accounts";
+    EXPECT_NE(second.error().find("another server process serves"), std::string::npos) << second.error();
+    // A reader beside the running server still opens, and sees the stake held.
+    auto reader = open_beside(Lease::None);
+    ASSERT_TRUE(reader) << reader.error();
+    EXPECT_EQ(profile(**reader, player).Monets, 600);
+    // Another server name on the same database is another server (PostgreSQL's shards).
+    if (GetParam() == Backend::Postgres) {
+        EXPECT_TRUE(open_beside(Lease::Hold, "other-server"));
+    }
+
+    // Once the first has gone, the next start is the holder and returns the stake.
+    serving->reset();
+    auto next = open_beside(Lease::Hold);
+    ASSERT_TRUE(next) << next.error();
+    auto refunded = (*next)->refund_held_stakes();
+    ASSERT_TRUE(refunded);
+    EXPECT_EQ(*refunded, 1);
+    EXPECT_EQ(profile(**next, player).Monets, 1'000);
 }
 
 // --- Persistence ----------------------------------------------------------------------------------
@@ -711,6 +794,78 @@ TEST_F(SqliteStoreTest, AKilledServerLosesNoCommittedChange)
     ASSERT_TRUE(player);
     ASSERT_TRUE(player->has_value());
     expect_history(store, **player);
+}
+
+// A kill at each disk sync of a settlement, made exact by strace's fault injection on fdatasync:
+// whatever the file kept, after the restart (which returns every stake still held) the coins and
+// the held stakes add up to what they were, and the table is settled for both seats or for neither.
+TEST_F(SqliteStoreTest, AKillAtAnyDiskSyncOfASettlementMakesOrLosesNoCoins)
+{
+    if (!fs::exists("/usr/bin/strace"))
+        GTEST_SKIP() << "strace is not installed here (scripts/setup installs it)";
+    AccountId winner = 0, loser = 0;
+    {
+        SqliteStore store = open();
+        winner = register_ok(store, "winner");
+        loser = register_ok(store, "loser");
+        ASSERT_TRUE(store.take_stake(winner, 400));
+        ASSERT_TRUE(store.take_stake(loser, 400));
+    }
+    // The database as the game's end finds it, put back before every run.
+    const fs::path folder = file().parent_path();
+    const fs::path kept = folder / "before";
+    fs::create_directory(kept);
+    const char* const parts[] = {"", "-wal", "-shm"};
+    for (const char* part : parts)
+        if (fs::exists(file().string() + part))
+            fs::copy_file(file().string() + part, kept / (file().filename().string() + part));
+    const auto put_back = [&] {
+        for (const char* part : parts) {
+            fs::remove(file().string() + part);
+            if (fs::exists(kept / (file().filename().string() + part)))
+                fs::copy_file(kept / (file().filename().string() + part), file().string() + part);
+        }
+    };
+    const std::vector<std::string> settle = {DURAK_SETTLE_TABLE_BINARY, file().string(), "400",
+                                             std::to_string(winner), std::to_string(loser)};
+    const auto traced = [&](std::vector<std::string> strace) {
+        // LeakSanitizer cannot work under a tracer, and says so by failing the program.
+        strace.insert(strace.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
+        strace.insert(strace.end(), settle.begin(), settle.end());
+        return testing::run_program(strace, (folder / "settle.log").string());
+    };
+
+    // How many syncs a whole settlement makes.
+    const fs::path syncs = folder / "syncs.trace";
+    const int whole = traced({"strace", "-f", "-qq", "-e", "trace=fdatasync", "-o", syncs.string()});
+    ASSERT_TRUE(WIFEXITED(whole) && WEXITSTATUS(whole) == 0) << "the settlement alone failed: " << whole;
+    std::ifstream trace(syncs);
+    int count = 0;
+    for (std::string line; std::getline(trace, line);)
+        count += line.find("fdatasync(") != std::string::npos ? 1 : 0;
+    ASSERT_GE(count, 1) << "the settlement synced nothing to disk";
+
+    for (int kill_at = 1; kill_at <= count; ++kill_at) {
+        SCOPED_TRACE("killed at sync " + std::to_string(kill_at) + " of " + std::to_string(count));
+        put_back();
+        const int status = traced({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                                   "inject=fdatasync:signal=SIGKILL:when=" + std::to_string(kill_at)});
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
+            << "status " << status;
+
+        // The restart: the lease went with the killed process; the stakes still held come back.
+        auto store = SqliteStore::open(file(), {}, Lease::Hold);
+        ASSERT_TRUE(store) << store.error();
+        ASSERT_TRUE(store->refund_held_stakes());
+        const PlayerProfile w = profile(*store, winner);
+        const PlayerProfile l = profile(*store, loser);
+        EXPECT_EQ(w.Monets + l.Monets, 2'000);
+        const bool settled = w.Pobed == 1;
+        EXPECT_EQ(w.Monets, settled ? 1'400 : 1'000);
+        EXPECT_EQ(l.Monets, settled ? 600 : 1'000);
+        EXPECT_EQ(l.Llv, w.Llv) << "both seats settled, or neither";
+    }
 }
 
 // --- Schema versions ------------------------------------------------------------------------------

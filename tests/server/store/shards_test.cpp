@@ -9,11 +9,14 @@
 #include "server/app/server_clock.h"
 #include "server/support/server_fixture.h"
 #include "server/support/server_process.h"
+#include "server/store/postgres_store.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -160,20 +163,38 @@ TEST_F(ShardsTest, OneAccountStakingOnBothShardsHoldsOneStake)
     EXPECT_EQ(m_cluster->query_integer(database, "SELECT held_stake FROM accounts WHERE name_key = 'carol'"), 800);
 }
 
-// The real program, killed with SIGKILL in the middle of its games.
-TEST(ShardProcesses, AKilledShardReturnsOnlyItsOwnStakesAtRestart)
-{
-    std::string why;
-    PostgresCluster* cluster = PostgresCluster::shared(why);
-    if (cluster == nullptr)
-        GTEST_SKIP() << "shards not tested: " << why;
-    const std::string uri = cluster->create_database();
-    const std::string database = uri.substr(14, uri.find('?') - 14);
-    const auto args = [&](const char* name) {
-        return std::vector<std::string>{"--game", "127.0.0.1:0", "--entry", "127.0.0.1:0", "--store", uri,
-                                        "--server-name", name, "--bots", "on", "--bot-wait", "0"};
-    };
+// The real program as shards of one database.
+class ShardProcesses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        cluster = PostgresCluster::shared(why);
+        if (cluster == nullptr)
+            GTEST_SKIP() << "shards not tested: " << why;
+        uri = cluster->create_database();
+        database = uri.substr(14, uri.find('?') - 14);
+    }
+
+    // A shard's command line: ports the system picks, the test's database, its name, and more.
+    std::vector<std::string> shard(const char* name, std::vector<std::string> more = {}) const
+    {
+        std::vector<std::string> args{"--game", "127.0.0.1:0", "--entry", "127.0.0.1:0", "--store", uri,
+                                      "--server-name", name};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
     const std::vector<std::string> env = {"DURAK_GAME_KEY=ShardGame", "DURAK_ENTRY_KEY=ShardEntry"};
+    PostgresCluster* cluster = nullptr;
+    std::string uri;
+    std::string database;
+};
+
+// Killed with SIGKILL in the middle of its games.
+TEST_F(ShardProcesses, AKilledShardReturnsOnlyItsOwnStakesAtRestart)
+{
+    const auto args = [&](const char* name) { return shard(name, {"--bots", "on", "--bot-wait", "0"}); };
     const auto held = [&](const char* name) {
         return cluster->query_integer(database, std::string("SELECT held_stake FROM accounts WHERE name_key = '") +
                                                     name + "'");
@@ -239,6 +260,35 @@ TEST(ShardProcesses, AKilledShardReturnsOnlyItsOwnStakesAtRestart)
     EXPECT_EQ(b.stop(SIGTERM), 0);
     EXPECT_EQ(held("egor"), 0);
     EXPECT_EQ(coins("egor"), 1'000);
+}
+
+TEST_F(ShardProcesses, ASecondProcessUnderTheSameServerNameRefusesToStartAndChangesNothing)
+{
+    ServerProcess first(shard("shard-a"), env);
+    ASSERT_NE(listening_ports(first.first_line()).game, 0);
+    // A game of shard-a holds anna's stake.
+    {
+        auto store = PostgresStore::open(uri, {}, "shard-a");
+        ASSERT_TRUE(store);
+        const auto anna = (*store)->register_account("anna", "1");
+        ASSERT_TRUE(anna);
+        ASSERT_TRUE((*store)->take_stake(*anna, 300));
+    }
+
+    TempDir dir;
+    const auto log = dir.path() / "second.log";
+    ServerProcess second(shard("shard-a"), env, log.string());
+    EXPECT_EQ(second.first_line(), "") << "it never listens";
+    EXPECT_EQ(second.stop(0), 1);
+    std::ifstream in(log);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("another server process serves the server name shard-a"), std::string::npos) << said;
+    EXPECT_EQ(cluster->query_integer(database, "SELECT held_stake FROM accounts WHERE name_key = 'anna'"), 300);
+
+    // Another name is another shard.
+    ServerProcess other(shard("shard-b"), env);
+    EXPECT_NE(listening_ports(other.first_line()).game, 0);
+    EXPECT_EQ(first.stop(SIGTERM), 0);
 }
 
 } // namespace

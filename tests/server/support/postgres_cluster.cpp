@@ -1,4 +1,5 @@
 #include "server/support/postgres_cluster.h"
+#include "server/support/run_program.h"
 
 #include <libpq-fe.h>
 
@@ -47,26 +48,8 @@ std::string find_bin_folder()
 // Runs a program without a shell, its output appended to `log`; the exit status, or -1.
 int run(std::vector<std::string> argv, const std::string& log)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = run_program(std::move(argv), log);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string read_file(const std::string& path)
@@ -130,27 +113,45 @@ PostgresCluster* PostgresCluster::shared(std::string& why)
     }
     // Only the socket in the folder: nothing listens on the network.
     cluster->m_port = 20000 + ::getpid() % 40000;
-    const std::string options = "-k " + cluster->m_folder + " -c listen_addresses='' -c fsync=off"
-                                " -c max_connections=200 -c port=" + std::to_string(cluster->m_port);
-    if (run(as_owner({cluster->m_bin + "/pg_ctl", "-D", data, "-o", options, "-l", cluster->m_folder + "/server.log",
-                      "-w", "-s", "start"}),
-            log) != 0) {
+    if (!cluster->start()) {
         failure = why = "pg_ctl start failed: " + read_file(log) + read_file(cluster->m_folder + "/server.log");
         return nullptr;
     }
-    cluster->m_running = true;
     instance() = std::move(cluster);
     return instance().get();
 }
 
+std::vector<std::string> PostgresCluster::pg_ctl(std::vector<std::string> args) const
+{
+    std::vector<std::string> argv{m_bin + "/pg_ctl", "-D", m_folder + "/data"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // PostgreSQL refuses to run as root; the package's own user runs it then.
+    if (m_as_postgres)
+        argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+    return argv;
+}
+
+bool PostgresCluster::start()
+{
+    const std::string options = "-k " + m_folder + " -c listen_addresses='' -c fsync=off"
+                                " -c max_connections=200 -c port=" + std::to_string(m_port);
+    m_running = run(pg_ctl({"-o", options, "-l", m_folder + "/server.log", "-w", "-s", "start"}),
+                    m_folder + "/commands.log") == 0;
+    return m_running;
+}
+
+bool PostgresCluster::stop()
+{
+    if (run(pg_ctl({"-m", "fast", "-w", "-s", "stop"}), m_folder + "/commands.log") != 0)
+        return false;
+    m_running = false;
+    return true;
+}
+
 PostgresCluster::~PostgresCluster()
 {
-    if (m_running) {
-        std::vector<std::string> argv{m_bin + "/pg_ctl", "-D", m_folder + "/data", "-m", "immediate", "-w", "-s", "stop"};
-        if (m_as_postgres)
-            argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
-        run(argv, m_folder + "/commands.log");
-    }
+    if (m_running)
+        run(pg_ctl({"-m", "immediate", "-w", "-s", "stop"}), m_folder + "/commands.log");
     std::error_code ignored;
     if (!m_folder.empty())
         fs::remove_all(m_folder, ignored);

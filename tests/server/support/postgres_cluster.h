@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace durak::server::testing {
 
@@ -26,9 +27,15 @@ public:
     bool run_sql(const std::string& database, const std::string& sql, std::string* why = nullptr) const;
     // An integer the query's first row holds; -1 on failure.
     long long query_integer(const std::string& database, const std::string& sql) const;
+    // Stops the cluster as an operator would (fast: open sessions are ended) and starts it again,
+    // with its databases; false when pg_ctl failed.
+    bool stop();
+    bool start();
 
 private:
     PostgresCluster() = default;
+    // pg_ctl's arguments, as the cluster's owner
+    std::vector<std::string> pg_ctl(std::vector<std::string> args) const;
     std::string m_folder;
     std::string m_bin;   // the folder of initdb and pg_ctl
     bool m_as_postgres = false;

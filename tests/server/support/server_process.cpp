@@ -18,7 +18,8 @@ extern char** environ;
 
 namespace durak::server::testing {
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extra_env)
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+                             const std::string& error_log)
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -28,6 +29,9 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::ve
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (!error_log.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0644);
 
     std::vector<std::string> argv_text = {DURAK_SERVER_BINARY};
     argv_text.insert(argv_text.end(), args.begin(), args.end());

@@ -16,8 +16,10 @@ namespace durak::server::testing {
 
 class ServerProcess {
 public:
-    // The environment is the test's own without its DURAK_ variables, plus `extra_env`.
-    ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extra_env);
+    // The environment is the test's own without its DURAK_ variables, plus `extra_env`. With
+    // `error_log`, the program's standard error (its log) goes to that file.
+    ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+                  const std::string& error_log = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
