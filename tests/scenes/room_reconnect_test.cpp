@@ -97,7 +97,7 @@ protected:
     std::vector<Laid> hand()
     {
         std::vector<Laid> out;
-        for (Node* card : RoomPlay::live(room->mineKoloda))
+        for (Node* card : RoomPlay::present_nodes(room->mineKoloda))
             out.push_back({card->name(), card->world_position().xy()});
         return out;
     }
@@ -154,7 +154,7 @@ TEST_F(TableAway, TheOverlayCountsDownAndTheReturnLaysTheSameHandWithoutFlightsO
     EXPECT_EQ(text_of("Text"), ReconnectOverlay::kLostText);
     EXPECT_EQ(text_of("Countdown"), "Место за вами ещё 60 с");
     EXPECT_EQ(hand(), laid_hand) << "the table keeps its picture";
-    Node* card = RoomPlay::live(room->mineKoloda).front();
+    Node* card = RoomPlay::present_nodes(room->mineKoloda).front();
     EXPECT_FALSE(scenes_test::reachable(engine, *card)) << "the finger does not reach the cards";
     const float turned = sheet->find_child("Panel")->find_child("Spinner")->rotation();
     engine.advance(5, 0.02);
