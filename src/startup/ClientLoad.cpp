@@ -202,7 +202,22 @@ platform::Routine ClientLoad::progress_routine()
     } else {
         ServerName = false;
         prove_then(Pending::SessionCheck, session.Name);
-        co_await platform::wait_until([this] { return CheckSession; });
+        co_await platform::wait_until([this] { return CheckSession || !up(); });
+        // A link lost before the answer is made again on the same schedule, and the check asked
+        // again (with a fresh proof: a nonce belongs to its connection).
+        while (!CheckSession) {
+            m_retry_over = false;
+            start_routine(retry_until_connected());
+            co_await platform::wait_until([this] {
+                return up() || wht == platform::DisconnectReason::ConnectionRejected || m_retry_over;
+            });
+            if (!up()) {
+                fail(wht == platform::DisconnectReason::ConnectionRejected ? kRejected : kNoInternet);
+                co_return;
+            }
+            prove_then(Pending::SessionCheck, session.Name);
+            co_await platform::wait_until([this] { return CheckSession || !up(); });
+        }
         // The proof's answer comes before the session check's: another device's account stops
         // here whatever the check says.
         if (m_proof == core::ProofAnswer::Taken || m_proof == core::ProofAnswer::Bad) {

@@ -395,6 +395,27 @@ TEST_F(StartUp, TheSessionCheckDecidesBetweenTheMenuAndASecondSession)
     }
 }
 
+// The entry link lost while the session check is out: connected again a second later, the device
+// proven again on the new connection and the check asked again; its answer leads on as usual.
+TEST_F(StartUp, ALinkLostDuringTheSessionCheckIsMadeAgainAndTheCheckAskedAgain)
+{
+    reach_the_check("Вася");
+    give_nonce();
+    ASSERT_EQ(commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:Вася", "ChechSesion:Вася"}));
+    entry->drop(DisconnectReason::Timeout);
+    engine.advance(1.2, 0.1);
+    ASSERT_EQ(seen.connects.size(), 2u) << "a second after the loss";
+    entry->accept();
+    engine.step(0.1);
+    give_nonce();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:Вася", "ChechSesion:Вася", "DeviceNonce",
+                                                    "DeviceProof:Вася", "ChechSesion:Вася"}));
+    entry->reply("DeviceProof:ok");
+    entry->reply("ChechSesion:no");
+    engine.step(0.1);
+    EXPECT_EQ(engine.scene_index(), 1);
+}
+
 TEST_F(StartUp, ANewPlayerRegistersThroughTheNamePanel)
 {
     start();
