@@ -21,6 +21,8 @@
 #include "app/pilot/lobby_pilot.h"
 #include "app/pilot/lobby_tour.h"
 #include "app/pilot/table_pilot.h"
+#include "core/ClientSript.h"
+#include "core/GameManager.h"
 #include "core/deployment_config.h"
 #include "core/device_prefs.h"
 #include "platform/data_dir.h"
@@ -29,6 +31,7 @@
 #include "platform/local_game_services.h"
 #include "platform/local_rewarded_video.h"
 #include "platform/log.h"
+#include "platform/network_clock.h"
 #include "platform/websocket_endpoint.h"
 #include "render/window.h"
 #include "scenes/scenes.h"
@@ -156,13 +159,21 @@ public:
     std::string summary() const
     {
         std::string line = "autoplay: " + m_table.summary() + " " + m_lobby.summary() +
-                           " rejoined=" + std::to_string(m_rejoined) + " " + m_table.retook_summary();
+                           " rejoined=" + std::to_string(m_rejoined) + " " + m_table.retook_summary() +
+                           " reconnected=" + std::to_string(reconnected());
         if (m_tour)
             line += " " + m_tour->summary();
         return line;
     }
 
 private:
+    int reconnected() const
+    {
+        platform::Node* client = core::GameManager::of(m_engine).Client.get();
+        auto* connection = client ? client->get_component<core::ClientSript>() : nullptr;
+        return connection ? connection->reconnected : 0;
+    }
+
     static LobbyPilotOptions lobby_options(const Options& options)
     {
         LobbyPilotOptions lobby;
@@ -205,6 +216,11 @@ void install_devices(platform::Engine& engine, const core::DeploymentConfig& con
     platform::WebSocketOptions websocket;
     websocket.secure = secure_websocket;
     engine.set_service<platform::WebSocketOptions>(std::make_shared<platform::WebSocketOptions>(websocket));
+    // Pauses between connection attempts and a kept seat's countdown are real seconds, whatever
+    // --time-scale does to the engine's clock.
+    engine.set_service<platform::NetworkClock>(std::make_shared<platform::NetworkClock>(platform::NetworkClock{[] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }}));
     engine.set_service<platform::KeyValueStore>(std::shared_ptr<platform::KeyValueStore>(std::move(store)));
     auto services = std::make_shared<platform::LocalGameServices>(engine, data_dir);
     std::vector<platform::LocalGameServices::AchievementTitle> titles;

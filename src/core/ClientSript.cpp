@@ -19,6 +19,7 @@
 #include "core/text_fields.h"
 #include "platform/endpoint_factory.h"
 #include "platform/log.h"
+#include "platform/network_clock.h"
 
 namespace durak::core {
 
@@ -42,6 +43,18 @@ std::string to_lower_ascii(std::string_view text)
 }
 
 bool holds_colon(std::string_view typed) { return typed.find(':') != std::string_view::npos; }
+
+// The schedule of attempts: a pause that doubles from the first to the longest, for a budget of
+// network seconds; an attempt that neither connects nor fails within its own window is abandoned.
+constexpr double kFirstPause = 1;
+constexpr double kLongestPause = 8;
+constexpr double kRetryBudget = 30;
+constexpr double kAttemptSeconds = 6;  // the endpoint itself gives up after 5 s
+// A profile request that the server left unanswered (the old connection not yet silent long enough
+// to be taken over) is asked again after this long.
+constexpr double kProfileAnswerSeconds = 3;
+
+bool at_table(const GameManager& session) { return to_lower_ascii(session.Scene) == "room"; }
 
 } // namespace
 
@@ -68,6 +81,8 @@ void ClientSript::awake()
         serverIP = use.game.host;
         serverPort = use.game.port;
         connection_key = use.game.key;
+        grace_seconds = use.rejoin_grace_seconds;
+        silent_link = std::chrono::milliseconds(use.silent_link_ms);
     }
 }
 
@@ -80,7 +95,8 @@ void ClientSript::start()
         return;
     }
     m_endpoint->set_update_interval(platform::kDefaultUpdateInterval);
-    connect();
+    // The first connect is the first attempt of the schedule, watched as every later one is.
+    begin_retrying();
     (void)m_reader.subscribe<roomlist>([this](roomlist& r, platform::PeerId) { on_roomlist(r); });
     (void)m_reader.subscribe<info>([this](info& r, platform::PeerId) { dispatch_notification(r.infstr); });
     (void)m_reader.subscribe<allrooms>([this](allrooms& r, platform::PeerId) { on_allrooms(r); });
@@ -96,14 +112,91 @@ void ClientSript::connect()
         return;
     }
     auto peer = m_endpoint->connect(serverIP, static_cast<std::uint16_t>(serverPort), connection_key);
-    if (!peer)
+    if (!peer) {
         log("game connection: connect to ", serverIP, " failed: ", peer.error());
+        m_attempt_over = true;
+        begin_retrying();
+    }
+}
+
+void ClientSript::begin_retrying()
+{
+    if (m_retrying || m_given_up || !m_endpoint || !m_endpoint->running())
+        return;
+    start_routine(retry_routine());
+}
+
+platform::Routine ClientSript::retry_routine()
+{
+    m_retrying = true;
+    const double began = platform::network_seconds(engine());
+    // After a loss the server keeps the seat for its grace, which is worth waiting out, and the
+    // menu the table then leads to goes on trying a while longer.
+    const double budget = serverOK ? grace_seconds + kRetryBudget : kRetryBudget;
+    double pause = serverOK ? kFirstPause : 0;
+    int attempt = 0;
+    while (server == platform::kNoPeer) {
+        // An attempt that would begin after the budget is not made.
+        if (platform::network_seconds(engine()) + pause - began > budget) {
+            log("game connection: no connection after ", attempt, " attempts in ",
+                platform::network_seconds(engine()) - began, " s; giving up");
+            m_given_up = true;
+            break;
+        }
+        if (pause > 0) {
+            m_wake_at = platform::network_seconds(engine()) + pause;
+            co_await platform::wait_until(
+                [this] { return server != platform::kNoPeer || platform::network_seconds(engine()) >= m_wake_at; });
+            if (server != platform::kNoPeer)
+                break;
+        }
+        if (attempt++ > 0 || serverOK)
+            log("game connection: attempt ", attempt, " to connect again");
+        m_attempt_over = false;
+        m_wake_at = platform::network_seconds(engine()) + kAttemptSeconds;
+        connect();
+        co_await platform::wait_until([this] {
+            return server != platform::kNoPeer || m_attempt_over || platform::network_seconds(engine()) >= m_wake_at;
+        });
+        pause = pause == 0 ? kFirstPause : std::min(pause * 2, kLongestPause);
+    }
+    m_retrying = false;
+}
+
+platform::Routine ClientSript::rejoin_routine()
+{
+    m_rejoin = Rejoin::SigningIn;
+    while (m_rejoin == Rejoin::SigningIn && server != platform::kNoPeer) {
+        start_routine(GetInfoAboutName(Scene.empty() ? "Main" : Scene));
+        m_ask_until = platform::network_seconds(engine()) + kProfileAnswerSeconds;
+        co_await platform::wait_until([this] {
+            return m_rejoin != Rejoin::SigningIn || server == platform::kNoPeer ||
+                   platform::network_seconds(engine()) >= m_ask_until;
+        });
+    }
+}
+
+void ClientSript::forget_lost_seat()
+{
+    m_rejoin = Rejoin::None;
+    m_lost_at = -1;
 }
 
 void ClientSript::update(float)
 {
-    if (m_endpoint)
-        m_endpoint->poll();
+    if (!m_endpoint)
+        return;
+    m_endpoint->poll();
+    if (server == platform::kNoPeer)
+        return;
+    // The keep-alive is answered twice a second on a live link, however lossy; this much silence
+    // is a dead one, and the player at the table should not wait for ENet's slower verdict.
+    if (auto silence = m_endpoint->peer_silence(server); silence && *silence >= silent_link) {
+        log("game connection: nothing from the server for ", silence->count(), " ms; the link is dead");
+        const platform::PeerId gone = server;
+        m_endpoint->disconnect(gone);
+        on_peer_disconnected(gone, platform::DisconnectReason::Timeout);
+    }
 }
 
 void ClientSript::on_destroy()
@@ -117,8 +210,17 @@ void ClientSript::on_destroy()
 void ClientSript::on_peer_connected(platform::PeerId peer)
 {
     server = peer;
-    serverOK = true;
+    const bool again = std::exchange(serverOK, true);
+    m_given_up = false;
     ask_nonce();
+    if (!again)
+        return;
+    ++reconnected;
+    log("game connection: connected again (", reconnected, ")");
+    // Signed in again as the same player: the profile, the room lists and, when the server kept
+    // the seat, the room to take back come with the answer.
+    if (m_profile_asked)
+        start_routine(rejoin_routine());
 }
 
 void ClientSript::ask_nonce()
@@ -149,10 +251,20 @@ void ClientSript::on_peer_disconnected(platform::PeerId peer, platform::Disconne
 {
     if (peer != server && server != platform::kNoPeer)
         return;
-    log("game connection: disconnected (", platform::to_string(reason), ")");
+    const bool was_connected = server != platform::kNoPeer;
+    if (was_connected || !m_retrying)
+        log("game connection: disconnected (", platform::to_string(reason), ")");
     server = platform::kNoPeer;
     m_profile_sent = false;
     m_proof_sent = false;
+    m_attempt_over = true;
+    if (was_connected) {
+        const auto& session = GameManager::of(engine());
+        m_rejoin = Rejoin::None;
+        if (at_table(session) && m_lost_at < 0)
+            m_lost_at = platform::network_seconds(engine());
+    }
+    begin_retrying();
 }
 
 void ClientSript::on_data_received(platform::PeerId, std::span<const std::uint8_t> payload) { receive(payload); }
@@ -163,7 +275,29 @@ void ClientSript::on_unconnected_message(const platform::NetAddress&, platform::
         connect();
 }
 
-void ClientSript::receive(std::span<const std::uint8_t> payload) { m_reader.read(payload, server); }
+void ClientSript::receive(std::span<const std::uint8_t> payload)
+{
+    m_profile_in_payload = false;
+    m_room_in_payload = false;
+    m_reader.read(payload, server);
+    after_payload();
+}
+
+// The server answers a sign-in with the profile and, in the same message, the room of a seat it
+// kept; a profile alone after a loss at the table means the seat is gone.
+void ClientSript::after_payload()
+{
+    if (m_rejoin != Rejoin::SigningIn || !m_profile_in_payload)
+        return;
+    if (m_room_in_payload) {
+        m_rejoin = Rejoin::TakingSeat;
+    } else if (m_lost_at >= 0) {
+        log("game connection: back, but the server no longer holds the seat");
+        m_rejoin = Rejoin::SeatLost;
+    } else {
+        m_rejoin = Rejoin::None;
+    }
+}
 
 // ---- Sending ---------------------------------------------------------------------------------------
 
@@ -240,6 +374,7 @@ platform::Routine ClientSript::GetInfoAboutName(std::string scene_label)
     Scene = std::move(scene_label);
     std::vector<std::uint8_t> buffer;
     (void)write_command(buffer, command_text(CommandWord::MyNameInfo, {GameManager::of(engine()).Name}));
+    m_profile_asked = true;
     co_await platform::wait_until([this] { return server != platform::kNoPeer && m_proof_sent; });
     send_buffer(buffer);
     m_profile_sent = true;
@@ -441,6 +576,7 @@ void ClientSript::on_player(Player& record)
 {
     auto& session = GameManager::of(engine());
     session.last_profile = record;
+    m_profile_in_payload = true;
     if (session.Scene == "main") {
         if (auto* menu = engine().find_component<MainScriptCalls>("Main Camera")) {
             menu->ApllyOtvet(record);
@@ -479,8 +615,12 @@ void ClientSript::dispatch_notification(std::string_view text)
         return;
     }
     if (auto answer = parse_proof_answer(text)) {
-        if (*answer != ProofAnswer::Ok)
+        if (*answer != ProofAnswer::Ok) {
             log("game connection: the server did not accept this device's key (", text, ")");
+            // Nothing will seat this device again (the account moved to another one).
+            if (m_rejoin == Rejoin::SigningIn)
+                m_rejoin = m_lost_at >= 0 ? Rejoin::SeatLost : Rejoin::None;
+        }
         return;
     }
     if (text.starts_with(kLeadersNotice) || text.starts_with(kPlayerStatsNotice)) {
@@ -513,6 +653,16 @@ void ClientSript::dispatch_notification(std::string_view text)
     // The first pattern the text contains wins; the order is part of the protocol.
     if (contains("TakeRoomRespon:OK")) {
         session.ingame = true;
+        if (m_rejoin == Rejoin::TakingSeat && at_table(session)) {
+            // The table never went away: it asks for its state, and the next snapshot lays it.
+            m_rejoin = Rejoin::Seated;
+            m_lost_at = -1;
+            log("game connection: seated back at table ", session.room);
+            AboutStol(session.room);
+            return;
+        }
+        if (m_rejoin == Rejoin::TakingSeat)
+            m_rejoin = Rejoin::None;
         if (session.Scene == "main") {
             if (auto* menu = e.find_component<MainScriptCalls>("Main Camera")) {
                 menu->ShowLoadingOverlay();
@@ -526,8 +676,10 @@ void ClientSript::dispatch_notification(std::string_view text)
             session.yourNumver = *seat;
     } else if (contains("GoToCreatedRoom")) {
         auto code = field(':', 1);
-        if (code && parse_decimal(*code))
+        if (code && parse_decimal(*code)) {
+            m_room_in_payload = true;
             GoPlayRoom(*code);
+        }
     } else if (contains("SomeTakeCarts")) {
         auto seat = number(1);
         auto* room = table();

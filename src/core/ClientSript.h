@@ -10,7 +10,15 @@
 // request has gone out: the server knows who speaks only from then on, and a report can be accepted
 // by the platform before the menu has asked for the profile. Text the player typed never goes into a command
 // when it holds ':' (the command then sends nothing).
+//
+// A connection that does not come up, or that is lost, is tried again with growing pauses on the
+// network clock (platform/network_clock.h): 1, 2, 4, then 8 s between attempts, for 30 s before the
+// first connection and for the server's seat grace and 30 s more after a loss; then it gives up,
+// and the connection monitor ends the client. Back after a loss, it proves the key and asks for the
+// profile again; the server then names the room whose seat it kept ("GoToCreatedRoom:"), the
+// connection takes the seat ("TakeRoom:") and, at the table, asks for the table again.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -99,6 +107,26 @@ public:
 
     platform::Endpoint* endpoint() const { return m_endpoint.get(); }
 
+    // ---- Coming back -------------------------------------------------------------------------
+    enum class Rejoin {
+        None,        // nothing to take back
+        SigningIn,   // reconnected at the table, the profile asked for again
+        TakingSeat,  // the server named the kept seat's room; "TakeRoom:" went out
+        Seated,      // the seat is ours again; the next snapshot lays the table
+        SeatLost,    // the server no longer holds the seat
+    };
+    int reconnected = 0;                 // times the connection came back after it was lost
+    double grace_seconds = 60;           // how long the server keeps a dropped seat (awake fills it)
+    std::chrono::milliseconds silent_link{9'000};  // nothing heard this long: the link is dead
+    bool retrying() const { return m_retrying; }
+    bool given_up() const { return m_given_up; }      // every attempt of the budget failed
+    Rejoin rejoin() const { return m_rejoin; }
+    // Network seconds (platform/network_clock.h) when the connection was lost at the table; below
+    // zero while nothing is being taken back.
+    double lost_at() const { return m_lost_at; }
+    // The table showed that the seat is gone and leads to the menu.
+    void forget_lost_seat();
+
 private:
     void send_command(std::string_view text);
     void send_seat_command(CommandWord word);  // a table command whose only fields are room and seat
@@ -116,6 +144,10 @@ private:
     void on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload) override;
     void on_unconnected_message(const platform::NetAddress& sender, platform::UnconnectedMessageType type) override;
     void connect();
+    void begin_retrying();
+    platform::Routine retry_routine();
+    platform::Routine rejoin_routine();
+    void after_payload();
 
     std::unique_ptr<platform::Endpoint> m_endpoint;
     MessageReader m_reader;
@@ -123,6 +155,16 @@ private:
     std::vector<std::uint8_t> m_record_buffer;
     bool m_profile_sent = false;  // "MyNameInfo:" went out on this connection
     bool m_proof_sent = false;    // the device proof went out on this connection (or there is no key)
+    bool m_profile_asked = false; // the profile was asked for once: a reconnect asks again
+    bool m_retrying = false;
+    bool m_given_up = false;
+    bool m_attempt_over = false;  // the attempt under way failed
+    double m_wake_at = 0;         // network seconds: the end of a pause or of an attempt
+    double m_lost_at = -1;
+    double m_ask_until = 0;
+    Rejoin m_rejoin = Rejoin::None;
+    bool m_profile_in_payload = false;
+    bool m_room_in_payload = false;
     void ask_nonce();
     void prove_device(std::string_view nonce_hex);
 };

@@ -104,6 +104,18 @@ platform::Result<DeploymentConfig> load_deployment_config(const std::filesystem:
         return Error{"configuration " + path.string() + ": the nickname cipher's salt and IV must be 16 bytes"};
     if (auto status = read_link(root.object_member("transport"), config.link); !status)
         return Error{"configuration " + path.string() + ": " + status.error()};
+    if (JsonView transport = root.object_member("transport"); transport.has_member("rejoin_grace_seconds")) {
+        const int grace = transport.int_member("rejoin_grace_seconds");
+        if (grace < 1 || grace > 3600)
+            return Error{"configuration " + path.string() + ": transport.rejoin_grace_seconds must be 1 to 3600"};
+        config.rejoin_grace_seconds = grace;
+    }
+    if (JsonView transport = root.object_member("transport"); transport.has_member("silent_link_ms")) {
+        const int silent = transport.int_member("silent_link_ms");
+        if (silent < 1000 || silent > 600'000)
+            return Error{"configuration " + path.string() + ": transport.silent_link_ms must be 1000 to 600000"};
+        config.silent_link_ms = silent;
+    }
     return config;
 }
 

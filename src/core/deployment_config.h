@@ -38,7 +38,21 @@ struct DeploymentConfig {
     std::string cipher_salt = "sAlt4DurakNick16";        // 16 ASCII characters
     std::string cipher_iv = "iv4DurakNickname";          // 16 ASCII characters
     // ENet's patience with the link to both servers ("transport" in the file; docs/transport.md).
-    platform::LinkTimeouts link;
+    // Shorter than a server's: the client comes back by itself after a time-out, and a player at
+    // the table waits while a dead link goes unnoticed, so it gives up on one within 8 s.
+    platform::LinkTimeouts link = kClientLink;
+    // How long the game server keeps a dropped player's seat ("transport": "rejoin_grace_seconds",
+    // the server's own setting); the table counts it down while it reconnects.
+    int rejoin_grace_seconds = 60;
+    // Nothing from the game server this long (its answers to the keep-alive included) and the
+    // client takes the link for dead ("transport": "silent_link_ms"). ENet's own time-out is
+    // checked only when a resend falls due, and resends wait twice as long each time, so on its
+    // own it notices a dead link anywhere from 8 to some 13 s; this bounds it.
+    int silent_link_ms = 9'000;
+
+    static constexpr platform::LinkTimeouts kClientLink{32, std::chrono::milliseconds(8'000),
+                                                        std::chrono::milliseconds(8'000),
+                                                        std::chrono::milliseconds(500)};
 
     friend bool operator==(const DeploymentConfig&, const DeploymentConfig&) = default;
 };

@@ -30,6 +30,7 @@
 // at 20 world units per second and arrive within 0.6.
 
 #include "scenes/room_scene.h"
+#include "scenes/room_reconnect.h"
 
 #include <string>
 
@@ -505,6 +506,7 @@ void build_room_scene(platform::Engine& engine)
     make_card_templates(engine, room);
 
     // ---- Results and loading, over the table ----------------------------------------------------------------------
+    make_reconnect_overlay(canvas);
     Node& loading = make_loading(canvas);
     make_results(engine, canvas, mine, loading);
     loading.set_as_last_sibling();

@@ -1,5 +1,7 @@
 #include "startup/ClientLoad.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "core/commands.h"
 #include "core/deployment_config.h"
@@ -9,7 +11,9 @@
 #include "core/unicode_text.h"
 #include "platform/endpoint_factory.h"
 #include "platform/handlers.h"
+#include "platform/network_clock.h"
 #include "platform/log.h"
+#include "platform/network_clock.h"
 #include "platform/rewarded_video.h"
 #include "platform/view.h"
 #include "startup/GPSManager.h"
@@ -126,8 +130,46 @@ void ClientLoad::connect()
         return;
     }
     auto peer = m_endpoint->connect(serverIP, static_cast<std::uint16_t>(serverPort), connection_key);
-    if (!peer)
+    if (!peer) {
         log("entry connection: connect to ", serverIP, " failed: ", peer.error());
+        return;
+    }
+    m_connecting = *peer;
+    m_connect_began = platform::network_seconds(engine());
+}
+
+namespace {
+// Pauses of 1, 2, 4 and 8 s, for about 30 s in all; a connect that neither came up nor failed after
+// the endpoint's own 5 s is abandoned and made again.
+constexpr double kFirstPause = 1;
+constexpr double kLongestPause = 8;
+constexpr double kRetryBudget = 30;
+constexpr double kAttemptSeconds = 6;
+} // namespace
+
+platform::Routine ClientLoad::retry_until_connected()
+{
+    const double began = platform::network_seconds(engine());
+    double pause = kFirstPause;
+    int attempt = 0;
+    while (!up() && wht != platform::DisconnectReason::ConnectionRejected && m_endpoint && m_endpoint->running()) {
+        m_wake_at = platform::network_seconds(engine()) + pause;
+        co_await platform::wait_until([this] { return up() || platform::network_seconds(engine()) >= m_wake_at; });
+        if (up() || platform::network_seconds(engine()) - began >= kRetryBudget)
+            break;
+        const bool stale = m_connecting != platform::kNoPeer &&
+                           platform::network_seconds(engine()) - m_connect_began >= kAttemptSeconds;
+        if (stale) {
+            m_endpoint->disconnect(m_connecting);
+            m_connecting = platform::kNoPeer;
+        }
+        if (m_connecting == platform::kNoPeer) {
+            log("entry connection: attempt ", ++attempt, " to connect again");
+            connect();
+        }
+        pause = std::min(pause * 2, kLongestPause);
+    }
+    m_retry_over = true;
 }
 
 platform::Routine ClientLoad::progress_routine()
@@ -144,6 +186,13 @@ platform::Routine ClientLoad::progress_routine()
     co_await platform::wait_seconds(2.2);
 
     set_info("Подключаемся к серверу...");
+    if (!up() && wht != platform::DisconnectReason::ConnectionRejected) {
+        // The text stays while the connection is tried again; only then does the start-up give up.
+        start_routine(retry_until_connected());
+        co_await platform::wait_until([this] {
+            return up() || wht == platform::DisconnectReason::ConnectionRejected || m_retry_over;
+        });
+    }
     if (!(ok && server != platform::kNoPeer && h)) {
         fail(wht == platform::DisconnectReason::ConnectionRejected ? kRejected : kNoInternet);
         co_return;
@@ -153,7 +202,22 @@ platform::Routine ClientLoad::progress_routine()
     } else {
         ServerName = false;
         prove_then(Pending::SessionCheck, session.Name);
-        co_await platform::wait_until([this] { return CheckSession; });
+        co_await platform::wait_until([this] { return CheckSession || !up(); });
+        // A link lost before the answer is made again on the same schedule, and the check asked
+        // again (with a fresh proof: a nonce belongs to its connection).
+        while (!CheckSession) {
+            m_retry_over = false;
+            start_routine(retry_until_connected());
+            co_await platform::wait_until([this] {
+                return up() || wht == platform::DisconnectReason::ConnectionRejected || m_retry_over;
+            });
+            if (!up()) {
+                fail(wht == platform::DisconnectReason::ConnectionRejected ? kRejected : kNoInternet);
+                co_return;
+            }
+            prove_then(Pending::SessionCheck, session.Name);
+            co_await platform::wait_until([this] { return CheckSession || !up(); });
+        }
         // The proof's answer comes before the session check's: another device's account stops
         // here whatever the check says.
         if (m_proof == core::ProofAnswer::Taken || m_proof == core::ProofAnswer::Bad) {
@@ -499,6 +563,7 @@ void ClientLoad::on_peer_connected(platform::PeerId peer)
 {
     server = peer;
     ok = true;
+    m_connecting = platform::kNoPeer;
 }
 
 void ClientLoad::on_peer_disconnected(platform::PeerId peer, platform::DisconnectReason reason)
@@ -509,6 +574,8 @@ void ClientLoad::on_peer_disconnected(platform::PeerId peer, platform::Disconnec
     wht = reason;
     ok = false;
     server = platform::kNoPeer;
+    if (peer == m_connecting)
+        m_connecting = platform::kNoPeer;
 }
 
 void ClientLoad::on_data_received(platform::PeerId peer, std::span<const std::uint8_t> payload)

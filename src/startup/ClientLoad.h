@@ -142,6 +142,14 @@ private:
     std::string m_pending_name;   // lower-cased for a registration, as stored for a session check
     std::string m_pending_code;   // a transfer's digits
     std::optional<core::ProofAnswer> m_proof;  // the entry server's answer to the last proof
+
+    // A connection that is not up at stage 4 is tried again with growing pauses (network clock).
+    platform::Routine retry_until_connected();
+    bool up() const { return ok && server != platform::kNoPeer; }
+    platform::PeerId m_connecting = platform::kNoPeer;  // the connect under way
+    double m_connect_began = 0;                         // network seconds
+    double m_wake_at = 0;
+    bool m_retry_over = false;
 };
 
 } // namespace durak::startup

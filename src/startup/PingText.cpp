@@ -45,6 +45,14 @@ bool PingText::connected() const
     return connection && connection->server != platform::kNoPeer;
 }
 
+// The game connection tries again by itself (see ClientSript); it is lost only once it gave up.
+bool PingText::retrying() const
+{
+    Node* node = Client.get();
+    auto* connection = node ? node->get_component<core::ClientSript>() : nullptr;
+    return connection && connection->endpoint() && connection->endpoint()->running() && !connection->given_up();
+}
+
 void PingText::update(float dt)
 {
     if (wat < 1.5f) {
@@ -62,6 +70,8 @@ void PingText::update(float dt)
             start_routine(probe_routine());
         return;
     }
+    if (PingrText && Client && retrying())
+        return;
     if (Node* text = PingrText.get()) {
         text->set_color({1, 0, 0, 1});
         text->add_text().text = "Соединение потеряно";

@@ -1,7 +1,8 @@
 #pragma once
 // PingText: the connection monitor. It lives on a persistent object, colours the scene text "Ping" by
 // the latency to the entry server's host, and when the game connection is gone it says
-// "Соединение потеряно" and, 2 s later, ends the client.
+// "Соединение потеряно" and, 2 s later, ends the client. The game connection tries again by
+// itself, so "gone" means it has given up (core/ClientSript.h).
 
 #include "platform/engine.h"
 #include "platform/latency_probe.h"
@@ -25,6 +26,7 @@ private:
     platform::Routine exit_routine();
     platform::LatencyProbe& probe();
     bool connected() const;
+    bool retrying() const;
 
     bool m_probing = false;
     bool m_exiting = false;

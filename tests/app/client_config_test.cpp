@@ -68,12 +68,15 @@ TEST(ClientConfig, LinkTimeoutsComeFromTheFileAndReachTheEndpoints)
 {
     TempDir dir;
     write(dir.path / "config.json",
-          R"({"transport":{"timeout_retransmissions":48,"timeout_minimum_ms":20000,"ping_interval_ms":300}})");
+          R"({"transport":{"timeout_retransmissions":48,"timeout_minimum_ms":20000,"timeout_maximum_ms":40000,)"
+          R"("ping_interval_ms":300,"rejoin_grace_seconds":90,"silent_link_ms":12000}})");
     auto config = app::resolve_config(Options{}, dir.path, environment({}));
     ASSERT_TRUE(config) << config.error();
-    const platform::LinkTimeouts expected{48, std::chrono::milliseconds(20000), platform::LinkTimeouts{}.maximum,
+    const platform::LinkTimeouts expected{48, std::chrono::milliseconds(20000), std::chrono::milliseconds(40000),
                                           std::chrono::milliseconds(300)};
     EXPECT_EQ(config->link, expected);
+    EXPECT_EQ(config->rejoin_grace_seconds, 90);
+    EXPECT_EQ(config->silent_link_ms, 12000);
     EXPECT_TRUE(config->local_game) << "link settings alone name no server";
 
     // The game connection and the entry connection take their endpoints from the engine.
@@ -106,6 +109,8 @@ TEST(ClientConfig, BadFilesAndFlagsAreRefused)
         {R"({"nickname_cipher":{"salt":"short"}})", "", "16 bytes"},
         {R"({"achievement_ids":["a"]})", "", "7 identifiers"},
         {R"({"transport":{"timeout_minimum_ms":10}})", "", "timeout_minimum_ms"},
+        {R"({"transport":{"silent_link_ms":500}})", "", "silent_link_ms"},
+        {R"({"transport":{"rejoin_grace_seconds":0}})", "", "rejoin_grace_seconds"},
         {R"({"transport":{"timeout_minimum_ms":40000,"timeout_maximum_ms":30000}})", "", "timeout_maximum_ms"},
         {"{}", "localhost", "HOST:PORT"},
         {"{}", "127.0.0.1:0", "port"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -529,4 +530,108 @@ TEST_F(GameConnection, SeveralRecordsInOneMessageAreHandledInOrder)
     payload.insert(payload.end(), second.begin(), second.end());
     receive(payload);
     EXPECT_EQ(journal, (Journal{"SynsFriend {}", "menu ApllyOtvet vasya"}));
+}
+
+// ---- Coming back after a loss ------------------------------------------------------------------------
+
+namespace {
+
+// One message as the server answers a sign-in: the profile, then the notices.
+std::vector<std::uint8_t> sign_in_answer(const std::vector<std::string>& notices)
+{
+    std::vector<std::uint8_t> out;
+    Player player;
+    player.Name = "vasya";
+    EXPECT_TRUE(append_record(out, player).ok());
+    for (const std::string& text : notices)
+        EXPECT_TRUE(append_record(out, info{text}).ok());
+    return out;
+}
+
+} // namespace
+
+// Lost at the table and back: the profile is asked for again on the new connection; what the
+// server answers decides. A kept seat is taken back and the table asked for, with no reload of the
+// scene ("SomeWrong"); a profile alone means the seat is gone; in the menu nothing is taken back.
+TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
+{
+    const struct {
+        const char* scene;
+        std::vector<std::string> answer;
+        ClientSript::Rejoin outcome;
+        std::vector<std::string> then_sent;
+    } cases[] = {
+        {"room", {"GoToCreatedRoom:17"}, ClientSript::Rejoin::Seated, {"TakeRoom:17:vasya", "AboutMyroomPLs:17"}},
+        {"room", {}, ClientSript::Rejoin::SeatLost, {}},
+        {"main", {}, ClientSript::Rejoin::None, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene + std::string(c.answer.empty() ? " without a kept seat" : " with a kept seat"));
+        Engine world;
+        std::vector<ScriptedEndpoint*> made;
+        int stopped = 0;
+        test_support::install_scripted_endpoints(world, stopped, [&](auto& endpoint) { made.push_back(&endpoint); });
+        Journal seen;
+        GameManager::of(world).Name = "vasya";
+        GameManager::of(world).room = 17;
+        GameManager::of(world).Scene = c.scene;
+        world.create_node("Main Camera Room").add_component<TestRoomPlay>(seen);
+        ClientSript& connection = world.create_node("Client").add_component<ClientSript>();
+        world.step(0.016);
+        ScriptedEndpoint& link = *made.at(0);
+        link.connect_peer(7);
+        world.step(0.016);
+        connection.start_routine(connection.GetInfoAboutName("Main"));
+        world.advance(0.1, 0.016);
+        ASSERT_EQ(command_text(link.sent.back()), "MyNameInfo:vasya");
+
+        link.drop_peer(7);
+        world.step(0.016);
+        EXPECT_EQ(connection.lost_at() >= 0, std::string(c.scene) == "room") << "only the table counts the grace";
+        world.advance(1.0, 0.016);
+        ASSERT_EQ(link.connects.size(), 2u) << "one attempt, a second after the loss";
+        link.sent.clear();
+        link.connect_peer(7);
+        world.advance(0.1, 0.016);
+        EXPECT_EQ(connection.reconnected, 1);
+        world.advance(3.0, 0.016);
+        ASSERT_GE(link.sent.size(), 2u);
+        EXPECT_EQ(command_text(link.sent[0]), "MyNameInfo:vasya") << "the profile asked for again";
+        EXPECT_EQ(command_text(link.sent[1]), "MyNameInfo:vasya") << "and again while the server did not answer";
+        link.sent.clear();
+
+        link.deliver(sign_in_answer(c.answer));
+        world.step(0.016);
+        if (!c.answer.empty()) {
+            EXPECT_EQ(connection.rejoin(), ClientSript::Rejoin::TakingSeat);
+            link.deliver(notification("TakeRoomRespon:OK"));
+            world.step(0.016);
+        }
+        std::vector<std::string> texts;
+        for (auto& payload : link.sent)
+            texts.push_back(command_text(payload));
+        EXPECT_EQ(texts, c.then_sent);
+        EXPECT_EQ(connection.rejoin(), c.outcome);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "SomeWrong 1"), 0) << "the table is not loaded again";
+        world.advance(5.0, 0.016);
+        EXPECT_EQ(link.sent.size(), c.then_sent.size()) << "answered: the profile is not asked for again";
+        EXPECT_EQ(connection.lost_at() >= 0, c.outcome == ClientSript::Rejoin::SeatLost);
+    }
+}
+
+// A server that has said nothing, not even to the keep-alive, for the link's silence is gone: the
+// connection closes the link itself and tries again, as after a time-out; a moment less is a
+// quiet link.
+TEST_F(GameConnection, ALinkSilentForItsLimitCountsAsLost)
+{
+    go_online();
+    endpoint().silence = client->silent_link - std::chrono::milliseconds(1);
+    engine.step(0.016);
+    EXPECT_EQ(client->server, 7);
+    endpoint().silence = client->silent_link;
+    engine.step(0.016);
+    EXPECT_EQ(client->server, platform::kNoPeer);
+    EXPECT_TRUE(client->retrying());
+    engine.advance(1.1, 0.016);
+    EXPECT_EQ(endpoint().connects.size(), 2u) << "tried again a second later";
 }

@@ -26,6 +26,9 @@
 #                and finishes the game with moves of its own
 #   chat         a pilot plays a game against the server's bots saying a quick phrase, and sees it
 #                come back as its own bubble; the server refused no phrase
+#   cut-link     a pilot seated by the quick game button at a table with bots plays through a relay
+#                (bench/udp_relay) that drops every datagram for 10 s a few seconds into the game:
+#                the pilot notices, connects again, is seated back and finishes its game
 set -euo pipefail
 server_bin=$1
 durak_bin=$2
@@ -38,7 +41,7 @@ scenario=$3
 bots=on
 bot_wait=20
 [ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = takeover ] ||
-    [ "$scenario" = chat ] && bot_wait=1
+    [ "$scenario" = chat ] || [ "$scenario" = cut-link ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
@@ -248,6 +251,35 @@ takeover)
         { echo "the server did not give the seat back"; exit 1; }
     # Played on as herself: moves of her own after the one before she looked away.
     [ "${moves:-0}" -ge 2 ] || { echo "zoya made no move after taking her seat back"; exit 1; }
+    ;;
+cut-link)
+    relay_bin=$(dirname "$durak_bin")/../../bench/udp_relay
+    exec 4< <(exec "$relay_bin" --map "0:$game" --cut-seconds 10 2> "$work/relay.log")
+    relay_pid=$!
+    read -r -t 10 -u 4 relay_line || { echo "the relay did not start"; exit 1; }
+    cat <&4 > "$work/relay.out" &
+    relayed="127.0.0.1:$(echo "$relay_line" | awk '{print $2}')"
+    "$durak_bin" --headless --autoplay --time-scale 4 --entry "$entry" --game "$relayed" --data "$work/gleb" \
+        --name gleb --quick --games 1 > "$work/gleb.out" 2> "$work/gleb.log" &
+    gleb=$!
+    for _ in $(seq 300); do
+        grep -q ": game 1 starts" "$work/server.log" && break
+        sleep 0.1
+    done
+    grep -q ": game 1 starts" "$work/server.log" || { echo "no game started"; kill "$gleb"; exit 1; }
+    sleep 3
+    kill -USR1 "$relay_pid"
+    status=0
+    wait "$gleb" || status=$?
+    kill "$relay_pid"
+    summary=$(grep '^autoplay:' "$work/gleb.out" || true); echo "gleb: $summary (exit $status)"
+    if [ "$status" != 0 ]; then tail -n 40 "$work/gleb.log"; exit 1; fi
+    expect "$summary" "games=1"
+    expect "$summary" "reconnected=1"
+    expect "$summary" "broken=0"
+    grep -q "game connection: disconnected (time-out)" "$work/gleb.log" || { echo "the pilot logged no time-out"; exit 1; }
+    grep -q "is back at seat" "$work/server.log" || { echo "no return in the server's log"; exit 1; }
+    if grep -q "broken off" "$work/server.log"; then echo "the server broke the game off"; exit 1; fi
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;

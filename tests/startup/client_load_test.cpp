@@ -282,7 +282,11 @@ class StartUp : public ::testing::Test, protected Rig {};
 
 } // namespace
 
-TEST_F(StartUp, NoReachableServerStopsWithTheInternetText6Point2SecondsAfterTheFirstMessage)
+// The stages keep their times and texts, but a connection that is not up at stage 4 is tried again:
+// the text stays "Подключаемся к серверу..." while a connect that neither came up nor failed is
+// made anew (after 6 s each), with pauses of 1, 2, 4 and 8 s, and about 30 s later the start-up
+// gives up with the internet text.
+TEST_F(StartUp, NoReachableServerIsTriedAgainForAbout30SecondsThenStopsWithTheInternetText)
 {
     store_nickname("vasya");
     start();
@@ -290,25 +294,44 @@ TEST_F(StartUp, NoReachableServerStopsWithTheInternetText6Point2SecondsAfterTheF
     const struct {
         double at;
         const char* text;
+        std::size_t connects;
     } stages[] = {
-        {0.1, "Собираем вашу колоду..."}, {2.0, "Собираем вашу колоду..."}, {2.1, "Тосуем колоду..."},
-        {4.0, "Тосуем колоду..."},        {4.1, "Раскладываем пасьянс..."}, {6.2, "Раскладываем пасьянс..."},
-        {6.3, "Проверьте соединение с интернетом!"}, {20, "Проверьте соединение с интернетом!"},
+        {0.1, "Собираем вашу колоду...", 0},       {2.0, "Собираем вашу колоду...", 0},
+        {2.1, "Тосуем колоду...", 0},              {4.0, "Тосуем колоду...", 0},
+        {4.1, "Раскладываем пасьянс...", 0},       {6.2, "Раскладываем пасьянс...", 1},
+        {6.3, "Подключаемся к серверу...", 1},     {13.1, "Подключаемся к серверу...", 1},
+        {13.3, "Подключаемся к серверу...", 2},    {21.3, "Подключаемся к серверу...", 3},
+        {37.1, "Подключаемся к серверу...", 4},    {37.4, "Проверьте соединение с интернетом!", 4},
+        {60, "Проверьте соединение с интернетом!", 4},
     };
     for (const auto& stage : stages) {
         until(stage.at);
         EXPECT_EQ(info(), stage.text) << "at " << stage.at << " s";
-        if (stage.at == 4.0) {
-            EXPECT_TRUE(seen.connects.empty());
-        }
-        if (stage.at == 6.2) {
-            EXPECT_EQ(seen.connects, (std::vector<std::string>{"127.0.0.1:8081:DurakEntry"})) << "connected at 5.1 s";
-        }
+        EXPECT_EQ(seen.connects.size(), stage.connects) << "at " << stage.at << " s";
     }
+    EXPECT_EQ(seen.connects.front(), "127.0.0.1:8081:DurakEntry") << "connected at 5.1 s";
     EXPECT_EQ(load->zamok->color(), kRed);
     EXPECT_FALSE(load->Fiil->active_self());
     EXPECT_EQ(engine.scene_index(), 0);
     EXPECT_EQ(seen.interval, std::chrono::milliseconds(15));
+}
+
+// A server that answers a later attempt lets the start-up go on as if it had answered at once.
+TEST_F(StartUp, AConnectionThatComesUpOnALaterAttemptGoesOnToTheSessionCheck)
+{
+    store_nickname("vasya");
+    start();
+    until(10.2);
+    entry->drop(DisconnectReason::ConnectionFailed);  // the endpoint gave up on the first connect
+    until(13.3);
+    ASSERT_EQ(seen.connects.size(), 2u);
+    EXPECT_EQ(info(), "Подключаемся к серверу...");
+    entry->accept();
+    until(13.5);
+    EXPECT_NE(info(), "Проверьте соединение с интернетом!");
+    EXPECT_NE(load->zamok->color(), kRed);
+    ASSERT_FALSE(seen.sent.empty()) << "the session check begins with the device proof's nonce";
+    EXPECT_EQ(seen.sent.front(), "DeviceNonce");
 }
 
 TEST_F(StartUp, TheFillBarRisesWithEveryStageReached)
@@ -370,6 +393,27 @@ TEST_F(StartUp, TheSessionCheckDecidesBetweenTheMenuAndASecondSession)
         r.engine.advance(5.0, 0.1);
         EXPECT_EQ(r.engine.scene_index(), 0);
     }
+}
+
+// The entry link lost while the session check is out: connected again a second later, the device
+// proven again on the new connection and the check asked again; its answer leads on as usual.
+TEST_F(StartUp, ALinkLostDuringTheSessionCheckIsMadeAgainAndTheCheckAskedAgain)
+{
+    reach_the_check("Вася");
+    give_nonce();
+    ASSERT_EQ(commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:Вася", "ChechSesion:Вася"}));
+    entry->drop(DisconnectReason::Timeout);
+    engine.advance(1.2, 0.1);
+    ASSERT_EQ(seen.connects.size(), 2u) << "a second after the loss";
+    entry->accept();
+    engine.step(0.1);
+    give_nonce();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"DeviceNonce", "DeviceProof:Вася", "ChechSesion:Вася", "DeviceNonce",
+                                                    "DeviceProof:Вася", "ChechSesion:Вася"}));
+    entry->reply("DeviceProof:ok");
+    entry->reply("ChechSesion:no");
+    engine.step(0.1);
+    EXPECT_EQ(engine.scene_index(), 1);
 }
 
 TEST_F(StartUp, ANewPlayerRegistersThroughTheNamePanel)

@@ -80,13 +80,36 @@ TEST_F(Monitor, ProbesTheEntryHostAfterAGraceAndColoursTheText)
     EXPECT_FALSE(engine.quit_requested());
 }
 
-TEST_F(Monitor, ALostConnectionIsShownAndTheClientEnds2SecondsLater)
+// A lost connection is tried again, after pauses of 1, 2, 4 and then 8 s, each attempt failing at
+// once; only when the budget (the seat's grace and 30 s more) is spent does the monitor say so and
+// end the client 2 s later. Until then the text stays as it was and nothing quits.
+TEST_F(Monitor, ALostConnectionIsRetriedWithGrowingPausesAndOnlyThenShownAndTheClientEnded)
 {
+    auto* connection = engine.find("Client")->get_component<core::ClientSript>();
     endpoint->drop_peer(7);
-    engine.advance(1.0, 0.25);  // wat = 1.5
-    EXPECT_EQ(ping->text()->text, "");
-    engine.step(0.25);
-    EXPECT_EQ(ping->text()->text, "Соединение потеряно");
+    std::vector<double> attempts;
+    const double lost = engine.time();
+    while (!engine.quit_requested() && engine.time() - lost < 200) {
+        engine.step(0.25);
+        if (endpoint->connects.size() > attempts.size() + 1) {
+            attempts.push_back(engine.time() - lost);
+            endpoint->fail_connect(7);
+        }
+        if (ping->text()->text == "Соединение потеряно")
+            break;
+        EXPECT_FALSE(engine.quit_requested());
+    }
+    ASSERT_GE(attempts.size(), 5u);
+    const double pauses[] = {1, 2, 4, 8, 8};
+    double previous = 0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        // An attempt fails at the next frame, a quarter second after it began.
+        const double gap = attempts[i] - previous - (i == 0 ? 0 : 0.25);
+        EXPECT_NEAR(gap, pauses[i], 0.26) << "pause before attempt " << i + 1;
+        previous = attempts[i];
+    }
+    EXPECT_TRUE(connection->given_up());
+    EXPECT_NEAR(engine.time() - lost, connection->grace_seconds + 30, 8.5) << "the budget of a lost connection";
     EXPECT_EQ(ping->color(), (Color{1, 0, 0, 1}));
 
     engine.advance(1.75, 0.25);
@@ -98,6 +121,76 @@ TEST_F(Monitor, ALostConnectionIsShownAndTheClientEnds2SecondsLater)
     EXPECT_EQ(engine.find("GPS.MANEGER"), nullptr);
     EXPECT_EQ(engine.find("Monitor"), nullptr);
     EXPECT_EQ(stops, 1) << "the game connection stopped its transport";
+}
+
+// A connection that comes back on a later attempt costs nothing: no text, no exit, and the
+// connection counts the return.
+TEST_F(Monitor, AConnectionThatComesBackIsNeitherShownNorEnded)
+{
+    auto* connection = engine.find("Client")->get_component<core::ClientSript>();
+    endpoint->drop_peer(7);
+    engine.advance(1.5, 0.25);
+    ASSERT_EQ(endpoint->connects.size(), 2u) << "the first attempt, a second after the loss";
+    endpoint->fail_connect(7);
+    engine.advance(2.5, 0.25);
+    ASSERT_EQ(endpoint->connects.size(), 3u) << "the second, two seconds after the first failed";
+    endpoint->connect_peer(7);
+    engine.advance(40, 0.25);
+    EXPECT_EQ(endpoint->connects.size(), 3u);
+    EXPECT_EQ(connection->reconnected, 1);
+    EXPECT_NE(ping->text()->text, "Соединение потеряно");
+    EXPECT_FALSE(engine.quit_requested());
+}
+
+// A start-up world: the game connection, the "Ping" text and the monitor, nothing connected yet.
+struct StartWorld {
+    StartWorld()
+    {
+        test_support::install_scripted_endpoints(engine, stops, [this](auto& made) { endpoint = &made; });
+        engine.set_service<platform::LatencyProbe>(std::make_shared<platform::HeadlessLatencyProbe>());
+        engine.register_scene(0, [](Engine&) {});
+        engine.create_node("Client").add_component<core::ClientSript>();
+        ping = &engine.create_node("Ping");
+        ping->add_text();
+        engine.create_node("Monitor").add_component<PingText>();
+        engine.step(0.25);
+    }
+    int stops = 0;
+    Engine engine;
+    ScriptedEndpoint* endpoint = nullptr;
+    Node* ping = nullptr;
+};
+
+// At start-up the game connection has about 30 s of attempts, not one window: a server that
+// answers only on the third attempt still gets the client in.
+TEST(ConnectionMonitorStart, TheFirstConnectionIsTriedAgainForThirtySeconds)
+{
+    StartWorld late;
+    ASSERT_EQ(late.endpoint->connects.size(), 1u);
+    late.engine.advance(4.75, 0.25);  // the endpoint gives up on a silent connect after 5 s
+    late.endpoint->fail_connect(7);
+    late.engine.advance(1.5, 0.25);
+    ASSERT_EQ(late.endpoint->connects.size(), 2u);
+    EXPECT_NE(late.ping->text()->text, "Соединение потеряно") << "the monitor's window is not the connection's";
+    late.endpoint->fail_connect(7);
+    late.engine.advance(2.5, 0.25);
+    ASSERT_EQ(late.endpoint->connects.size(), 3u);
+    late.endpoint->connect_peer(7);
+    late.engine.advance(10, 0.25);
+    EXPECT_FALSE(late.engine.quit_requested());
+    EXPECT_EQ(late.engine.find("Client")->get_component<core::ClientSript>()->reconnected, 0)
+        << "a first connection is no return";
+
+    // A server that never answers: attempts for about 30 s, then the monitor's text and the exit.
+    StartWorld silent;
+    double shown_at = -1;
+    for (int frame = 0; frame < 4 * 60 && !silent.engine.quit_requested(); ++frame) {
+        silent.engine.step(0.25);
+        if (shown_at < 0 && silent.ping->text()->text == "Соединение потеряно")
+            shown_at = silent.engine.time();
+    }
+    EXPECT_NEAR(shown_at, 31.5, 1) << "four attempts of 6 s with pauses of 1, 2 and 4 s";
+    EXPECT_TRUE(silent.engine.quit_requested());
 }
 
 TEST(SceneLoader, TheBarAndTextFollowTheLoad)

@@ -3,6 +3,7 @@
 // test scripts, inside poll() as the real one does.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     bool is_connected(PeerId) const override { return m_connected; }
     std::optional<platform::NetAddress> peer_address(PeerId) const override { return std::nullopt; }
     std::optional<std::chrono::milliseconds> round_trip(PeerId) const override { return std::nullopt; }
+    std::optional<std::chrono::milliseconds> peer_silence(PeerId) const override
+    {
+        return m_connected ? silence : std::nullopt;
+    }
     void poll() override
     {
         auto events = std::move(m_events);
@@ -81,6 +86,14 @@ public:
             m_listener.on_peer_disconnected(peer, platform::DisconnectReason::Timeout);
         });
     }
+    // The connect under way fails, as ENet's would when nothing answers.
+    void fail_connect(PeerId peer)
+    {
+        m_events.push_back([this, peer] {
+            m_connected = false;
+            m_listener.on_peer_disconnected(peer, platform::DisconnectReason::ConnectionFailed);
+        });
+    }
     void discovery()
     {
         m_events.push_back([this] {
@@ -96,6 +109,7 @@ public:
     std::vector<std::vector<std::uint8_t>> sent;
     std::vector<PeerId> sent_to;
     std::chrono::milliseconds update_interval_set{0};
+    std::optional<std::chrono::milliseconds> silence;  // what peer_silence says while connected
     int& stops;  // outlives the endpoint, which goes with the connection
 
 private:
@@ -105,6 +119,17 @@ private:
     bool m_connected = false;
 };
 
+// Hands every connection the engine makes a scripted endpoint; `made` sees each one as it is made.
+inline void install_scripted_endpoints(platform::Engine& engine, int& stops,
+                                       std::function<void(ScriptedEndpoint&)> made)
+{
+    engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(platform::EndpointFactory{
+        [&stops, made = std::move(made)](platform::EndpointListener& listener) {
+            auto endpoint = std::make_unique<ScriptedEndpoint>(listener, stops);
+            made(*endpoint);
+            return endpoint;
+        }}));
+}
 
 // Makes every endpoint the engine opens a scripted one, listed in `endpoints` as it is made.
 inline void script_endpoints(platform::Engine& engine, std::vector<ScriptedEndpoint*>& endpoints, int& stops)

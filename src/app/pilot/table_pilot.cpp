@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "core/quick_phrases.h"
 #include "core/move_legality.h"
@@ -91,6 +92,14 @@ std::string_view to_string(TableOutcome outcome)
     return "?";
 }
 
+namespace {
+const core::ClientSript* connection(platform::Engine& engine)
+{
+    platform::Node* client = core::GameManager::of(engine).Client.get();
+    return client ? client->get_component<core::ClientSript>() : nullptr;
+}
+} // namespace
+
 TablePilot::TablePilot(platform::Engine& engine, TablePilotOptions options) : m_engine(engine), m_options(options) {}
 
 std::string TablePilot::summary() const
@@ -98,7 +107,8 @@ std::string TablePilot::summary() const
     return "games=" + std::to_string(m_stats.games) + " won=" + std::to_string(m_stats.won) +
            " lost=" + std::to_string(m_stats.lost) + " draw=" + std::to_string(m_stats.draw) +
            " broken=" + std::to_string(m_stats.broken) + " moves=" + std::to_string(m_stats.moves) +
-           " refused=" + std::to_string(m_stats.refused) + " skill=" + std::to_string(m_stats.skill) +
+           " refused=" + std::to_string(m_stats.refused) + " unanswered=" + std::to_string(m_stats.unanswered) +
+           " skill=" + std::to_string(m_stats.skill) +
            " invited=" + std::to_string(m_stats.invited) + " offers=" + std::to_string(m_stats.offers) +
            " chat=" + std::to_string(m_stats.chat);
 }
@@ -243,6 +253,8 @@ void TablePilot::wait_for_answer(const RoomPlay& room, Sent sent)
     m_waiting_for = sent;
     m_digest_before = position_digest(room);
     m_waiting_since = m_engine.time();
+    if (const core::ClientSript* client = connection(m_engine))
+        m_reconnects_at_send = client->reconnected;
     m_next_action = m_engine.time() + m_options.think_seconds;
 }
 
@@ -256,12 +268,20 @@ bool TablePilot::waiting(const RoomPlay& room)
     }
     if (m_engine.time() - m_waiting_since < m_options.answer_seconds)
         return true;
-    // The table did not change: the server left the move unanswered.
+    // The table did not change: the server refused the move, unless the link went away meanwhile
+    // and the move never reached it (or its answer never came back).
     m_waiting = false;
     if (m_waiting_for == Sent::CardMove) {
         --m_stats.moves;
-        ++m_stats.refused;
-        m_refused_keys.insert(m_waiting_key);
+        const core::ClientSript* client = connection(m_engine);
+        const bool link_stayed = client && client->server != platform::kNoPeer && client->lost_at() < 0 &&
+                                 client->reconnected == m_reconnects_at_send;
+        if (link_stayed) {
+            ++m_stats.refused;
+            m_refused_keys.insert(m_waiting_key);
+        } else {
+            ++m_stats.unanswered;
+        }
     }
     return false;
 }
@@ -733,7 +753,7 @@ void TablePilot::end_gesture(bool sent)
             m_waiting_key = key;
         }
     } else {
-        ++m_stats.refused;
+        // The table's own rules sent it home: nothing went to the server.
         m_refused_keys.insert(key);
         m_next_action = m_engine.time() + m_options.think_seconds;
     }

@@ -53,7 +53,8 @@ struct TablePilotStats {
     int draw = 0;
     int broken = 0;    // broken off: a player left
     int moves = 0;     // cards let go that the table sent to the server
-    int refused = 0;   // cards that came back: refused by the table's rules, or left unanswered
+    int refused = 0;   // cards sent that the server refused: no answer while the link stayed up
+    int unanswered = 0; // cards sent whose answer did not come because the link went away meanwhile
     int skill = 0;     // skill throws sent (through the skill button or the skill panel)
     int invited = 0;   // invitations sent
     int offers = 0;    // results' offers taken: a video watched and the sum asked for
@@ -164,6 +165,7 @@ private:
     std::string m_waiting_key;
     std::string m_digest_before;
     double m_waiting_since = 0;
+    int m_reconnects_at_send = 0;   // the game connection's count of returns when the card went
     bool m_skill_done = false;              // this game's skill throw was sent
     bool m_invite_done = false;             // this table's friend was invited (or is not listed)
     // The phrase of game number m_chat_game: the panel opened, the phrase sent (the own bubbles
