@@ -745,14 +745,17 @@ void TableSession::finish_game(Room& room)
         // A refused settlement (the store logged why) leaves the stake held; the lobby returns it
         // when the seat is left.
         const bool held = person->stake_held;
+        std::int32_t offer = 0;
         if (results[i]) {
             person->stake_held = false;
-            m_host.game_offer(person->account, held ? game_offer_sum(offered[i], stake) : 0);
+            offer = held ? game_offer_sum(offered[i], stake) : 0;
+            m_host.game_offer(person->account, offer);
         }
 
         std::vector<std::uint8_t> payload;
         if (const auto& profile = profiles[i]) {
             (void)core::append_record(payload, player_record(*profile));
+            (void)append_notice(payload, std::string(core::kGameOfferNotice) + std::to_string(offer));
             for (const std::string& notice : achievement_notices(profile->Dostijeniy, outcome.won, seats))
                 (void)append_notice(payload, notice);
         }

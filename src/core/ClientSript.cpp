@@ -633,6 +633,8 @@ void ClientSript::dispatch_notification(std::string_view text)
             host->player_figures(*figures);
         return;
     }
+    if (text.starts_with(kGameOfferNotice))
+        return; // the table read it above
     if (text.starts_with(kSpectatorsNotice)) {
         auto count = parse_decimal(text.substr(kSpectatorsNotice.size()));
         if (auto* chat = e.find_component<TableChatCalls>("Main Camera Room"); chat && count && *count >= 0)

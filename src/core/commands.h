@@ -80,6 +80,9 @@ struct CommandForm {
 inline constexpr std::string_view kPremiumVideo = "don";
 inline constexpr std::string_view kCoinVideo = "mon";
 inline constexpr std::string_view kGameOfferVideo = "game";
+// What the results' offer would pay, told with the settled profile ("GameOffer:" and the coins; 0:
+// nothing to offer), so that the client never offers what the server would refuse.
+inline constexpr std::string_view kGameOfferNotice = "GameOffer:";
 // What the premium video pays: the reference server's default, and what the menu's button promises.
 inline constexpr int kPremiumVideoCoins = 2;
 

@@ -401,6 +401,7 @@ private:
     float m_turn_full = 0;                    // what the move started with
     int m_coins_at_start = -1;                // the own balance when the scene started
     int m_coins_settled = -1;                 // the balance the server sent after the game
+    int m_offer_settled = -1;                 // what the server says the offer pays; -1 until told
     int m_wins_at_start = -1;                 // the own wins when the scene started, and after the game
     int m_wins_settled = -1;
 };

@@ -472,6 +472,14 @@ void RoomPlay::AddToFriend()
 
 void RoomPlay::table_notice(std::string_view text)
 {
+    if (text.starts_with(core::kGameOfferNotice)) {
+        if (auto offer = core::parse_decimal(text.substr(core::kGameOfferNotice.size())); offer && *offer >= 0) {
+            m_offer_settled = *offer;
+            if (Winer* screen = results_screen(); screen && m_results_started)
+                screen->offer_settled(*offer);
+        }
+        return;
+    }
     // A server that echoes the own card back would log it twice: the snapshot already confirms it.
     const auto fields = core::split_fields(text, ':');
     if (fields.size() >= 2 && fields[0] == "KinulCarts" && core::parse_decimal(fields[1]) == me())

@@ -185,6 +185,7 @@ void RoomPlay::loop_game_over()
     screen->coins_before = m_coins_at_start;
     screen->coins_after = m_coins_settled;
     screen->first_win = m_wins_at_start == 0 && m_wins_settled > 0;
+    screen->server_offer = m_offer_settled;
     // The results cover the table: the hand does not show through them.
     view::show(MineStol.get(), false);
     std::string stake = std::to_string(core::GameManager::of(engine()).MineHowInRoom);

@@ -391,6 +391,15 @@ void Winer::show_level(int points, int threshold, int level)
         bar->add_image().fill_amount = threshold > 0 ? std::clamp(static_cast<float>(points) / static_cast<float>(threshold), 0.0f, 1.0f) : 0.0f;
 }
 
+void Winer::offer_settled(int sum)
+{
+    server_offer = sum;
+    if (m_coins_shown < 0 && coins_after < 0)
+        return; // the outcome line, when it is written, takes it
+    m_offer_sum = sum;
+    show_offer(sum > 0);
+}
+
 void Winer::set_outcome_line(bool win, const std::string& stake)
 {
     // What the server paid when its settled profile is here; the stake until then.
@@ -404,6 +413,8 @@ void Winer::set_outcome_line(bool win, const std::string& stake)
         m_offer_sum = paid >= 0 ? paid : -paid;
         if (first_win && paid > 0)
             m_offer_sum = std::max(0, paid - core::kFirstWinBonus);
+        if (server_offer >= 0)
+            m_offer_sum = server_offer;
         if (m_offer_sum == 0)
             show_offer(false);
     }

@@ -77,6 +77,10 @@ public:
     // The settled profile counts the player's first win: its bonus (core::kFirstWinBonus) is in
     // what was paid but not in the game's sum, which the offer pays once more.
     bool first_win = false;
+    // What the server says the offer pays ("GameOffer:"), -1 until it said; it decides over the
+    // coins' arithmetic, which cannot tell a bonus from the game's sum.
+    int server_offer = -1;
+    void offer_settled(int sum);
     // The own place at the table, from 1; 0 when the game has none (a draw). The table sets it.
     int final_place = 0;
     // The panel shows at least this long before the next game may replace it, unless the player

@@ -265,6 +265,7 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
         int after;
         bool offered;
         int wins_after = 0;  // the settled profile's wins; the scene started with none
+        int server_offer = -1;  // the server's "GameOffer:", when it says one
     };
     const Case cases[] = {
         {"a loss", 2, 100, {1}, 900, true},
@@ -275,6 +276,9 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
         // The first win's bonus is paid with the game, but the offer pays the game's sum only.
         {"a first win", 2, 100, {0}, 6100, true, 1},
         {"a first win's place that only returns the stake", 4, 100, {1, 2, 0}, 6000, false, 1},
+        // The server's word on the offer decides over the arithmetic.
+        {"a win the server offers nothing for", 2, 100, {0}, 1100, false, 0, 0},
+        {"a loss the server offers the stake for", 2, 100, {1}, 900, true, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,6 +288,8 @@ TEST_F(Results, TheOfferAsksForTheSumOnceMoreAfterAVideo)
         settled.Monets = c.after;
         settled.Pobed = c.wins_after;
         room->ApllyOtvet(settled);
+        if (c.server_offer >= 0)
+            room->table_notice("GameOffer:" + std::to_string(c.server_offer));
         engine.advance(1.0, 1.0 / 60);
         ASSERT_TRUE(winer->panel->active_self());
         EXPECT_EQ(winer->OfferButton->active_self(), c.offered);
