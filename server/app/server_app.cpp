@@ -38,7 +38,15 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
     if (!store)
         return platform::Error{store.error()};
 
-    std::unique_ptr<ServerApp> app(new ServerApp(settings, std::move(*store), clock));
+    std::shared_ptr<platform::WebSocketPort> websocket;
+    if (settings.websocket) {
+        auto opened = platform::open_websocket_port(settings.websocket->host, settings.websocket->port);
+        if (!opened)
+            return platform::Error{"the WebSocket listener cannot listen on " + settings.websocket->host + ":" +
+                                   std::to_string(settings.websocket->port) + ": " + opened.error()};
+        websocket = std::move(*opened);
+    }
+    std::unique_ptr<ServerApp> app(new ServerApp(settings, std::move(*store), std::move(websocket), clock));
     if (auto started = app->m_game->start(settings.game); !started)
         return platform::Error{"the game server cannot listen on " + settings.game.host + ":" +
                                std::to_string(settings.game.port) + ": " + started.error()};
@@ -48,8 +56,9 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
     return app;
 }
 
-ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock)
-    : m_settings(std::move(settings)), m_store(std::move(store)), m_clock(clock)
+ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store,
+                     std::shared_ptr<platform::WebSocketPort> websocket, Clock& clock)
+    : m_settings(std::move(settings)), m_websocket(std::move(websocket)), m_store(std::move(store)), m_clock(clock)
 {
     m_store->set_call_observer([](std::chrono::nanoseconds took) { metrics().store_call_seconds.observe(took); });
     GameServerOptions options;
@@ -65,10 +74,11 @@ ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> stor
     options.takeover_silence = m_settings.takeover_silence;
     options.device_keys = m_settings.device_keys;
     options.table.seed = 0; // a fresh seed per run
+    options.websocket = m_websocket;
     m_game = std::make_unique<GameServer>(*m_store, clock, options);
     m_entry = std::make_unique<EntryServer>(
         *m_store, [game = m_game.get()](std::string_view nickname) { return game->session_state(nickname); },
-        clock, m_settings.max_commands_per_second, m_settings.transport);
+        clock, m_settings.max_commands_per_second, m_settings.transport, m_websocket);
     m_entry->on_account_moved([game = m_game.get()](AccountId account) { game->sign_out(account); });
 }
 
@@ -87,10 +97,18 @@ std::uint16_t ServerApp::game_port() const
     return m_game->local_port();
 }
 
+std::uint16_t ServerApp::websocket_port() const
+{
+    return m_websocket ? m_websocket->port() : 0;
+}
+
 std::string ServerApp::listening_line() const
 {
-    return "listening entry=" + m_settings.entry.host + ":" + std::to_string(entry_port()) +
-           " game=" + m_settings.game.host + ":" + std::to_string(game_port());
+    std::string line = "listening entry=" + m_settings.entry.host + ":" + std::to_string(entry_port()) +
+                       " game=" + m_settings.game.host + ":" + std::to_string(game_port());
+    if (m_settings.websocket)
+        line += " websocket=" + m_settings.websocket->host + ":" + std::to_string(websocket_port());
+    return line;
 }
 
 void ServerApp::run_once(std::chrono::milliseconds wait)

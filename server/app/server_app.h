@@ -40,7 +40,9 @@ public:
     // Where it listens: the configured addresses with the ports actually bound.
     std::uint16_t entry_port() const;
     std::uint16_t game_port() const;
-    std::string listening_line() const; // "listening entry=HOST:PORT game=HOST:PORT"
+    std::uint16_t websocket_port() const;  // 0: no WebSocket listener
+    // "listening entry=HOST:PORT game=HOST:PORT", and " websocket=HOST:PORT" with that listener
+    std::string listening_line() const;
 
     // Running
     // Serves both endpoints once: the entry server without waiting, then the game server waiting
@@ -67,13 +69,15 @@ public:
     std::optional<std::string> health() const;
 
 private:
-    ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store, Clock& clock);
+    ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store,
+              std::shared_ptr<platform::WebSocketPort> websocket, Clock& clock);
     std::chrono::milliseconds turn_wait() const; // until the nearest timer, at most the longest wait
 
     // The operators' figures and the health, published by the game thread after each turn.
     void publish_status(std::chrono::steady_clock::duration turn);
 
     ServerSettings m_settings;
+    std::shared_ptr<platform::WebSocketPort> m_websocket; // both servers' paths on one port
     std::unique_ptr<AccountStore> m_store;
     std::optional<MonotonicTime> m_drain_ends;
     std::atomic<std::int64_t> m_last_turn_ms{0};       // steady clock, when the last turn ended

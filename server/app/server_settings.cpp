@@ -30,6 +30,7 @@ constexpr std::size_t kMaxKeyBytes = 256; // what the transport's handshake carr
 
 constexpr std::string_view kUsage =
     "usage: durak-server [--config PATH] [--game HOST:PORT] [--entry HOST:PORT] [--db PATH]\n"
+    "                    [--websocket HOST:PORT]\n"
     "                    [--store postgresql://...|PATH] [--server-name NAME]\n"
     "                    [--bots on|off] [--bot-wait SECONDS]\n"
     "                    [--starting-coins N] [--starting-premium N] [--status HOST:PORT]\n"
@@ -38,6 +39,7 @@ constexpr std::string_view kUsage =
     "       durak-server --copy-store SQLITE_FILE postgresql://... moves every account into an empty PostgreSQL\n"
     "\n"
     "With no settings it serves the local game: game 127.0.0.1:8080, entry 127.0.0.1:8081, bots on.\n"
+    "--websocket serves both over WebSocket too, on one port: the entry at /entry, the game at /game.\n"
     "Port 0 takes any free port. The connection keys come from the settings file or from the\n"
     "environment variables DURAK_GAME_KEY and DURAK_ENTRY_KEY, never from the command line.\n"
     "A PostgreSQL store takes its password from PGPASSWORD or a password file (PGPASSFILE).\n";
@@ -221,7 +223,8 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
                                                   "fast_move_seconds", "start_coins", "start_premium_coins",
                                                   "starting_coins", "starting_premium",
                                                   "transport", "coin_video_seconds", "coin_videos_per_day",
-                                                  "store", "server_name", "rejoin_grace_seconds", "status", "drain_seconds",
+                                                  "store", "server_name", "rejoin_grace_seconds", "websocket",
+                                                  "status", "drain_seconds",
                                                   "takeover_silence_ms"};
     for (const auto& [member, value] : root.items())
         if (std::find(std::begin(kKnown), std::end(kKnown), member) == std::end(kKnown))
@@ -244,6 +247,14 @@ Status apply_settings(const Json& root, const std::filesystem::path& folder, Ser
             return Error{"\"store\" must be a postgresql:// address or a file path"};
         if (auto applied = apply_store(store->get<std::string>(), folder, "\"store\"", s); !applied)
             return applied;
+    }
+    if (auto websocket = root.find("websocket"); websocket != root.end()) {
+        ListenAddress address;
+        if (!websocket->is_string())
+            return Error{"\"websocket\" must be a text HOST:PORT"};
+        if (auto parsed = parse_listen_address(websocket->get<std::string>(), address); !parsed)
+            return Error{"\"websocket\": " + parsed.error()};
+        s.websocket = address;
     }
     if (auto name = root.find("server_name"); name != root.end()) {
         if (!name->is_string())
@@ -494,6 +505,11 @@ Result<CommandLine> read_command_line(std::span<const std::string_view> args, co
         } else if (flag.name == "game" || flag.name == "entry") {
             if (auto parsed = parse_listen_address(value, flag.name == "game" ? s.game : s.entry); !parsed)
                 return Error{name + ": " + parsed.error()};
+        } else if (flag.name == "websocket") {
+            ListenAddress address;
+            if (auto parsed = parse_listen_address(value, address); !parsed)
+                return Error{name + ": " + parsed.error()};
+            s.websocket = address;
         } else if (flag.name == "db") {
             if (value.empty())
                 return Error{name + " needs a file path"};

@@ -80,6 +80,9 @@ struct ServerSettings {
     std::chrono::seconds invite_interval{15};  // between two invitations from one player
     TransportSettings transport;
     CoinVideoSettings coin_videos;
+    // Both servers over WebSocket too, on one port: the entry at /entry, the game at /game (its
+    // `key` is unused: each path takes its server's key). None: UDP only.
+    std::optional<ListenAddress> websocket;
     // The operators' status listener (GET /healthz, /metrics), off unless an address is set.
     std::optional<ListenAddress> status;
     // How long running games may play on after SIGTERM or SIGHUP before they are broken off with
@@ -109,9 +112,10 @@ struct CommandLine {
 };
 
 // The program's arguments (without the program name) and its environment: --config PATH,
-// --game HOST:PORT, --entry HOST:PORT, --status HOST:PORT, --db PATH, --store URI|PATH,
-// --server-name NAME, --bots on|off, --bot-wait SECONDS, --help, --check-config, --backup FILE,
-// --copy-store FROM TO, each also as --name=value (but for the two values of --copy-store). The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
+// --game HOST:PORT, --entry HOST:PORT, --websocket HOST:PORT, --status HOST:PORT, --db PATH,
+// --store URI|PATH, --server-name NAME, --bots on|off, --bot-wait SECONDS, --help, --check-config,
+// --backup FILE, --copy-store FROM TO, each also as --name=value (but for the two values of
+// --copy-store). The keys come from DURAK_GAME_KEY and DURAK_ENTRY_KEY when set, else from
 // the file; a flag that tries to pass a key is refused.
 platform::Result<CommandLine> read_command_line(std::span<const std::string_view> args, const Environment& env);
 

@@ -3,13 +3,16 @@
 #include "platform/log.h"
 #include "server/net/command.h"
 #include "server/net/replies.h"
+#include "server/net/server_endpoint.h"
 
 namespace durak::server {
 
 EntryServer::EntryServer(AccountStore& store, SessionQuery live_session, Clock& clock,
-                         std::size_t max_commands_per_second, TransportSettings transport)
+                         std::size_t max_commands_per_second, TransportSettings transport,
+                         std::shared_ptr<platform::WebSocketPort> websocket)
     : m_store(store), m_live_session(std::move(live_session)), m_clock(clock), m_per_second(max_commands_per_second),
-      m_transport(transport), m_endpoint(platform::create_enet_endpoint(*this, endpoint_options(transport)))
+      m_transport(transport),
+      m_endpoint(make_server_endpoint(*this, endpoint_options(transport), std::move(websocket), kEntryPath))
 {
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/endpoint.h"
 #include "platform/result.h"
+#include "platform/websocket_endpoint.h"
 #include "server/store/account_store.h"
 #include "server/net/command.h"
 #include "server/net/peer_log.h"
@@ -31,8 +32,9 @@ public:
     // Whether a nickname (any letter case) holds a game connection, and whether that one went silent.
     using SessionQuery = std::function<SessionState(std::string_view nickname)>;
 
+    // With a WebSocket port, the entry role is served at /entry on it too.
     EntryServer(AccountStore& store, SessionQuery live_session, Clock& clock, std::size_t max_commands_per_second,
-                TransportSettings transport = {});
+                TransportSettings transport = {}, std::shared_ptr<platform::WebSocketPort> websocket = nullptr);
     ~EntryServer() override;
     EntryServer(const EntryServer&) = delete;
     EntryServer& operator=(const EntryServer&) = delete;

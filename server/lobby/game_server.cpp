@@ -7,6 +7,7 @@
 #include "server/app/metrics.h"
 #include "server/store/catalogue.h"
 #include "server/net/replies.h"
+#include "server/net/server_endpoint.h"
 #include "server/game/table_texts.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ bool lists_name(std::string_view names, std::string_view key)
 GameServer::GameServer(AccountStore& store, Clock& clock, GameServerOptions options)
     : m_store(store), m_clock(clock), m_options(std::move(options)), m_lobby(store),
       m_endpoint(m_options.endpoint ? m_options.endpoint(*this, endpoint_options(m_options.transport))
-                                    : platform::create_enet_endpoint(*this, endpoint_options(m_options.transport))),
+                                    : make_server_endpoint(*this, endpoint_options(m_options.transport),
+                                                           m_options.websocket, kGamePath)),
       m_coin_videos(m_options.coin_videos)
 {
     if (m_options.table.seed == 0) {

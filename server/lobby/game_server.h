@@ -14,6 +14,7 @@
 
 #include "platform/endpoint.h"
 #include "platform/result.h"
+#include "platform/websocket_endpoint.h"
 #include "server/store/account_store.h"
 #include "server/net/command.h"
 #include "server/game/game_offers.h"
@@ -59,6 +60,8 @@ struct GameServerOptions {
     std::chrono::milliseconds takeover_silence{5'000};
     DeviceKeys device_keys = DeviceKeys::Required;
     EndpointMaker endpoint;
+    // When set (and `endpoint` is empty), the game role is served at /game on this port too.
+    std::shared_ptr<platform::WebSocketPort> websocket;
 };
 
 class GameServer final : private platform::EndpointListener, private TableHost {

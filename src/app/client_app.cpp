@@ -10,6 +10,11 @@
 #include <random>
 #include <string_view>
 #include <thread>
+#include <variant>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/client_config.h"
 #include "app/screenshot_series.h"
@@ -27,9 +32,12 @@
 #include "platform/local_rewarded_video.h"
 #include "platform/log.h"
 #include "platform/network_clock.h"
+#include "platform/websocket_endpoint.h"
 #include "render/window.h"
 #include "scenes/scenes.h"
+#ifndef __EMSCRIPTEN__
 #include "server/app/server_app.h"
+#endif
 #include "startup/AchivmentsManager.h"
 #include "startup/app_lifecycle.h"
 
@@ -38,6 +46,17 @@ namespace durak::app {
 using platform::log;
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// A page hosts no server: it plays on the servers its address names.
+struct NoLocalServer {};
+platform::Result<std::unique_ptr<NoLocalServer>> start_local_server(core::DeploymentConfig&, const std::filesystem::path&)
+{
+    return platform::Error{"a page plays on a server of the network: name one with ?server=ws://HOST:PORT"};
+}
+using LocalServer = NoLocalServer;
+#else
+using LocalServer = server::EmbeddedServer;
 
 constexpr std::size_t kLocalServerPeers = 8;
 
@@ -67,6 +86,7 @@ platform::Result<std::unique_ptr<server::EmbeddedServer>> start_local_server(cor
     config.entry.port = embedded->entry_port();
     return embedded;
 }
+#endif
 
 std::string default_nickname()
 {
@@ -188,10 +208,14 @@ private:
 };
 
 void install_devices(platform::Engine& engine, const core::DeploymentConfig& config,
-                     const std::filesystem::path& data_dir, std::unique_ptr<platform::KeyValueStore> store)
+                     const std::filesystem::path& data_dir, std::unique_ptr<platform::KeyValueStore> store,
+                     bool secure_websocket)
 {
     engine.set_service<core::DeploymentConfig>(std::make_shared<core::DeploymentConfig>(config));
     engine.set_service<platform::LinkTimeouts>(std::make_shared<platform::LinkTimeouts>(config.link));
+    platform::WebSocketOptions websocket;
+    websocket.secure = secure_websocket;
+    engine.set_service<platform::WebSocketOptions>(std::make_shared<platform::WebSocketOptions>(websocket));
     // Pauses between connection attempts and a kept seat's countdown are real seconds, whatever
     // --time-scale does to the engine's clock.
     engine.set_service<platform::NetworkClock>(std::make_shared<platform::NetworkClock>(platform::NetworkClock{[] {
@@ -241,111 +265,211 @@ void apply_device_choices(platform::Engine& engine)
     engine.audio().set_muted(!sound_on);
 }
 
-int run_client(const Options& options)
-{
-    auto data_dir = platform::open_data_dir(options.data_dir);
-    if (!data_dir) {
-        log("durak: no data directory: ", data_dir.error());
-        return 1;
-    }
-    auto config = resolve_config(options, *data_dir, process_environment());
-    if (!config) {
-        log("durak: ", config.error());
-        return 1;
-    }
-    std::unique_ptr<server::EmbeddedServer> local_server;
-    if (config->local_game) {
-        auto started = start_local_server(*config, *data_dir);
-        if (!started) {
-            log("durak: ", started.error());
+namespace {
+
+// A started client, one frame at a time: the engine runs each frame (main's frame loop); the
+// desktop calls frame() in a loop of its own, a page once per animation frame of the browser.
+class ClientRun {
+public:
+    // Prepares the storage, the configuration, the local server, the engine and the window; an
+    // exit status when any of them fails.
+    static std::variant<std::unique_ptr<ClientRun>, int> start(const Options& options)
+    {
+        auto data_dir = platform::open_data_dir(options.data_dir);
+        if (!data_dir) {
+            log("durak: no data directory: ", data_dir.error());
             return 1;
         }
-        local_server = std::move(*started);
-    }
-    auto store = platform::FileKeyValueStore::open(*data_dir);
-    if (!store) {
-        log("durak: ", store.error());
-        return 1;
-    }
-
-    platform::Engine engine;
-    install_devices(engine, *config, *data_dir, std::move(*store));
-
-    std::optional<render::Window> window;
-    if (!options.headless) {
-        window.emplace();
-        // The GPU's renderer where there is one; else SDL's software renderer, which is fast for
-        // this game's mostly still pictures and keeps the program small (a software OpenGL alone
-        // costs some 150 MB, more than the whole game).
-        render::WindowOptions window_options;
-        window_options.software = !render::hardware_graphics_present();
-        if (auto status = window->open(engine, window_options); !status) {
-            log("durak: no window (", status.error(), "); try --headless");
+        auto config = resolve_config(options, *data_dir, process_environment());
+        if (!config) {
+            log("durak: ", config.error());
             return 1;
         }
-    }
-    apply_device_choices(engine);
-    engine.load_scene(scenes::kStartupScene);
-
-    std::optional<Autoplay> pilot;
-    if (options.autoplay)
-        pilot.emplace(engine, options);
-
-    ScreenshotSeries* pictures = nullptr;
-    if (window && !options.screenshot.empty()) {
-        ScreenshotSeries::Cues cues;
-        if (pilot) {
-            cues.picture_moment = [&pilot] { return pilot->take_picture_moment(); };
-            cues.moment_name = pilot->picture_moment_name();
-            cues.game_ended = [&pilot] { return pilot->take_game_end(); };
+        std::unique_ptr<LocalServer> local_server;
+        if (config->local_game) {
+            auto started = start_local_server(*config, *data_dir);
+            if (!started) {
+                log("durak: ", started.error());
+                return 1;
+            }
+            local_server = std::move(*started);
         }
-        platform::Node& holder = engine.create_node("Screenshots");
-        engine.keep_on_load(holder);
-        pictures = &holder.add_component<ScreenshotSeries>(*window, options.screenshot, std::move(cues));
+        auto store = platform::FileKeyValueStore::open(*data_dir);
+        if (!store) {
+            log("durak: ", store.error());
+            return 1;
+        }
+        std::unique_ptr<ClientRun> run(new ClientRun(options, std::move(local_server)));
+        install_devices(run->m_engine, *config, *data_dir, std::move(*store), options.secure_websocket);
+        if (!options.headless) {
+            run->m_window.emplace();
+            // The GPU's renderer where there is one; else SDL's software renderer, which is fast for
+            // this game's mostly still pictures and keeps the program small (a software OpenGL alone
+            // costs some 150 MB, more than the whole game).
+            render::WindowOptions window_options;
+            window_options.software = !render::hardware_graphics_present();
+            if (auto status = run->m_window->open(run->m_engine, window_options); !status) {
+                log("durak: no window (", status.error(), "); try --headless");
+                return 1;
+            }
+        }
+        run->begin();
+        return run;
     }
-    std::optional<double> drop_at; // --drop-after: when the process vanishes
 
-    HeadlessRunner headless;
-    if (!window)
-        engine.set_time_scale(options.time_scale);
-    bool running = true;
-    while (running && !engine.quit_requested()) {
-        running = window ? window->run_frame(engine) : headless.run_frame(engine);
-        if (!pilot)
-            continue;
-        pilot->tick();
-        if (options.drop_after > 0 && !drop_at && pilot->games() == 0 && table_in_play(engine))
-            drop_at = engine.time() + options.drop_after;
-        if (drop_at && engine.time() >= *drop_at) {
+    // One frame; false once the client is done (the player quit, the connection was lost, the
+    // pilot finished or failed).
+    bool frame()
+    {
+        if (!m_running || m_engine.quit_requested())
+            return false;
+        m_running = m_window ? m_window->run_frame(m_engine) : m_headless.run_frame(m_engine);
+        if (m_pilot)
+            pilot_frame();
+        return m_running && !m_engine.quit_requested();
+    }
+
+    // The end: the last picture, the lifecycle's goodbye and the pilot's summary; the exit status.
+    int finish()
+    {
+        if (m_pictures) {
+            m_pictures->shoot();            // how the run ended
+            m_window->run_frame(m_engine);  // a requested picture is taken at the end of a frame
+        }
+
+        startup::AppLifecycle::of(m_engine).notify(startup::AppEvent::Quitting);
+        int status = 0;
+        if (m_pilot) {
+            std::cout << m_pilot->summary() << std::endl;
+            if (m_pilot->failed()) {
+                log("durak: the pilot stopped: ", m_pilot->failure());
+                status = 1;
+            } else if (!m_pilot->finished()) {
+                log("durak: the pilot stopped before it had played the games asked for");
+                status = 1;
+            }
+        } else if (m_engine.quit_requested() && m_running) {
+            status = 1;  // the connection was lost
+        }
+        return status;
+    }
+
+private:
+    ClientRun(const Options& options, std::unique_ptr<LocalServer> local_server)
+        : m_options(options), m_local_server(std::move(local_server))
+    {
+    }
+
+    void begin()
+    {
+        apply_device_choices(m_engine);
+        m_engine.load_scene(scenes::kStartupScene);
+        if (m_options.autoplay)
+            m_pilot.emplace(m_engine, m_options);
+        if (m_window && !m_options.screenshot.empty()) {
+            ScreenshotSeries::Cues cues;
+            if (m_pilot) {
+                cues.picture_moment = [this] { return m_pilot->take_picture_moment(); };
+                cues.moment_name = m_pilot->picture_moment_name();
+                cues.game_ended = [this] { return m_pilot->take_game_end(); };
+            }
+            platform::Node& holder = m_engine.create_node("Screenshots");
+            m_engine.keep_on_load(holder);
+            m_pictures = &holder.add_component<ScreenshotSeries>(*m_window, m_options.screenshot, std::move(cues));
+        }
+        if (!m_window)
+            m_engine.set_time_scale(m_options.time_scale);
+    }
+
+    void pilot_frame()
+    {
+        m_pilot->tick();
+        if (!m_table_announced && table_in_play(m_engine)) {
+            m_table_announced = true;
+            // Said so that whoever watches the run (a page's test) knows when to look at the table.
+            log("durak: the pilot's game is in play");
+        }
+        if (m_options.drop_after > 0 && !m_drop_at && m_pilot->games() == 0 && table_in_play(m_engine))
+            m_drop_at = m_engine.time() + m_options.drop_after;
+        if (m_drop_at && m_engine.time() >= *m_drop_at) {
             // No goodbye to the server, no saving, no destructors: the process just ends, as when
             // a phone loses its network or the program is killed.
-            std::cout << pilot->summary() << " dropped=yes" << std::endl;
-            log("durak: the pilot ends its process ", options.drop_after, " s into its first game");
+            std::cout << m_pilot->summary() << " dropped=yes" << std::endl;
+            log("durak: the pilot ends its process ", m_options.drop_after, " s into its first game");
             std::_Exit(kDroppedStatus);
         }
-        if (pilot->failed() || pilot->finished())
-            running = false;
-    }
-    if (pictures) {
-        pictures->shoot();          // how the run ended
-        window->run_frame(engine);  // a requested picture is taken at the end of a frame
+        if (m_pilot->failed() || m_pilot->finished())
+            m_running = false;
     }
 
-    startup::AppLifecycle::of(engine).notify(startup::AppEvent::Quitting);
-    int status = 0;
-    if (pilot) {
-        std::cout << pilot->summary() << std::endl;
-        if (pilot->failed()) {
-            log("durak: the pilot stopped: ", pilot->failure());
-            status = 1;
-        } else if (!pilot->finished()) {
-            log("durak: the pilot stopped before it had played the games asked for");
-            status = 1;
-        }
-    } else if (engine.quit_requested() && running) {
-        status = 1;  // the connection was lost
+    Options m_options;
+    std::unique_ptr<LocalServer> m_local_server;  // outlives the engine: its connections end first
+    platform::Engine m_engine;
+    std::optional<render::Window> m_window;
+    HeadlessRunner m_headless;
+    std::optional<Autoplay> m_pilot;
+    ScreenshotSeries* m_pictures = nullptr;  // --screenshot with a window: a component of the engine's
+    bool m_table_announced = false;
+    std::optional<double> m_drop_at;  // --drop-after: when the process vanishes
+    bool m_running = true;
+};
+
+} // namespace
+
+int run_client(const Options& options)
+{
+    auto started = ClientRun::start(options);
+    if (auto* status = std::get_if<int>(&started))
+        return *status;
+    ClientRun& run = *std::get<std::unique_ptr<ClientRun>>(started);
+    while (run.frame()) {
     }
-    return status;
+    return run.finish();
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+ClientRun* g_page_run = nullptr;
+
+// What the page's frames cost on this browser, for the frame budget (docs/web.md).
+struct FrameTimes {
+    int frames = 0;
+    double total_ms = 0;
+    double slowest_ms = 0;
+};
+FrameTimes g_frame_times;
+
+void page_frame()
+{
+    const double started = emscripten_get_now();
+    const bool going_on = g_page_run->frame();
+    const double spent = emscripten_get_now() - started;
+    ++g_frame_times.frames;
+    g_frame_times.total_ms += spent;
+    g_frame_times.slowest_ms = std::max(g_frame_times.slowest_ms, spent);
+    if (going_on)
+        return;
+    emscripten_cancel_main_loop();
+    const int status = g_page_run->finish();
+    log("durak: ", g_frame_times.frames, " frames took ", g_frame_times.total_ms / g_frame_times.frames,
+        " ms on average, the slowest ", g_frame_times.slowest_ms, " ms");
+    log("durak: the game ended (status ", status, ")");
+}
+
+} // namespace
+
+void start_client_in_page(const Options& options)
+{
+    auto started = ClientRun::start(options);
+    if (auto* status = std::get_if<int>(&started)) {
+        log("durak: the game could not start (status ", *status, ")");
+        return;
+    }
+    // The page keeps the client for as long as it is open.
+    g_page_run = std::get<std::unique_ptr<ClientRun>>(started).release();
+    emscripten_set_main_loop(page_frame, 0, false);
+}
+#endif
 
 } // namespace durak::app

@@ -15,4 +15,10 @@ void apply_device_choices(platform::Engine& engine);
 // Runs the client to its end; the process exit status.
 int run_client(const Options& options);
 
+#ifdef __EMSCRIPTEN__
+// In a page: starts the client and runs its frames on the browser's animation frames, returning
+// at once; the pilot's summary goes to the console when it ends.
+void start_client_in_page(const Options& options);
+#endif
+
 } // namespace durak::app

@@ -39,6 +39,7 @@ struct Options {
                                          // table's bot takes its seat, then takes it back
     int drop_after = 0;                  // the pilot's process vanishes this many seconds into its
                                          // first game, as a lost connection would; 0: never
+    bool secure_websocket = false;       // in a page: the servers are wss:// (from its address)
 };
 
 // Parses the arguments after the program name. An unknown option or a bad value is an error that

@@ -89,7 +89,7 @@ void ClientSript::awake()
 void ClientSript::start()
 {
     dataWriter.clear();
-    m_endpoint = platform::make_endpoint(engine(), *this);
+    m_endpoint = platform::make_endpoint(engine(), *this, platform::ServerRole::Game);
     if (auto status = m_endpoint->start(); !status) {
         log("game connection: the transport did not start: ", status.error());
         return;

@@ -1,20 +1,31 @@
 #include "platform/crypto.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
 
+// A page has no OpenSSL: there the primitives are our own (crypto_portable.h), and the random
+// bytes the browser's (getentropy, which emscripten gives crypto.getRandomValues).
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>
+
+#include "platform/crypto_portable.h"
+#else
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#endif
 
 namespace durak::platform {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+#endif
 
 enum class Direction { Encrypt, Decrypt };
 
@@ -37,7 +48,9 @@ Result<Bytes> aes128_cbc(Direction direction, ByteView key, ByteView iv, ByteVie
     if (input.empty()) {
         return Bytes{};
     }
-
+#ifdef __EMSCRIPTEN__
+    return portable::aes128_cbc(direction == Direction::Encrypt, key, iv, input);
+#else
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) {
         return Error{std::string(what) + ": out of memory"};
@@ -60,6 +73,7 @@ Result<Bytes> aes128_cbc(Direction direction, ByteView key, ByteView iv, ByteVie
         return Error{std::string(what) + ": cipher failed"};
     }
     return output;
+#endif
 }
 
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -112,6 +126,9 @@ Result<Bytes> pbkdf2_hmac_sha1(ByteView password, ByteView salt, int iterations,
         salt.size() > static_cast<std::size_t>(INT_MAX)) {
         return Error{"PBKDF2: input or output too large"};
     }
+#ifdef __EMSCRIPTEN__
+    return portable::pbkdf2_hmac_sha1(password, salt, iterations, length);
+#else
     Bytes output(length);
     // OpenSSL wants a non-null pointer even for an empty password.
     static const char kEmpty = '\0';
@@ -123,6 +140,7 @@ Result<Bytes> pbkdf2_hmac_sha1(ByteView password, ByteView salt, int iterations,
         return Error{"PBKDF2: derivation failed"};
     }
     return output;
+#endif
 }
 
 std::string base64_encode(ByteView data)
@@ -199,6 +217,56 @@ Result<Bytes> base64_decode(std::string_view text)
 }
 
 // --- Ed25519 ----------------------------------------------------------------------------------
+
+#ifdef __EMSCRIPTEN__
+
+Result<Ed25519KeyPair> ed25519_generate()
+{
+    auto seed = random_bytes(kEd25519SeedSize);
+    if (!seed)
+        return Error{seed.error()};
+    Bytes public_key = portable::ed25519_public_key(*seed);
+    return Ed25519KeyPair{std::move(*seed), std::move(public_key)};
+}
+
+Result<Bytes> ed25519_public_key(ByteView seed)
+{
+    if (seed.size() != kEd25519SeedSize)
+        return Error{"Ed25519: the private key must be 32 bytes, not " + std::to_string(seed.size())};
+    return portable::ed25519_public_key(seed);
+}
+
+Result<Bytes> ed25519_sign(ByteView seed, ByteView message)
+{
+    if (seed.size() != kEd25519SeedSize)
+        return Error{"Ed25519: the private key must be 32 bytes, not " + std::to_string(seed.size())};
+    return portable::ed25519_sign(seed, message);
+}
+
+bool ed25519_verify(ByteView public_key, ByteView message, ByteView signature)
+{
+    return portable::ed25519_verify(public_key, message, signature);
+}
+
+// --- Digests and randomness ---------------------------------------------------------------------
+
+Bytes sha256(ByteView data)
+{
+    return portable::sha256(data);
+}
+
+Result<Bytes> random_bytes(std::size_t count)
+{
+    constexpr std::size_t kMostPerCall = 256;  // getentropy's limit
+    Bytes bytes(count);
+    for (std::size_t done = 0; done < count; done += kMostPerCall) {
+        if (getentropy(bytes.data() + done, std::min(kMostPerCall, count - done)) != 0)
+            return Error{"random bytes: the browser's random source failed"};
+    }
+    return bytes;
+}
+
+#else
 
 namespace {
 
@@ -293,6 +361,8 @@ Result<Bytes> random_bytes(std::size_t count)
         return Error{"random bytes: the system's random source failed"};
     return bytes;
 }
+
+#endif
 
 // --- Hex --------------------------------------------------------------------------------------
 

@@ -62,9 +62,18 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view text)
 std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout)
 {
     std::vector<pollfd> sockets;
-    sockets.reserve(endpoints.size());
-    for (const Endpoint* endpoint : endpoints)
-        sockets.push_back(pollfd{endpoint->input_handle(), POLLIN, 0});
+    std::vector<std::size_t> owners;  // the endpoint of each socket
+    std::vector<InputHandle> handles;
+    bool in_hand = false;
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
+        handles.clear();
+        endpoints[i]->input_handles(handles);
+        for (const InputHandle& handle : handles) {
+            sockets.push_back(pollfd{handle.socket, static_cast<short>(POLLIN | (handle.writing ? POLLOUT : 0)), 0});
+            owners.push_back(i);
+        }
+        in_hand = in_hand || endpoints[i]->input_in_hand();
+    }
     const auto wait = [&sockets](std::chrono::milliseconds limit) {
         int result = 0;
         do
@@ -74,14 +83,17 @@ std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chro
     };
     // Input already there needs no send first: the serve() that takes it sends on its first pass.
     // A signal that ends the wait early is as good as a time-out; the caller looks at its flags.
-    if (wait(std::chrono::milliseconds(0)) == 0 && timeout.count() > 0) {
+    if (wait(std::chrono::milliseconds(0)) == 0 && !in_hand && timeout.count() > 0) {
         for (Endpoint* endpoint : endpoints)
             endpoint->send_waiting();
         wait(timeout);
     }
     std::vector<bool> ready(endpoints.size(), false);
+    for (std::size_t i = 0; i < endpoints.size(); ++i)
+        ready[i] = endpoints[i]->input_in_hand();
     for (std::size_t i = 0; i < sockets.size(); ++i)
-        ready[i] = sockets[i].fd >= 0 && (sockets[i].revents & (POLLIN | POLLERR)) != 0;
+        if (sockets[i].fd >= 0 && (sockets[i].revents & (POLLIN | POLLOUT | POLLERR | POLLHUP)) != 0)
+            ready[owners[i]] = true;
     return ready;
 }
 

@@ -130,6 +130,12 @@ struct ServerSettings {
 
 // ---- The endpoint --------------------------------------------------------------------------------
 
+// A socket a server's loop waits on; `writing`: for room to write as well.
+struct InputHandle {
+    int socket = -1;
+    bool writing = false;
+};
+
 class Endpoint {
 public:
     virtual ~Endpoint() = default;
@@ -181,9 +187,18 @@ public:
     virtual void send_waiting() {}
     // The socket to wait on for input; -1 when stopped.
     virtual int input_handle() const { return -1; }
+    // Every socket to wait on: input_handle()'s alone for ENet; a WebSocket endpoint's listening
+    // socket and one a connection, those with a write under way waited on for room too.
+    virtual void input_handles(std::vector<InputHandle>& handles) const
+    {
+        if (const int handle = input_handle(); handle >= 0)
+            handles.push_back(InputHandle{handle, false});
+    }
+    // Input read off the sockets already but not yet delivered: a wait must not block for it.
+    virtual bool input_in_hand() const { return false; }
 };
 
-// Waits until one of `endpoints` has input on its socket or `timeout` passed; before it blocks, it
+// Waits until one of `endpoints` has input on one of its sockets (or in hand) or `timeout` passed; before it blocks, it
 // sends what serve() left waiting. Gives, endpoint by endpoint, whether input is there.
 std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout);
 

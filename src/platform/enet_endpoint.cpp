@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "platform/endpoint.h"
+#include "platform/endpoint_common.h"
 #include "platform/log.h"
 #include "platform/log_limiter.h"
 
@@ -42,7 +43,6 @@ constexpr enet_uint8 kAccepted = 1;                   // the server's handshake 
 constexpr enet_uint32 kDisconnectTimedOut = 0;        // what ENet itself reports for a time-out
 constexpr enet_uint32 kDisconnectRejected = 1;
 constexpr enet_uint32 kDisconnectClosed = 2;
-constexpr std::size_t kMaxKeyBytes = 256;
 constexpr int kServerReceiveBuffer = 8 * 1024 * 1024;  // asked for; the system may give less
 // 0xFF cannot start an uncompressed ENet datagram (it would set ENet's compression flag), so ENet
 // traffic is never taken for ours.
@@ -72,32 +72,6 @@ void ensure_enet_initialized()
 NetAddress to_net_address(const ENetAddress& address)
 {
     return NetAddress{ENET_NET_TO_HOST_32(address.host), address.port};
-}
-
-// Compares a presented key with ours in time that depends only on our key's length.
-bool keys_match(std::span<const std::uint8_t> presented, std::string_view expected)
-{
-    unsigned difference = presented.size() == expected.size() ? 0u : 1u;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        std::uint8_t offered = i < presented.size() ? presented[i] : 0;
-        difference |= static_cast<unsigned>(offered ^ static_cast<std::uint8_t>(expected[i]));
-    }
-    return difference == 0;
-}
-
-// The key travels as a wire string: int32 little-endian byte count, then the bytes.
-std::optional<std::span<const std::uint8_t>> read_key(std::span<const std::uint8_t> message)
-{
-    if (message.size() < 4)
-        return std::nullopt;
-    std::uint32_t raw = static_cast<std::uint32_t>(message[0]) | static_cast<std::uint32_t>(message[1]) << 8 |
-                        static_cast<std::uint32_t>(message[2]) << 16 | static_cast<std::uint32_t>(message[3]) << 24;
-    std::int64_t count = static_cast<std::int32_t>(raw);
-    if (count < 0)
-        count = 0;
-    if (static_cast<std::uint64_t>(count) != message.size() - 4)
-        return std::nullopt;
-    return message.subspan(4);
 }
 
 // An ENet connect request as the datagram that carries it names it: ENet gives each attempt its own
@@ -231,14 +205,8 @@ public:
         auto host = parse_ipv4(settings.address);
         if (!host)
             return Error{"transport: not an IPv4 address to listen on: " + settings.address};
-        if (settings.key.empty())
-            return Error{"transport: a server needs a connection key"};
-        if (settings.key.size() > kMaxKeyBytes)
-            return Error{"transport: the connection key is longer than 256 bytes"};
-        if (settings.max_peers == 0 || settings.max_peers > kMaxPeers)
-            return Error{"transport: a server takes 1 to 4095 peers"};
-        if (settings.max_pending_per_source == 0)
-            return Error{"transport: a server takes at least one handshake per source"};
+        if (Status allowed = check_server_settings(settings); !allowed)
+            return allowed;
         ENetAddress address{ENET_HOST_TO_NET_32(*host), settings.port};
         Status opened = open_host(address, settings.max_peers, true);
         if (opened) {
@@ -291,11 +259,9 @@ public:
     {
         if (!m_host)
             return Error{"transport: connect on an endpoint that is not started"};
-        auto host = parse_ipv4(address);
+        auto host = connect_target(address, key);
         if (!host)
-            return Error{"transport: not an IPv4 address: " + std::string(address)};
-        if (key.size() > kMaxKeyBytes)
-            return Error{"transport: the connection key is longer than 256 bytes"};
+            return Error{host.error()};
         ENetAddress target{ENET_HOST_TO_NET_32(*host), port};
         ENetPeer* enet = enet_host_connect(m_host, &target, kChannelCount, kProtocolMarker);
         if (!enet)
@@ -776,11 +742,8 @@ private:
 
     void present_key(PeerId id, PeerRecord& record)
     {
-        std::vector<std::uint8_t> handshake(4 + record.key.size());
-        auto count = static_cast<std::uint32_t>(record.key.size());
-        for (int i = 0; i < 4; ++i)
-            handshake[i] = static_cast<std::uint8_t>(count >> (8 * i));
-        std::memcpy(handshake.data() + 4, record.key.data(), record.key.size());
+        std::vector<std::uint8_t> handshake;
+        append_key(handshake, record.key);
         std::fill(record.key.begin(), record.key.end(), '\0');
         record.key.clear();
         Status sent = record.enet->channelCount < kChannelCount

@@ -42,6 +42,9 @@ SystemLatencyProbe::SystemLatencyProbe(RoundTripSource fallback, ProbeMethod met
 {
     if (method == ProbeMethod::RoundTripOnly)
         return;
+#ifdef __EMSCRIPTEN__
+    return;  // a page sends no ICMP: the connection's round trip serves
+#endif
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (m_socket < 0)
         log("latency probe: no ICMP ping socket here (", std::strerror(errno),

@@ -364,6 +364,12 @@ void Window::pace(bool changed)
 {
     if (!m_window)
         return;  // offscreen: as fast as the caller asks
+#ifdef __EMSCRIPTEN__
+    // A page's frames come from the browser's animation frames, which pace them; a wait here would
+    // hold the browser itself up.
+    (void)changed;
+    return;
+#endif
     m_idle_frames = changed ? 0 : m_idle_frames + 1;
     if (m_idle_frames >= kIdleAfterFrames) {
         // Nothing moves: wait for the player. An event ends the wait at once, so input is answered

@@ -113,7 +113,7 @@ void ClientLoad::open_entry_connection()
 {
     (void)m_reader.subscribe<core::info>([this](core::info& reply, platform::PeerId) { on_reply(reply); });
     m_buffer.clear();
-    m_endpoint = platform::make_endpoint(engine(), *this);
+    m_endpoint = platform::make_endpoint(engine(), *this, platform::ServerRole::Entry);
     if (auto status = m_endpoint->start(); !status) {
         log("entry connection: the transport did not start: ", status.error());
         return;

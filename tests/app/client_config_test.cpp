@@ -83,7 +83,7 @@ TEST(ClientConfig, LinkTimeoutsComeFromTheFileAndReachTheEndpoints)
     platform::Engine engine;
     engine.set_service<platform::LinkTimeouts>(std::make_shared<platform::LinkTimeouts>(config->link));
     platform::EndpointListener listener;
-    auto endpoint = platform::make_endpoint(engine, listener);
+    auto endpoint = platform::make_endpoint(engine, listener, platform::ServerRole::Game);
     ASSERT_TRUE(endpoint->start());
     platform::EndpointListener server_listener;
     auto server = platform::create_enet_endpoint(server_listener);

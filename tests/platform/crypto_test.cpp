@@ -1,8 +1,10 @@
 #include "platform/crypto.h"
+#include "platform/crypto_portable.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,37 @@ TEST(Base64, RefusesWhatTheEncoderWouldNotProduce)
 } // namespace
 } // namespace durak::platform
 
+// The browser build's own AES and PBKDF2 against OpenSSL's, on inputs of every shape the cipher
+// of the stored nickname uses and beyond: one key, IV and text after another from a fixed seed.
+TEST(PortableCrypto, AgreesWithOpenSslOnEveryInput)
+{
+    std::mt19937 random(2027);
+    auto bytes = [&](std::size_t count) {
+        durak::platform::Bytes out(count);
+        for (auto& byte : out)
+            byte = static_cast<std::uint8_t>(random());
+        return out;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const auto key = bytes(16);
+        const auto iv = bytes(16);
+        const auto text = bytes(16 * static_cast<std::size_t>(round % 7 + 1));
+        const auto cipher = durak::platform::aes128_cbc_encrypt(key, iv, text);
+        ASSERT_TRUE(cipher);
+        EXPECT_EQ(durak::platform::portable::aes128_cbc(true, key, iv, text), *cipher);
+        EXPECT_EQ(durak::platform::portable::aes128_cbc(false, key, iv, *cipher), text);
+
+        const auto password = bytes(static_cast<std::size_t>(round * 3));  // empty, and above a block
+        const auto salt = bytes(static_cast<std::size_t>(round % 5 * 4));
+        const int iterations = 1 + round % 4 * 50;
+        const std::size_t length = 1 + static_cast<std::size_t>(round) * 2;  // within and past one digest
+        const auto derived = durak::platform::pbkdf2_hmac_sha1(password, salt, iterations, length);
+        ASSERT_TRUE(derived);
+        EXPECT_EQ(durak::platform::portable::pbkdf2_hmac_sha1(password, salt, iterations, length), *derived);
+    }
+}
+
 namespace durak::platform {
 namespace {
 
@@ -263,6 +296,54 @@ TEST(Hex, DecodesOnlyWhatItEncodes)
 TEST(Sha256, DigestsTheFipsExample)
 {
     EXPECT_EQ(hex_encode(sha256(bytes_of("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// The browser build's own Ed25519 and SHA-256: the RFC's vectors, then OpenSSL's keys, signatures
+// and digests on seeds and messages of every length up to past two SHA-512 blocks, and both refuse
+// the same forgeries (a changed bit, S pushed past the group's order, a key on no point).
+TEST(PortableCrypto, Ed25519AndSha256AgreeWithOpenSsl)
+{
+    for (const auto& v : kRfc8032) {
+        const Bytes seed = *hex_decode(v.seed), message = *hex_decode(v.message);
+        EXPECT_EQ(hex_encode(portable::ed25519_public_key(seed)), v.public_key);
+        EXPECT_EQ(hex_encode(portable::ed25519_sign(seed, message)), v.signature);
+    }
+    std::mt19937 random(8032);
+    auto bytes = [&](std::size_t count) {
+        Bytes out(count);
+        for (auto& byte : out)
+            byte = static_cast<std::uint8_t>(random());
+        return out;
+    };
+    // L, the group's order, little-endian: S + L is the same scalar, and a forgery.
+    const Bytes order = *hex_decode("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+    for (std::size_t length = 0; length <= 300; length += 13) {
+        SCOPED_TRACE(length);
+        const Bytes seed = bytes(32), message = bytes(length);
+        EXPECT_EQ(portable::sha256(message), sha256(message));
+        const Bytes public_key = *ed25519_public_key(seed);
+        ASSERT_EQ(portable::ed25519_public_key(seed), public_key);
+        const Bytes signature = *ed25519_sign(seed, message);
+        ASSERT_EQ(portable::ed25519_sign(seed, message), signature);
+        EXPECT_TRUE(portable::ed25519_verify(public_key, message, signature));
+
+        Bytes flipped = signature;
+        flipped[length % 64] ^= static_cast<std::uint8_t>(1u << (length % 8));
+        Bytes past_order = signature;
+        unsigned carry = 0;
+        for (std::size_t i = 0; i < 32; ++i) {
+            const unsigned sum = past_order[32 + i] + order[i] + carry;
+            past_order[32 + i] = static_cast<std::uint8_t>(sum);
+            carry = sum >> 8;
+        }
+        Bytes off_curve = public_key;
+        off_curve[0] ^= 1;  // about half of all encodings are on no point; either way the check fails
+        for (const auto& [key, sig] : {std::pair{public_key, flipped}, std::pair{public_key, past_order},
+                                       std::pair{off_curve, signature}}) {
+            EXPECT_FALSE(ed25519_verify(key, message, sig));
+            EXPECT_FALSE(portable::ed25519_verify(key, message, sig));
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Our endpoint against itself over real ENet on 127.0.0.1: a client endpoint and a scripted server
-// endpoint, both in this process.
+// Our endpoint against itself on 127.0.0.1: a client endpoint and a scripted server endpoint, both
+// in this process. What the interface promises is shown over both transports (EndpointOverEither);
+// what only ENet has (its datagrams, its silent connect), over ENet.
 
 #include "platform/endpoint.h"
 
@@ -76,7 +77,8 @@ private:
 // A connected pair: the client's peer for the server is `server_peer`, the server's for the client
 // is `client_peer`.
 struct Connected {
-    explicit Connected(EndpointOptions client_options = {}) : client(std::move(client_options))
+    explicit Connected(Transport transport = Transport::Enet, EndpointOptions client_options = {})
+        : server(std::string(kTestKey), {}, {}, transport), client(std::move(client_options), transport)
     {
         auto peer = client.endpoint->connect("127.0.0.1", server.port(), kTestKey);
         EXPECT_TRUE(peer) << (peer ? "" : peer.error());
@@ -102,9 +104,13 @@ std::vector<std::uint8_t> numbered_message(int index, std::size_t size)
     return bytes;
 }
 
-TEST(Endpoint, ConnectsAcceptsAndExchangesMessagesBothWays)
+class EndpointOverEither : public ::testing::TestWithParam<Transport> {};
+INSTANTIATE_TEST_SUITE_P(Transports, EndpointOverEither, ::testing::Values(Transport::Enet, Transport::WebSocket),
+                         transport_name);
+
+TEST_P(EndpointOverEither, ConnectsAcceptsAndExchangesMessagesBothWays)
 {
-    Connected pair;
+    Connected pair(GetParam());
     EXPECT_EQ(pair.client.endpoint->connected_peers(), 1u);
     EXPECT_EQ(pair.server.endpoint().connected_peers(), 1u);
     EXPECT_EQ(pair.client.listener.first(Kind::Connected)->peer, pair.server_peer);
@@ -152,10 +158,10 @@ TEST(Endpoint, AServersLoopSendsItsRepliesWithTheNextPassOrBeforeItBlocks)
     EXPECT_EQ(pair.client.listener.payloads()[0], bytes_of("ping"));
 }
 
-TEST(Endpoint, WrongKeyIsReportedAsRejectionAndNeverShownToTheServer)
+TEST_P(EndpointOverEither, WrongKeyIsReportedAsRejectionAndNeverShownToTheServer)
 {
-    ScriptedPeer server;
-    TestClient client;
+    ScriptedPeer server(std::string(kTestKey), {}, {}, GetParam());
+    TestClient client({}, GetParam());
     LogCapture logged;
     auto peer = client.endpoint->connect("127.0.0.1", server.port(), "wrong-key");
     ASSERT_TRUE(peer);
@@ -209,7 +215,7 @@ TEST(Endpoint, ConnectWithoutAnswerFailsExactlyAtTheConnectLimit)
     }
 }
 
-TEST(Endpoint, DisconnectsAreReportedOnBothSides)
+TEST_P(EndpointOverEither, DisconnectsAreReportedOnBothSides)
 {
     enum class Who { ClientDisconnects, ServerDisconnects, ServerStops };
     struct Case {
@@ -227,7 +233,7 @@ TEST(Endpoint, DisconnectsAreReportedOnBothSides)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Connected pair;
+        Connected pair(GetParam());
         std::size_t client_events = pair.client.listener.events.size();
         std::size_t server_events = pair.server.listener.events.size();
         switch (c.who) {
@@ -253,9 +259,9 @@ TEST(Endpoint, DisconnectsAreReportedOnBothSides)
     }
 }
 
-TEST(Endpoint, ManyMessagesArriveWholeAndInOrder)
+TEST_P(EndpointOverEither, ManyMessagesArriveWholeAndInOrder)
 {
-    Connected pair;
+    Connected pair(GetParam());
     pair.server.echo();
     std::vector<std::vector<std::uint8_t>> sent;
     for (int i = 0; i < 600; ++i) {
@@ -271,9 +277,9 @@ TEST(Endpoint, ManyMessagesArriveWholeAndInOrder)
     EXPECT_EQ(pair.client.listener.payloads(), sent);
 }
 
-TEST(Endpoint, MessagesUpToTheLimitPassAndLargerOnesAreRefused)
+TEST_P(EndpointOverEither, MessagesUpToTheLimitPassAndLargerOnesAreRefused)
 {
-    Connected pair;
+    Connected pair(GetParam());
     std::vector<std::uint8_t> largest = numbered_message(7, kMaxMessageBytes);
     std::vector<std::uint8_t> too_large(kMaxMessageBytes + 1, 0x5A);
 
@@ -289,15 +295,15 @@ TEST(Endpoint, MessagesUpToTheLimitPassAndLargerOnesAreRefused)
     EXPECT_TRUE(pair.client.endpoint->is_connected(pair.server_peer));
 }
 
-TEST(Endpoint, ListenerMayCallBackIntoTheEndpointFromItsCallbacks)
+TEST_P(EndpointOverEither, ListenerMayCallBackIntoTheEndpointFromItsCallbacks)
 {
-    ScriptedPeer server;
+    ScriptedPeer server(std::string(kTestKey), {}, {}, GetParam());
     // The server answers every message three times, all in one flush.
     server.listener.on_data = [&](PeerId peer, std::span<const std::uint8_t> payload) {
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(server.endpoint().send(peer, payload));
     };
-    TestClient client;
+    TestClient client({}, GetParam());
     Endpoint& endpoint = *client.endpoint;
     int reconnects = 0;
     client.listener.on_connected = [&](PeerId peer) { EXPECT_TRUE(endpoint.send(peer, bytes_of("hello"))); };
@@ -329,9 +335,9 @@ TEST(Endpoint, ListenerMayCallBackIntoTheEndpointFromItsCallbacks)
     EXPECT_EQ(server.listener.count(Kind::Connected), 2u);
 }
 
-TEST(Endpoint, StopInsideACallbackEndsTheDeliveryAndFreesWhatWasQueued)
+TEST_P(EndpointOverEither, StopInsideACallbackEndsTheDeliveryAndFreesWhatWasQueued)
 {
-    Connected pair;
+    Connected pair(GetParam());
     Endpoint& client = *pair.client.endpoint;
     pair.client.listener.on_data = [&](PeerId, std::span<const std::uint8_t>) { client.stop(); };
     for (int i = 0; i < 3; ++i)
@@ -434,9 +440,9 @@ TEST(Endpoint, RefusesCallsItCannotServe)
     EXPECT_TRUE(client.listener.events.empty());
 }
 
-TEST(Endpoint, ServerOnItsOwnThreadServesAClientOnThisOne)
+TEST_P(EndpointOverEither, ServerOnItsOwnThreadServesAClientOnThisOne)
 {
-    ScriptedPeer server;
+    ScriptedPeer server(std::string(kTestKey), {}, {}, GetParam());
     server.echo();
     server.endpoint().set_update_interval(kDefaultUpdateInterval);
     std::atomic<bool> serving = true;
@@ -445,7 +451,7 @@ TEST(Endpoint, ServerOnItsOwnThreadServesAClientOnThisOne)
             server.endpoint().poll_wait();
     });
 
-    TestClient client;
+    TestClient client({}, GetParam());
     auto peer = client.endpoint->connect("127.0.0.1", server.port(), kTestKey);
     ASSERT_TRUE(peer);
     client.listener.on_connected = [&](PeerId connected) {

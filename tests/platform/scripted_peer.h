@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/endpoint.h"
+#include "platform/websocket_endpoint.h"
 
 namespace durak::platform::testing {
 
@@ -139,13 +140,29 @@ inline bool pump_until(const std::function<bool()>& done, const std::function<vo
 
 inline constexpr std::string_view kTestKey = "durak-key";
 
+// The transports behind the endpoint interface; the contract tests run over each.
+enum class Transport { Enet, WebSocket };
+
+inline std::string transport_name(const ::testing::TestParamInfo<Transport>& info)
+{
+    return info.param == Transport::Enet ? "Enet" : "WebSocket";
+}
+
+inline std::unique_ptr<Endpoint> make_test_endpoint(Transport transport, EndpointListener& listener,
+                                                    EndpointOptions options = {})
+{
+    if (transport == Transport::WebSocket)
+        return create_websocket_endpoint(listener, std::move(options));
+    return create_enet_endpoint(listener, std::move(options));
+}
+
 // A server on our own endpoint, on 127.0.0.1 and an ephemeral port, whose behaviour a test
 // scripts through its listener's hooks.
 class ScriptedPeer {
 public:
     explicit ScriptedPeer(std::string key = std::string(kTestKey), EndpointOptions options = {},
-                          ServerSettings settings = {})
-        : m_endpoint(create_enet_endpoint(listener, std::move(options)))
+                          ServerSettings settings = {}, Transport transport = Transport::Enet)
+        : m_endpoint(make_test_endpoint(transport, listener, std::move(options)))
     {
         settings.address = "127.0.0.1";
         settings.key = std::move(key);
@@ -177,7 +194,8 @@ private:
 
 // A client endpoint with its own recording listener.
 struct TestClient {
-    explicit TestClient(EndpointOptions options = {}) : endpoint(create_enet_endpoint(listener, std::move(options)))
+    explicit TestClient(EndpointOptions options = {}, Transport transport = Transport::Enet)
+        : endpoint(make_test_endpoint(transport, listener, std::move(options)))
     {
         Status started = endpoint->start();
         EXPECT_TRUE(started) << (started ? "" : started.error());

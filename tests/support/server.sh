@@ -22,5 +22,5 @@ start_server() {  # binary, then its options
     fi
     cat <&3 > /dev/null &
     entry=${line#*entry=}; entry=${entry%% *}
-    game=${line#*game=}
+    game=${line#*game=}; game=${game%% *}
 }

@@ -71,6 +71,40 @@ TEST_F(ServerAppTest, APlayerSignsInDuringAFloodOfHalfOpenConnectsToBothServers)
     EXPECT_EQ(dora.last_player()->Name, "dora");
 }
 
+TEST_F(ServerAppTest, BrowserAndDesktopPlayersShareBothServersOverWebSocketAndUdp)
+{
+    settings.websocket = ListenAddress{"127.0.0.1", 0, ""};
+    restart_server();
+    ASSERT_NE(server().websocket_port(), 0);
+    EXPECT_NE(server().listening_line().find(" websocket=127.0.0.1:" + std::to_string(server().websocket_port())),
+              std::string::npos);
+
+    register_player("wendy", "1", Over::WebSocket);
+    register_player("uma");
+    ProtocolClient& wendy = sign_in("wendy", Over::WebSocket);
+    ProtocolClient& uma = sign_in("uma");
+    EXPECT_EQ(wendy.last_player()->Name, "wendy");
+    EXPECT_EQ(uma.last_player()->Name, "uma");
+    // A friendship asked for over WebSocket is seen by the player on UDP: one server holds both.
+    command(wendy, "AddToFriend:uma:wendy", 2);
+    settle(uma);
+    command(uma, "MyNameInfo:uma", 4);
+    EXPECT_EQ(uma.last_player()->Friends, "wendy");
+
+    // The refusals are the UDP side's: a wrong key, and the entry's key at the game's path.
+    struct Case {
+        const char* name;
+        bool game;
+        std::string_view key;
+    };
+    for (const Case& c : {Case{"wrong key at /game", true, "nope"}, Case{"entry key at /game", true, kEntryKey},
+                          Case{"game key at /entry", false, kGameKey}}) {
+        SCOPED_TRACE(c.name);
+        ProtocolClient& refused = c.game ? connect_game(c.key, Over::WebSocket) : connect_entry(c.key, Over::WebSocket);
+        EXPECT_EQ(refused.disconnected(), platform::DisconnectReason::ConnectionRejected);
+    }
+}
+
 TEST_F(ServerAppTest, StoppingEndsEveryTableWithTheStakesReturned)
 {
     register_player("alice");

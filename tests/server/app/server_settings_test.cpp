@@ -52,13 +52,14 @@ TEST(ServerSettings, WithNothingGivenServesTheLocalGame)
     EXPECT_EQ(s.entry, (ListenAddress{"127.0.0.1", 8081, "DurakEntry"}));
     EXPECT_TRUE(s.bots);
     EXPECT_TRUE(s.database.empty());
+    EXPECT_FALSE(s.websocket) << "UDP only unless a WebSocket listener is asked for";
     EXPECT_FALSE(line->help);
 }
 
 TEST(ServerSettings, FlagsSetAddressesDatabaseAndBots)
 {
     auto line = read({"--game", "0.0.0.0:9000", "--entry=10.0.0.5:0", "--db", "/tmp/x.sqlite3", "--bots", "off",
-                      "--bot-wait=12"});
+                      "--bot-wait=12", "--websocket", "127.0.0.1:8443"});
     ASSERT_TRUE(line) << line.error();
     const ServerSettings& s = line->settings;
     EXPECT_EQ(s.game, (ListenAddress{"0.0.0.0", 9000, "DurakGame"}));
@@ -66,6 +67,7 @@ TEST(ServerSettings, FlagsSetAddressesDatabaseAndBots)
     EXPECT_EQ(s.database, "/tmp/x.sqlite3");
     EXPECT_FALSE(s.bots);
     EXPECT_EQ(s.bot_wait, std::chrono::seconds(12));
+    EXPECT_EQ(s.websocket, (ListenAddress{"127.0.0.1", 8443, ""}));
     EXPECT_TRUE(read({"--help"})->help);
 }
 
@@ -107,6 +109,7 @@ TEST(ServerSettings, RefusesBadFlags)
         {"--entry", "127.0.0.1:-1"},  {"--bots", "maybe"},         {"--bot-wait", "soon"},
         {"--db", ""},                 {"--db"},                    {"--colour", "red"},
         {"--starting-coins", "-1"},   {"--starting-coins", "lots"}, {"--starting-premium", "2147483648"},
+        {"--websocket", "localhost:8443"}, {"--websocket", "8443"},
     };
     for (const auto& args : cases)
         EXPECT_FALSE(read(args)) << args.front() << " " << (args.size() > 1 ? args[1] : "");
@@ -121,7 +124,7 @@ TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
         "bots": false, "bot_wait_seconds": 20, "rejoin_grace_seconds": 90,
         "move_seconds": 25, "fast_move_seconds": 8,
         "start_coins": 5000, "start_premium_coins": 3,
-        "coin_video_seconds": 45, "coin_videos_per_day": 5,
+        "coin_video_seconds": 45, "coin_videos_per_day": 5, "websocket": "0.0.0.0:8443",
         "transport": {"game_max_peers": 3000, "entry_max_peers": 64, "pending_handshakes_per_address": 4,
                       "connect_deadline_ms": 1500, "timeout_retransmissions": 40, "timeout_minimum_ms": 20000,
                       "timeout_maximum_ms": 90000, "ping_interval_ms": 250}
@@ -139,6 +142,7 @@ TEST_F(SettingsFile, ValuesComeFromTheFileAndFlagsWin)
     EXPECT_EQ(s.store.start_coins, 5000);
     EXPECT_EQ(s.store.start_premium_coins, 3);
     EXPECT_EQ(s.coin_videos, (CoinVideoSettings{std::chrono::seconds(45), 5}));
+    EXPECT_EQ(s.websocket, (ListenAddress{"0.0.0.0", 8443, ""}));
     EXPECT_EQ(s.transport,
               (TransportSettings{3000, 64, 4, std::chrono::milliseconds(1500),
                                  platform::LinkTimeouts{40, std::chrono::milliseconds(20000),
@@ -178,6 +182,8 @@ TEST_F(SettingsFile, RefusesBadFilesWithoutQuotingKeys)
         {R"({"transport": {"ping": 1}})", "unknown member"},
         {R"({"transport": 5})", "must be an object"},
         {R"({"coin_videos_per_day": -1})", "coin_videos_per_day"},
+        {R"({"websocket": {"port": 8443}})", "HOST:PORT"},
+        {R"({"websocket": "0.0.0.0:99999"})", "websocket"},
         {R"({"store": "postgresql://durak:hunter2@db/durak"})", "PGPASSWORD"},
         {R"({"store": "postgresql:///durak?password=hunter2"})", "PGPASSWORD"},
         {R"({"store": 5})", "postgresql://"},

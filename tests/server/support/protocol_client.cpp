@@ -3,6 +3,7 @@
 #include "core/unicode_text.h"
 
 #include "core/message_writer.h"
+#include "platform/websocket_endpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@ platform::Bytes device_seed_of(std::string_view name)
     return platform::sha256(platform::bytes_of("test device " + core::lower_case(name)));
 }
 
-ProtocolClient::ProtocolClient() : m_endpoint(platform::create_enet_endpoint(*this))
+ProtocolClient::ProtocolClient(std::string websocket_path)
+    : m_endpoint(websocket_path.empty() ? platform::create_enet_endpoint(*this)
+                                        : platform::create_websocket_endpoint(*this, {}, {websocket_path, nullptr}))
 {
     EXPECT_TRUE(m_endpoint->start());
     auto keep = [this](auto& record, platform::PeerId) { m_received.emplace_back(record); };

@@ -25,9 +25,14 @@ platform::Bytes device_seed_of(std::string_view name);
 
 using Received = std::variant<core::info, core::Tables, core::Player, core::modelroom, core::allrooms, core::roomlist>;
 
+// How a test client reaches a server: as the desktop does, or as a browser does.
+enum class Over { Udp, WebSocket };
+
 class ProtocolClient final : private platform::EndpointListener {
 public:
-    ProtocolClient();
+    ProtocolClient() : ProtocolClient(std::string()) {}
+    // A WebSocket path ("/game"): the client speaks WebSocket to that path; empty: ENet.
+    explicit ProtocolClient(std::string websocket_path);
     ~ProtocolClient() override;
     ProtocolClient(const ProtocolClient&) = delete;
     ProtocolClient& operator=(const ProtocolClient&) = delete;

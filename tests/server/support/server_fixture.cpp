@@ -78,18 +78,20 @@ void ServerFixture::restart_with_account(std::string_view name)
     start_server();
 }
 
-ProtocolClient& ServerFixture::connect_game(std::string_view key)
+ProtocolClient& ServerFixture::connect_game(std::string_view key, Over over)
 {
-    auto& client = *m_clients.emplace_back(std::make_unique<ProtocolClient>());
-    client.connect(m_app->game_port(), key);
-    EXPECT_TRUE(pump_until([&] { return client.connected() || client.disconnected(); }));
-    return client;
+    return connect_client(over == Over::Udp ? m_app->game_port() : m_app->websocket_port(), key, over, kGamePath);
 }
 
-ProtocolClient& ServerFixture::connect_entry(std::string_view key)
+ProtocolClient& ServerFixture::connect_entry(std::string_view key, Over over)
 {
-    auto& client = *m_clients.emplace_back(std::make_unique<ProtocolClient>());
-    client.connect(m_app->entry_port(), key);
+    return connect_client(over == Over::Udp ? m_app->entry_port() : m_app->websocket_port(), key, over, kEntryPath);
+}
+
+ProtocolClient& ServerFixture::connect_client(std::uint16_t port, std::string_view key, Over over, const char* path)
+{
+    auto& client = *m_clients.emplace_back(std::make_unique<ProtocolClient>(over == Over::Udp ? "" : path));
+    client.connect(port, key);
     EXPECT_TRUE(pump_until([&] { return client.connected() || client.disconnected(); }));
     return client;
 }
@@ -130,9 +132,9 @@ std::string ServerFixture::prove(ProtocolClient& client, std::string_view name, 
     return client.proof_answer() ? std::string(core::proof_answer_text(*client.proof_answer())) : std::string();
 }
 
-void ServerFixture::register_player(std::string_view name, std::string_view avatar)
+void ServerFixture::register_player(std::string_view name, std::string_view avatar, Over over)
 {
-    ProtocolClient& entry = connect_entry();
+    ProtocolClient& entry = connect_entry(kEntryKey, over);
     ASSERT_TRUE(entry.connected());
     entry.prove_then(name, core::DeviceRole::Entry, device_of(name).seed,
                      "Register:" + std::string(name) + ":" + std::string(avatar));
@@ -141,9 +143,9 @@ void ServerFixture::register_player(std::string_view name, std::string_view avat
     entry.disconnect();
 }
 
-ProtocolClient& ServerFixture::sign_in(std::string_view name)
+ProtocolClient& ServerFixture::sign_in(std::string_view name, Over over)
 {
-    ProtocolClient& client = connect_game();
+    ProtocolClient& client = connect_game(kGameKey, over);
     EXPECT_TRUE(client.connected());
     client.prove_then(name, core::DeviceRole::Game, device_of(name).seed, "MyNameInfo:" + std::string(name));
     // The answer is one payload: Player, roomlist, allrooms and the friends notice.

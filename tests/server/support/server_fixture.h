@@ -10,6 +10,7 @@
 #include "server/app/server_settings.h"
 #include "core/device_proof.h"
 #include "platform/crypto.h"
+#include "server/net/server_endpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -59,15 +60,16 @@ protected:
     ServerApp& server() { return *m_app; }
     const std::filesystem::path& database() const { return settings.database; }
 
-    // Clients, owned by the fixture
-    ProtocolClient& connect_game(std::string_view key = kGameKey);
-    ProtocolClient& connect_entry(std::string_view key = kEntryKey);
+    // Clients, owned by the fixture; over UDP, or over the server's WebSocket port (its
+    // `settings.websocket` set) as a browser connects
+    ProtocolClient& connect_game(std::string_view key = kGameKey, Over over = Over::Udp);
+    ProtocolClient& connect_entry(std::string_view key = kEntryKey, Over over = Over::Udp);
     // Registers through the entry server, proving the player's device first, and expects
     // "OkIAmRegistedYou".
-    void register_player(std::string_view name, std::string_view avatar = "1");
+    void register_player(std::string_view name, std::string_view avatar = "1", Over over = Over::Udp);
     // A registered player's game connection after its device proof, "MyNameInfo:" and its whole
     // answer.
-    ProtocolClient& sign_in(std::string_view name);
+    ProtocolClient& sign_in(std::string_view name, Over over = Over::Udp);
     // The device a player's proofs are signed with: one per nickname (any letter case), made the
     // first time it is asked for.
     const platform::Ed25519KeyPair& device_of(std::string_view name);
@@ -87,6 +89,8 @@ protected:
     bool pump_until(const std::function<bool()>& done);
 
 private:
+    ProtocolClient& connect_client(std::uint16_t port, std::string_view key, Over over, const char* path);
+
     TempDir m_dir;
     std::unique_ptr<ServerApp> m_app;
     std::deque<std::unique_ptr<ProtocolClient>> m_clients;
