@@ -1,6 +1,7 @@
 #include "server/game/table_texts.h"
 
 #include "platform/json.h"
+#include "server/net/replies.h"
 
 #include <algorithm>
 #include <array>
@@ -21,16 +22,7 @@ platform::Result<std::string> people_on_table_json(const std::vector<std::option
     entries.reserve(seats.size());
     for (const auto& seat : seats) {
         // An empty seat keeps its place in the list, since the client reads the list by seat.
-        const FriendSummary person = seat.value_or(FriendSummary{});
-        platform::JsonWriter entry;
-        entry.set_string("Name", person.Name)
-            .set_int("Llv", person.Llv)
-            .set_bool("VIP", person.VIP)
-            .set_string("Avatar", person.Avatar)
-            .set_string("Ramka", person.Ramka)
-            .set_string("Koloda", person.Koloda)
-            .set_string("Friends", person.Friends);
-        entries.push_back(std::move(entry));
+        entries.push_back(friend_json(seat.value_or(FriendSummary{})));
     }
     platform::JsonWriter list;
     list.set_objects("ListOnStol", entries);

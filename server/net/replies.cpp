@@ -30,21 +30,25 @@ core::Player player_record(const PlayerProfile& profile)
     return record;
 }
 
+platform::JsonWriter friend_json(const FriendSummary& person)
+{
+    platform::JsonWriter entry;
+    entry.set_string("Name", person.Name)
+        .set_int("Llv", person.Llv)
+        .set_bool("VIP", person.VIP)
+        .set_string("Avatar", person.Avatar)
+        .set_string("Ramka", person.Ramka)
+        .set_string("Koloda", person.Koloda)
+        .set_string("Friends", person.Friends);
+    return entry;
+}
+
 platform::Result<std::string> friend_list_json(const std::vector<FriendSummary>& friends)
 {
     std::vector<platform::JsonWriter> entries;
     entries.reserve(friends.size());
-    for (const FriendSummary& f : friends) {
-        platform::JsonWriter entry;
-        entry.set_string("Name", f.Name)
-            .set_int("Llv", f.Llv)
-            .set_bool("VIP", f.VIP)
-            .set_string("Avatar", f.Avatar)
-            .set_string("Ramka", f.Ramka)
-            .set_string("Koloda", f.Koloda)
-            .set_string("Friends", f.Friends);
-        entries.push_back(std::move(entry));
-    }
+    for (const FriendSummary& f : friends)
+        entries.push_back(friend_json(f));
     platform::JsonWriter list;
     list.set_objects("FriendList", entries);
     return list.text();

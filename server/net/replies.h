@@ -6,6 +6,7 @@
 #include "core/alerts.h"
 #include "core/records.h"
 #include "platform/result.h"
+#include "platform/json.h"
 #include "server/store/account_store.h"
 
 #include <string>
@@ -58,6 +59,8 @@ core::Player player_record(const PlayerProfile& profile);
 // `FriendListJson` text: {"FriendList":[{"Name":…,"Llv":…,"VIP":…,"Avatar":…,"Ramka":…,
 // "Koloda":…,"Friends":…},…]}. An error only for text that is not UTF-8, which the store never holds.
 platform::Result<std::string> friend_list_json(const std::vector<FriendSummary>& friends);
+// One person as a `Friend` object, as both the friends list and the table's people list carry it.
+platform::JsonWriter friend_json(const FriendSummary& person);
 
 // Appends one `info` record holding `text`.
 platform::Status append_notice(std::vector<std::uint8_t>& out, std::string_view text);

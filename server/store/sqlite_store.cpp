@@ -207,7 +207,9 @@ Status exec_sql(sqlite3* db, const std::string& sql)
     return Ok{};
 }
 
-Result<std::int64_t> query_integer(sqlite3* db, const char* sql)
+// The first column of a statement's first row, read by `read`.
+template <typename T, typename Read>
+Result<T> query_value(sqlite3* db, const char* sql, Read read)
 {
     Statement statement;
     if (auto prepared = statement.prepare(db, sql); !prepared)
@@ -218,7 +220,12 @@ Result<std::int64_t> query_integer(sqlite3* db, const char* sql)
         return Error{row.error()};
     if (!*row)
         return Error{"database: no value"};
-    return use.integer(0);
+    return read(use);
+}
+
+Result<std::int64_t> query_integer(sqlite3* db, const char* sql)
+{
+    return query_value<std::int64_t>(db, sql, [](const Use& use) { return use.integer(0); });
 }
 
 // The server's lease on a database file: an exclusive lock on FILE.lock beside it, which the kernel
@@ -245,16 +252,7 @@ Result<int> take_file_lease(const std::filesystem::path& file)
 
 Result<std::string> query_text(sqlite3* db, const char* sql)
 {
-    Statement statement;
-    if (auto prepared = statement.prepare(db, sql); !prepared)
-        return Error{prepared.error()};
-    Use use(statement);
-    auto row = use.step();
-    if (!row)
-        return Error{row.error()};
-    if (!*row)
-        return Error{"database: no value"};
-    return use.text(0);
+    return query_value<std::string>(db, sql, [](const Use& use) { return use.text(0); });
 }
 
 } // namespace
