@@ -54,6 +54,11 @@ std::string_view hand_of(const core::Tables& at, int seat)
 
 void RoomPlay::SynsStol(core::Tables& at)
 {
+    // A game's last snapshot and the waiting table's first can arrive between two steps (a browser
+    // hands over every message it queued while a frame was slow): the end is taken first, or the
+    // second would overwrite it and the game would end without its results.
+    if (table.GameOver && !OVerStop)
+        loop_game_over();
     if (GameOverStop)
         return;
     log_own_moves(table, at);
