@@ -6,6 +6,7 @@
 
 #include "core/GameManager.h"
 #include "core/text_fields.h"
+#include "platform/expected_sprites.h"
 #include "platform/log.h"
 #include "table/BitScript.h"
 #include "table/RoomPlay.h"
@@ -103,6 +104,11 @@ void RoomPlay::SynsStol(core::Tables& at)
     // The deck comes before the table cards: a first snapshot that already holds cards must name
     // them from the deck it plays with.
     sync_deck(at);
+    if (!m_deck_expected && core::parse_deck_size(at.max_in_koloda)) {
+        // The faces are painted in the frames before the deal, not all in the deal's frame.
+        m_deck_expected = true;
+        platform::ExpectedSprites::of(engine()).expect(sprites);
+    }
 
     if (core::is_empty_table(at.carts_onStol)) {
         clear_table_cards();
