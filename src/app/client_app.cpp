@@ -456,6 +456,8 @@ void page_frame()
     times.total_ms += spent;
     if (g_page_run->scene() != scene_before) {
         times.slowest_load_ms = std::max(times.slowest_load_ms, spent);
+        // Said so that whoever watches the page (its test, touching it) knows where the player is.
+        log("durak: scene ", g_page_run->scene());
     } else {
         times.slowest_ms = std::max(times.slowest_ms, spent);
         if (scene_before == scenes::kRoomScene)

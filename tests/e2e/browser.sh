@@ -4,7 +4,8 @@
 # size (844×390); the summary line is read from the page's console.
 #   browser.sh DURAK_SERVER WEB_DIR bots [SCREENSHOT.png]
 #       a whole game against the server's bots; the table's screenshot must not be blank; a second
-#       visit with the same browser storage (a reload) finds the stored nickname
+#       visit with the same browser storage (a reload) finds the stored nickname; a third is
+#       touched as a finger would, into a quick game
 #   browser.sh DURAK_SERVER WEB_DIR with-desktop DURAK
 #       a browser player and a desktop player (over UDP) meet at one 2-seat table and finish a game
 set -euo pipefail
@@ -42,13 +43,15 @@ page_pid=$!
 trap 'kill $page_pid 2>/dev/null; cleanup' EXIT
 read -r -t 10 -u 4 page_port || { echo "the page's server did not start"; exit 1; }
 
+driver_steps=()  # touches for browser_driver.mjs (its header), for the next visit
 visit() {  # output file, screenshot ('-': none), profile folder, then the page's parameters
     local out=$1 picture=$2 profile=$3; shift 3
     local query
     query=$(IFS='&'; echo "$*")
     local url="http://127.0.0.1:$page_port/?$query&server=ws://$websocket"
     echo "page: $url"
-    if ! node --experimental-websocket "$here/browser_driver.mjs" "$url" "$picture" 844x390 "${browser_timeout:-600}" "$profile" > "$out"; then
+    if ! node --experimental-websocket "$here/browser_driver.mjs" "$url" "$picture" 844x390 "${browser_timeout:-600}" "$profile" \
+            "${driver_steps[@]}" > "$out"; then
         cat "$out"; echo "the browser run failed; the server said:"; tail -n 20 "$work/server.log"; exit 1
     fi
     grep -v '^page: ' "$out" || true
@@ -95,6 +98,13 @@ bots)
     visit "$work/again.out" - "$profile" autoplay=1 games=0
     again=$(summary_of "$work/again.out"); echo "browser again: $again"
     expect "$again" "registered=no"
+    # A finger, not the pilot: a touch on "БЫСТРАЯ ИГРА" (at 844×390 the game's 16:9 picture is
+    # 693 wide from x = 75) takes the player to a table.
+    driver_steps=("touch=durak: scene 1@574,249" "until=durak: scene 2")
+    browser_timeout=90 visit "$work/touch.out" - "$profile" games=0
+    grep -q '^browser: touched' "$work/touch.out" || { echo "the page was never touched"; exit 1; }
+    grep -q '^reached: durak: scene 2' "$work/touch.out" || { echo "a touch on the quick game did not lead to a table"; exit 1; }
+    echo "browser: a touch on the quick game led to a table"
     ;;
 with-desktop)
     "$durak_bin" --headless --autoplay --time-scale 1 --entry "$entry" --game "$game" \

@@ -2,13 +2,22 @@
 // page at a phone's size, echoes the page's console, pictures the table once the pilot's game is in
 // play, and ends with the pilot's summary line. A PROFILE folder is the browser's storage from one
 // visit to the next (a reload); without it, every run is a first visit.
-//   node --experimental-websocket browser_driver.mjs URL SCREENSHOT.png WIDTHxHEIGHT TIMEOUT_S [PROFILE]
+// Steps after PROFILE touch the page as a finger would and end the run without a summary line:
+// `touch=TEXT@X,Y` touches (X, Y) a moment after the console says TEXT; `until=TEXT` ends the run
+// as soon as it says TEXT.
+//   node --experimental-websocket browser_driver.mjs URL SCREENSHOT.png WIDTHxHEIGHT TIMEOUT_S [PROFILE [STEP...]]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const [url, screenshot, size, timeoutText, kept] = process.argv.slice(2);
+const [url, screenshot, size, timeoutText, kept, ...steps] = process.argv.slice(2);
+const touches = steps.filter(step => step.startsWith('touch=')).map(step => {
+  const [after, at] = step.slice('touch='.length).split('@');
+  const [x, y] = at.split(',').map(Number);
+  return { after, x, y, done: false };
+});
+const until = steps.find(step => step.startsWith('until='))?.slice('until='.length);
 const [width, height] = size.split('x').map(Number);
 const profile = kept || mkdtempSync(join(tmpdir(), 'durak-chromium-'));
 // A kept profile still names the port of its last run.
@@ -70,6 +79,15 @@ function send(method, params = {}) {
   return new Promise(resolve => waiting.set(id, resolve));
 }
 
+// A finger's tap: down and, a moment later, up at the same place; the page's SDL takes it as a
+// touch (not as a mouse), as on a phone.
+async function touch(x, y) {
+  await send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+  await new Promise(resolve => setTimeout(resolve, 80));
+  await send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  console.log(`browser: touched ${x},${y}`);
+}
+
 let pictured = false;
 async function picture() {
   const shot = await send('Page.captureScreenshot', { format: 'png' });
@@ -95,6 +113,14 @@ socket.onmessage = async event => {
     // A moment later the cards are dealt and in their places.
     setTimeout(picture, 2500);
   }
+  for (const step of touches)
+    if (!step.done && text.includes(step.after)) {
+      step.done = true;
+      // The scene's first look passes (its panels slide in) before the finger comes.
+      setTimeout(() => touch(step.x, step.y), 2500);
+    }
+  if (until && text.includes(until))
+    setTimeout(() => finish(0, 'reached: ' + text), 500);
   if (text.startsWith('autoplay:')) {
     if (screenshot !== '-' && (!pictured || !existsSync(screenshot)))
       await picture();
@@ -106,5 +132,7 @@ socket.onopen = async () => {
   await send('Runtime.enable');
   await send('Page.enable');
   await send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+  if (touches.length)
+    await send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
   await send('Page.navigate', { url });
 };
