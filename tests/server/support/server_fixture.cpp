@@ -59,6 +59,12 @@ void ServerFixture::start_server()
     m_app = std::move(*app);
 }
 
+void ServerFixture::finish_store_calls()
+{
+    if (m_app)
+        m_app->finish_store_calls();
+}
+
 void ServerFixture::restart_server()
 {
     m_clients.clear();

@@ -58,6 +58,9 @@ protected:
     // before device keys left it), and opens the server again.
     void restart_with_account(std::string_view name);
     ServerApp& server() { return *m_app; }
+    // The database as the server leaves it once the store calls it handed its store's thread have
+    // run (a settlement, for one): open it only after this.
+    void finish_store_calls();
     const std::filesystem::path& database() const { return settings.database; }
 
     // Clients, owned by the fixture; over UDP, or over the server's WebSocket port (its
