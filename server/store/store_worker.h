@@ -54,8 +54,8 @@ public:
 
     // Synchronous calls, after every job posted before them: accounts and device keys
     platform::Result<AccountId> register_account(std::string_view nickname, std::string_view avatar,
-                                                 std::optional<std::string_view> display,
-                                                 std::optional<std::string_view> device_key) override;
+                                                 std::optional<std::string_view> display = std::nullopt,
+                                                 std::optional<std::string_view> device_key = std::nullopt) override;
     platform::Status set_display_name(AccountId account, std::string_view display) override;
     platform::Result<std::optional<AccountId>> find_account(std::string_view nickname) override;
     platform::Result<PlayerProfile> load_profile(AccountId account) override;
