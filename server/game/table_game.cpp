@@ -178,7 +178,11 @@ void TableSession::on_leave(Room& room, int seat)
         const Seat* other = room.seat_at(static_cast<int>(i));
         if (other && !other->bot) {
             m_seats[i].ready = false;
-            m_seats[i].ready_asked.reset();
+            // A stake still being taken for a ready stays held, but the ready is taken back.
+            if (m_seats[i].taking_stake)
+                m_seats[i].ready_asked = false;
+            else
+                m_seats[i].ready_asked.reset();
         }
     }
     m_views_due = true;
@@ -285,7 +289,9 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
     }
     SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
-    if (m_settling > 0 && (value == "true" || value == "false")) {
+    // The store has the table's last game, or this seat's next stake: the ready counts once it
+    // has answered.
+    if ((m_settling > 0 || state.taking_stake) && (value == "true" || value == "false")) {
         state.ready_asked = value == "true";
         return;
     }
@@ -293,12 +299,8 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
         const int stake = room.settings().stake;
         // The lobby holds the stake when a person sits down; after a game it is taken again here.
         if (stake > 0 && !person.stake_held) {
-            if (!m_host.table_store().take_stake(person.account, stake)) {
-                refuse(room, seat, "IAmReady", "the stake for the next game cannot be taken; the seat is given up");
-                send_away_saying(room, seat, kStakeNotCoveredText);
-                return;
-            }
-            person.stake_held = true;
+            take_next_stake(room, seat, stake);
+            return;
         }
         state.ready = true;
         state.ready_by.reset();
@@ -310,6 +312,44 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
     }
     publish(room, {});
     maybe_start(room);
+}
+
+void TableSession::take_next_stake(Room& room, int seat, int stake)
+{
+    m_seats[seat_index(seat)].taking_stake = true;
+    const AccountId account = room.seat_at(seat)->account;
+    m_host.table_store().post([this, room = &room, seat, stake, account, host = &m_host,
+                               alive = std::weak_ptr<bool>(m_alive)](AccountStore& store) -> AccountStore::Completion {
+        const bool taken = static_cast<bool>(store.take_stake(account, stake));
+        return [this, room, seat, account, host, alive, taken] {
+            const Seat* person = alive.expired() ? nullptr : room->seat_at(seat);
+            if (person && person->account == account) {
+                stake_taken(*room, seat, taken);
+                return;
+            }
+            // The person left before the store answered: nobody plays for that stake.
+            if (taken)
+                host->table_store().post([account](AccountStore& later) -> AccountStore::Completion {
+                    (void)later.return_stake(account);
+                    return {};
+                });
+        };
+    });
+}
+
+void TableSession::stake_taken(Room& room, int seat, bool taken)
+{
+    SeatState& state = m_seats[seat_index(seat)];
+    state.taking_stake = false;
+    const std::optional<bool> asked = std::exchange(state.ready_asked, std::nullopt);
+    if (!taken) {
+        refuse(room, seat, "IAmReady", "the stake for the next game cannot be taken; the seat is given up");
+        send_away_saying(room, seat, kStakeNotCoveredText);
+        return;
+    }
+    room.seat_at(seat)->stake_held = true;
+    // Ready as asked, unless the person took it back meanwhile.
+    ready_command(room, seat, asked.value_or(true) ? "true" : "false");
 }
 
 void TableSession::move_command(Room& room, int seat, const ParsedCommand& command)

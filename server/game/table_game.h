@@ -112,7 +112,8 @@ private:
         bool skill_take_used = false;
         std::optional<Card> skill_card;  // thrown with an animation, put down on landing
         std::optional<MonotonicTime> ready_by;
-        std::optional<bool> ready_asked; // "IAmReady" while the last game was being settled
+        std::optional<bool> ready_asked; // "IAmReady" while the store had the last game or the stake
+        bool taking_stake = false;       // the next game's stake is being taken for the ready
     };
 
     // A finished game on its way through the store: who is settled, for what, and what came back.
@@ -152,6 +153,9 @@ private:
 
     // Commands
     void ready_command(Room& room, int seat, std::string_view value);
+    // The next game's stake, taken off the game thread; the ready counts once it is held.
+    void take_next_stake(Room& room, int seat, int stake);
+    void stake_taken(Room& room, int seat, bool taken);
     void move_command(Room& room, int seat, const ParsedCommand& command);
     void skill_throw(Room& room, int seat, const ParsedCommand& command);
     void skill_take(Room& room, int seat, const ParsedCommand& command);

@@ -264,5 +264,44 @@ INSTANTIATE_TEST_SUITE_P(
                       LateAnswer{"EverybodyLeavesAndTheRoomCloses", true, true, true}),
     [](const ::testing::TestParamInfo<LateAnswer>& info) { return std::string(info.param.name); });
 
+// The next game's stake is taken off the game thread too: the ready counts once the stake is
+// held, and a stake taken for a person who left meanwhile goes back.
+TEST_F(TableTest, AReadyCountsOnceItsStakeIsHeldAndOneForALeaverGoesBack)
+{
+    settings.bots = false;
+    start_server();
+    open_table({"anna", "boris"}, TableSpec{2, 24, "0:0:0", 100});
+    ready_all();
+    ASSERT_TRUE(play_to_the_end(31));
+    ASSERT_TRUE(pump_until([&] {
+        return std::all_of(seated.begin(), seated.end(),
+                           [](ProtocolClient* p) { return notices_starting(*p, "TakeRoomRespon:OK").size() == 2; });
+    }));
+    const int anna = stored_profile("anna").Monets;
+    const int boris = stored_profile("boris").Monets;
+
+    hold_store_answers(true);
+    command(*seated[0], "IAmReady:true:" + room_text() + ":0", 0);
+    settle(*seated[0]);
+    EXPECT_FALSE(table().ready(0)) << "not before the stake is held";
+    hold_store_answers(false);
+    finish_store_calls();
+    EXPECT_TRUE(table().ready(0));
+    EXPECT_TRUE(table_seat(0).stake_held);
+    EXPECT_EQ(stored_profile("anna").Monets, anna - 100);
+
+    hold_store_answers(true);
+    command(*seated[1], "IAmReady:true:" + room_text() + ":1", 0);
+    settle(*seated[1]);
+    seated[1]->disconnect();
+    ASSERT_TRUE(pump_until([&] { return server().game().players_connected() == 1; }));
+    hold_store_answers(false);
+    finish_store_calls();
+    EXPECT_EQ(stored_profile("boris").Monets, boris) << "the stake taken after boris left went back";
+    EXPECT_FALSE(table().ready(0)) << "a leave makes everybody press ready again";
+    EXPECT_TRUE(table_seat(0).stake_held);
+    EXPECT_EQ(stored_profile("anna").Monets, anna - 100);
+}
+
 } // namespace
 } // namespace durak::server::testing
