@@ -101,10 +101,12 @@ TEST_F(StatusTest, TheDrainLetsAGameFinishAndSeatsNobodyNew)
 
     ASSERT_TRUE(play_to_the_end(7));
     EXPECT_TRUE(server().drained()) << "no game is under way any more";
-    // Settled as always: one stake lost, one prize paid with the winner's first-win bonus, one win.
+    // Settled as always: one stake lost, one prize paid with the winner's first-win bonus, one win;
+    // or, after a draw (the deal is random), both stakes back and no win.
+    const bool draw = last_snapshot(*seated[0])->Who_Win == -2;
     const PlayerProfile anna = stored_profile("anna"), boris = stored_profile("boris");
-    EXPECT_EQ(anna.Monets + boris.Monets, 20'000 + core::kFirstWinBonus);
-    EXPECT_EQ(anna.Pobed + boris.Pobed, 1);
+    EXPECT_EQ(anna.Monets + boris.Monets, draw ? 20'000 : 20'000 + core::kFirstWinBonus);
+    EXPECT_EQ(anna.Pobed + boris.Pobed, draw ? 0 : 1);
 }
 
 TEST_F(StatusTest, AGameStillPlayingWhenTheDrainEndsIsBrokenOffWithItsStakesReturned)
