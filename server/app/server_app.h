@@ -48,16 +48,17 @@ public:
     std::string listening_line() const;
 
     // Running
-    // Serves both endpoints once: the entry server without waiting, then the game server waiting
-    // up to `wait` for input.
+    // Takes what the store's thread answered, then serves both endpoints once: the entry server
+    // without waiting, then the game server waiting up to `wait` for input.
     void run_once(std::chrono::milliseconds wait);
     // Serves until `stop` becomes true, then shuts down. Between datagrams it sleeps until the
     // nearest timer of the tables, and never longer than 100 ms, which bounds how late `stop` is seen.
     // When `drain` becomes true first, new rooms and seats are refused and the games under way play
     // on for up to the settings' drain time; then it shuts down as for `stop`.
     void run(const std::atomic<bool>& stop, const std::atomic<bool>* drain = nullptr);
-    // Ends every table as broken off with the stakes returned, closes every connection and stops
-    // listening. The database closes with the app. Safe to call twice.
+    // Takes back every store call still out (its job runs to the end), then ends every table as
+    // broken off with the stakes returned, closes every connection and stops listening. The
+    // database closes with the app. Safe to call twice.
     void shutdown();
 
     GameServer& game() { return *m_game; }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -47,6 +49,14 @@ void StoreWorker::post(Job job)
 
 void StoreWorker::run_jobs()
 {
+    // The stop and drain signals are the game thread's to see: taken here, they would end no wait
+    // of the loop (it would see them only at its longest wait) and could break into a database call.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     std::unique_lock lock(m_lock);
     for (;;) {
         m_work.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
