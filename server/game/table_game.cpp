@@ -129,6 +129,7 @@ void TableSession::on_sit(Room& room, int seat)
 {
     m_now = m_host.table_now();
     m_seats[seat_index(seat)] = SeatState{};
+    m_seats[seat_index(seat)].sitting = ++m_sittings;
     m_chat.forget(seat);
     m_views_due = true;
     m_fill_due.reset();
@@ -318,12 +319,12 @@ void TableSession::take_next_stake(Room& room, int seat, int stake)
 {
     m_seats[seat_index(seat)].taking_stake = true;
     const AccountId account = room.seat_at(seat)->account;
-    m_host.table_store().post([this, room = &room, seat, stake, account, host = &m_host,
+    const std::uint64_t sitting = m_seats[seat_index(seat)].sitting;
+    m_host.table_store().post([this, room = &room, seat, stake, account, sitting, host = &m_host,
                                alive = std::weak_ptr<bool>(m_alive)](AccountStore& store) -> AccountStore::Completion {
         const bool taken = static_cast<bool>(store.take_stake(account, stake));
-        return [this, room, seat, account, host, alive, taken] {
-            const Seat* person = alive.expired() ? nullptr : room->seat_at(seat);
-            if (person && person->account == account) {
+        return [this, room, seat, account, sitting, host, alive, taken] {
+            if (!alive.expired() && still_seated(*room, seat, account, sitting)) {
                 stake_taken(*room, seat, taken);
                 return;
             }
@@ -335,6 +336,12 @@ void TableSession::take_next_stake(Room& room, int seat, int stake)
                 });
         };
     });
+}
+
+bool TableSession::still_seated(const Room& room, int seat, AccountId account, std::uint64_t sitting) const
+{
+    const auto& person = room.seats()[seat_index(seat)];
+    return person && !person->bot && person->account == account && m_seats[seat_index(seat)].sitting == sitting;
 }
 
 void TableSession::stake_taken(Room& room, int seat, bool taken)
@@ -745,7 +752,8 @@ void TableSession::finish_game(Room& room)
                           " at seat ", seat, "; the place is paid, the win is not counted");
             outcome = finished_by_bot(outcome);
         }
-        table->seated.push_back({seat, person->account, person->name, person->stake_held});
+        table->seated.push_back(
+            {seat, person->account, person->name, m_seats[seat_index(seat)].sitting, person->stake_held});
         table->offered.push_back(outcome);
         table->settlements.push_back({person->account, outcome});
     }
@@ -855,10 +863,10 @@ void TableSession::settled(Room& room, const FinishedTable& table)
     for (std::size_t i = 0; i < table.seated.size(); ++i) {
         const SettledSeat& seat = table.seated[i];
         const std::int32_t offer = offer_of(m_host, table, i);
-        // The person may have left meanwhile, and somebody else sat down.
-        Seat* person = room.seat_at(seat.seat);
-        if (!person || person->bot || person->account != seat.account)
+        // The person may have left meanwhile, and somebody (or they) sat down again.
+        if (!still_seated(room, seat.seat, seat.account, seat.sitting))
             continue;
+        Seat* person = room.seat_at(seat.seat);
         // A refused settlement (the store logged why) leaves the stake held; the lobby returns it
         // when the seat is left.
         if (table.results[i] || table.failed)

@@ -114,6 +114,9 @@ private:
         std::optional<MonotonicTime> ready_by;
         std::optional<bool> ready_asked; // "IAmReady" while the store had the last game or the stake
         bool taking_stake = false;       // the next game's stake is being taken for the ready
+        // Which sitting of the seat this is: a store answer for an earlier one (its person left and
+        // sat down again meanwhile) is not this one's.
+        std::uint64_t sitting = 0;
     };
 
     // A finished game on its way through the store: who is settled, for what, and what came back.
@@ -121,6 +124,7 @@ private:
         int seat = 0;
         AccountId account = 0;
         std::string name;
+        std::uint64_t sitting = 0;
         bool held = false;          // the seat held its stake when the game ended
         bool first_win = false;     // the store's answer: paid the first-win bonus
     };
@@ -156,6 +160,8 @@ private:
     // The next game's stake, taken off the game thread; the ready counts once it is held.
     void take_next_stake(Room& room, int seat, int stake);
     void stake_taken(Room& room, int seat, bool taken);
+    // Whether the person of that sitting is still in the seat.
+    bool still_seated(const Room& room, int seat, AccountId account, std::uint64_t sitting) const;
     void move_command(Room& room, int seat, const ParsedCommand& command);
     void skill_throw(Room& room, int seat, const ParsedCommand& command);
     void skill_take(Room& room, int seat, const ParsedCommand& command);
@@ -239,6 +245,7 @@ private:
     std::string m_broken_notice;
     bool m_closing = false;                       // broken off: everybody is being taken away
     int m_settling = 0;                           // finished games whose settlement has not come back
+    std::uint64_t m_sittings = 0;                 // people sat down so far, for SeatState::sitting
     // Lives as long as the session: a store job's answer that comes back after the room closed finds it gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

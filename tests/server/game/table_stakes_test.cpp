@@ -197,6 +197,7 @@ struct LateAnswer {
     bool winner_readies;  // presses ready for the next game before the results came
     bool loser_leaves;
     bool winner_leaves;   // with the loser gone too, the room closes before the answer
+    bool loser_returns;   // the loser, gone, signs in again and takes the same seat with a new stake
 };
 
 class LateSettlementTest : public TableTest, public ::testing::WithParamInterface<LateAnswer> {};
@@ -235,6 +236,12 @@ TEST_P(LateSettlementTest, PaysOnceAndTellsWhoStayed)
     }
     ASSERT_TRUE(pump_until([&] { return server().game().players_connected() == connected; }));
     EXPECT_EQ(notices_starting(winning, "TakeRoomRespon:OK").size(), 1u) << "no results before the store answered";
+    if (c.loser_returns) {
+        ProtocolClient& again = sign_in(names[static_cast<std::size_t>(loser)]);
+        command(again, "TakeRoom:" + room_text() + ":" + names[static_cast<std::size_t>(loser)], 2);
+        ASSERT_EQ(table_seat(loser).name, names[static_cast<std::size_t>(loser)]);
+        ASSERT_TRUE(table_seat(loser).stake_held);
+    }
 
     hold_store_answers(false);
     finish_store_calls();
@@ -242,7 +249,11 @@ TEST_P(LateSettlementTest, PaysOnceAndTellsWhoStayed)
     const int won = draw ? 1'000 : 900 + 200 + kFirstWinBonus;
     const bool next_stake = c.winner_readies && !c.winner_leaves;
     EXPECT_EQ(stored_profile(names[static_cast<std::size_t>(winner)]).Monets, won - (next_stake ? 100 : 0));
-    EXPECT_EQ(stored_profile(names[static_cast<std::size_t>(loser)]).Monets, draw ? 1'000 : 900);
+    EXPECT_EQ(stored_profile(names[static_cast<std::size_t>(loser)]).Monets,
+              (draw ? 1'000 : 900) - (c.loser_returns ? 100 : 0));
+    if (c.loser_returns) {
+        EXPECT_TRUE(table_seat(loser).stake_held) << "the old game's answer leaves the new sitting's stake alone";
+    }
     for (auto [client, left] : {std::pair{&winning, c.winner_leaves}, std::pair{&losing, c.loser_leaves}}) {
         if (left)
             continue;
@@ -258,10 +269,11 @@ TEST_P(LateSettlementTest, PaysOnceAndTellsWhoStayed)
 
 INSTANTIATE_TEST_SUITE_P(
     WhatHappensMeanwhile, LateSettlementTest,
-    ::testing::Values(LateAnswer{"NothingHappens", false, false, false},
-                      LateAnswer{"TheWinnerIsReadyForTheNextGame", true, false, false},
-                      LateAnswer{"TheLoserLeaves", false, true, false},
-                      LateAnswer{"EverybodyLeavesAndTheRoomCloses", true, true, true}),
+    ::testing::Values(LateAnswer{"NothingHappens", false, false, false, false},
+                      LateAnswer{"TheWinnerIsReadyForTheNextGame", true, false, false, false},
+                      LateAnswer{"TheLoserLeaves", false, true, false, false},
+                      LateAnswer{"TheLoserLeavesAndSitsDownAgain", false, true, false, true},
+                      LateAnswer{"EverybodyLeavesAndTheRoomCloses", true, true, true, false}),
     [](const ::testing::TestParamInfo<LateAnswer>& info) { return std::string(info.param.name); });
 
 // The next game's stake is taken off the game thread too: the ready counts once the stake is
