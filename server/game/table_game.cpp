@@ -833,9 +833,7 @@ void TableSession::log_settlement(const FinishedTable& table)
 
 std::int32_t TableSession::offer_of(TableHost& host, const FinishedTable& table, std::size_t i)
 {
-    // The database failed (it went away at the game's end): the result waits at the host and is
-    // stored when the database answers again, with the stakes it pays from still held. The seats
-    // no longer own those stakes, so that a player leaving meanwhile does not get one back.
+    // A seat the store did not settle (refused, or the database failed) is offered nothing.
     if (table.failed || !table.results[i])
         return 0;
     const std::int32_t offer = table.seated[i].held ? game_offer_sum(table.offered[i], table.stake) : 0;
@@ -858,6 +856,9 @@ void TableSession::settled(Room& room, const FinishedTable& table)
 {
     --m_settling;
     log_settlement(table);
+    // The database failed (it went away at the game's end): the result waits at the host and is
+    // stored when the database answers again, with the stakes it pays from still held. The seats
+    // no longer own those stakes, so that a player leaving meanwhile does not get one back.
     if (table.failed)
         m_host.settle_later(room.code(), table.settlements);
     for (std::size_t i = 0; i < table.seated.size(); ++i) {
@@ -1113,7 +1114,7 @@ void TableSession::send_view(Room& room, int seat)
     const AccountId asked = room.seat_at(seat)->account;
     with_seat_profiles(room, [this, seat, asked](Room& room, const std::vector<std::optional<PlayerProfile>>& profiles) {
         const Seat* person = room.seat_at(seat);
-        if (!person || person->account != asked)
+        if (m_closing || !person || person->account != asked)
             return;
         m_host.send_to(person->peer, view_payload(room, seat, people_text(room, profiles), profiles[seat_index(seat)]));
     });
