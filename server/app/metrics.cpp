@@ -80,6 +80,8 @@ std::string Metrics::prometheus_text() const
     gauge("durak_players_connected", "Game connections bound to a player.", players_connected.load());
     gauge("durak_tables_playing", "Rooms whose game is running.", tables_playing.load());
     gauge("durak_rooms_waiting", "Rooms waiting for players or for ready.", rooms_waiting.load());
+    gauge("durak_store_queue_depth", "Store calls handed to the store's thread and not yet finished.",
+          store_queue_depth.load());
     counter("durak_moves_total", "Moves the tables accepted, people's and bots'.", moves_total.load());
     counter("durak_games_finished_total", "Games played to their end.", games_finished_total.load());
     out += "# HELP durak_refusals_total Commands and messages refused, by reason.\n"

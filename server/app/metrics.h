@@ -35,6 +35,7 @@ struct Metrics {
     std::atomic<std::int64_t> players_connected{0};
     std::atomic<std::int64_t> tables_playing{0};
     std::atomic<std::int64_t> rooms_waiting{0};
+    std::atomic<std::int64_t> store_queue_depth{0};   // store calls posted and not yet finished
     std::atomic<std::uint64_t> moves_total{0};
     std::atomic<std::uint64_t> games_finished_total{0};
     DurationHistogram turn_seconds;

@@ -18,6 +18,11 @@ namespace {
 // the loop comes round, and a stop is seen within it too.
 constexpr std::chrono::milliseconds kLongestWait{100};
 
+std::int64_t steady_ms(std::chrono::steady_clock::time_point at)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
 } // namespace
 
 // --- ServerApp ------------------------------------------------------------------------------------
@@ -58,9 +63,11 @@ platform::Result<std::unique_ptr<ServerApp>> ServerApp::open(const ServerSetting
 
 ServerApp::ServerApp(ServerSettings settings, std::unique_ptr<AccountStore> store,
                      std::shared_ptr<platform::WebSocketPort> websocket, Clock& clock)
-    : m_settings(std::move(settings)), m_websocket(std::move(websocket)), m_store(std::move(store)), m_clock(clock)
+    : m_settings(std::move(settings)), m_websocket(std::move(websocket)), m_clock(clock)
 {
-    m_store->set_call_observer([](std::chrono::nanoseconds took) { metrics().store_call_seconds.observe(took); });
+    // Measured where the transaction runs, on whichever thread that is.
+    store->set_call_observer([](std::chrono::nanoseconds took) { metrics().store_call_seconds.observe(took); });
+    m_store = std::make_unique<StoreWorker>(std::move(store));
     GameServerOptions options;
     options.max_commands_per_second = m_settings.max_commands_per_second;
     options.invite_interval = m_settings.invite_interval;
@@ -114,6 +121,7 @@ std::string ServerApp::listening_line() const
 void ServerApp::run_once(std::chrono::milliseconds wait)
 {
     const auto start = std::chrono::steady_clock::now();
+    m_store->take_completions();
     m_entry->poll_wait(std::chrono::milliseconds(0));
     m_game->poll_wait(wait);
     publish_status(std::chrono::steady_clock::now() - start);
@@ -128,8 +136,11 @@ void ServerApp::run(const std::atomic<bool>& stop, const std::atomic<bool>* drai
             begin_drain();
         if (drained())
             break;
-        const std::vector<bool> input = platform::wait_for_input(endpoints, turn_wait());
+        const int wakers[] = {m_store->wake_handle()};
+        const std::vector<bool> input = platform::wait_for_input(endpoints, turn_wait(), wakers);
         const auto start = std::chrono::steady_clock::now();
+        // What the store's thread finished goes out in this turn's pass over the peers.
+        m_store->take_completions();
         // The entry server has no timers but the transport's: it is served when something came
         // for it, and at the longest wait otherwise, so that the busy game server's turns do not
         // pass over its peers too. Its answers leave at once: a busy game server would not let
@@ -170,8 +181,7 @@ void ServerApp::publish_status(std::chrono::steady_clock::duration turn)
     Metrics& m = metrics();
     m.turn_seconds.observe(turn);
     const auto now = std::chrono::steady_clock::now();
-    m_last_turn_ms.store(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(),
-                         std::memory_order_relaxed);
+    m_last_turn_ms.store(steady_ms(now), std::memory_order_relaxed);
     if (now < m_next_probe)
         return;
     // A few times a second is plenty for gauges, and the store is asked once in a while whether it
@@ -180,28 +190,37 @@ void ServerApp::publish_status(std::chrono::steady_clock::duration turn)
     m.players_connected.store(static_cast<std::int64_t>(m_game->players_connected()), std::memory_order_relaxed);
     m.tables_playing.store(m_game->tables_playing(), std::memory_order_relaxed);
     m.rooms_waiting.store(m_game->rooms_waiting(), std::memory_order_relaxed);
+    m.store_queue_depth.store(static_cast<std::int64_t>(m_store->queued()), std::memory_order_relaxed);
     static thread_local int probes = 0;
-    if (++probes % 4 != 0)
+    if (++probes % 4 != 0 || m_probe_posted_ms.load(std::memory_order_relaxed) != 0)
         return;
-    auto probe = m_store->find_account("health-probe");
-    const bool answers = probe.ok() || !m_store->last_call_failed_in_database();
-    {
-        std::lock_guard lock(m_store_problem_lock);
-        m_store_problem = answers ? std::string() : probe.error();
-    }
-    m_store_answers.store(answers, std::memory_order_relaxed);
+    // Asked behind whatever the store has to do, as a player's call would be, and answered from
+    // its thread; nothing comes back to the loop.
+    m_probe_posted_ms.store(steady_ms(now), std::memory_order_relaxed);
+    m_store->post([this](AccountStore& store) -> AccountStore::Completion {
+        auto probe = store.find_account("health-probe");
+        const bool answers = probe.ok() || !store.last_call_failed_in_database();
+        {
+            std::lock_guard lock(m_store_problem_lock);
+            m_store_problem = answers ? std::string() : probe.error();
+        }
+        m_store_answers.store(answers, std::memory_order_relaxed);
+        m_probe_posted_ms.store(0, std::memory_order_relaxed);
+        return {};
+    });
 }
 
 std::optional<std::string> ServerApp::health() const
 {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+    const std::int64_t now = steady_ms(std::chrono::steady_clock::now());
     const std::int64_t last = m_last_turn_ms.load(std::memory_order_relaxed);
     if (last == 0)
         return std::string("the game loop has not turned yet");
     if (now - last > 5'000)
         return "the game loop has not turned for " + std::to_string((now - last) / 1000) + " s";
+    if (const std::int64_t asked = m_probe_posted_ms.load(std::memory_order_relaxed);
+        asked != 0 && now - asked > 5'000)
+        return "the account store has not answered for " + std::to_string((now - asked) / 1000) + " s";
     if (!m_store_answers.load(std::memory_order_relaxed)) {
         std::lock_guard lock(m_store_problem_lock);
         return "the account store does not answer: " + m_store_problem;
@@ -224,8 +243,12 @@ void ServerApp::shutdown()
     m_shut_down = true;
     platform::log("durak-server: stopping: ", metrics().games_finished_total.load(), " games finished in this run, ",
                   m_game->tables_playing(), " still under way are broken off with their stakes returned");
+    // Every settlement still out comes back first, so that the seats know what it paid; the tables
+    // broken off then give their stakes back behind it, and whatever that posts is waited for too.
+    m_store->finish();
     m_entry->stop();
     m_game->shutdown();
+    m_store->finish();
 }
 
 // --- EmbeddedServer -------------------------------------------------------------------------------

@@ -5,10 +5,13 @@
 // EmbeddedServer.
 //
 // Who owns what: a ServerApp owns the store and both servers; the clock it is given must outlive
-// it. All of it is used from one thread at a time (the one that runs it).
+// it. All of it is used from one thread at a time (the one that runs it), but for the store's own
+// thread (StoreWorker), which runs the calls that can wait for their answer; each turn of the loop
+// takes back what came back, and a stop waits for every call still out.
 
 #include "platform/result.h"
 #include "server/store/account_store.h"
+#include "server/store/store_worker.h"
 #include "server/lobby/entry_server.h"
 #include "server/lobby/game_server.h"
 #include "server/app/server_clock.h"
@@ -45,19 +48,23 @@ public:
     std::string listening_line() const;
 
     // Running
-    // Serves both endpoints once: the entry server without waiting, then the game server waiting
-    // up to `wait` for input.
+    // Takes what the store's thread answered, then serves both endpoints once: the entry server
+    // without waiting, then the game server waiting up to `wait` for input.
     void run_once(std::chrono::milliseconds wait);
     // Serves until `stop` becomes true, then shuts down. Between datagrams it sleeps until the
     // nearest timer of the tables, and never longer than 100 ms, which bounds how late `stop` is seen.
     // When `drain` becomes true first, new rooms and seats are refused and the games under way play
     // on for up to the settings' drain time; then it shuts down as for `stop`.
     void run(const std::atomic<bool>& stop, const std::atomic<bool>* drain = nullptr);
-    // Ends every table as broken off with the stakes returned, closes every connection and stops
-    // listening. The database closes with the app. Safe to call twice.
+    // Takes back every store call still out (its job runs to the end), then ends every table as
+    // broken off with the stakes returned, closes every connection and stops listening. The
+    // database closes with the app. Safe to call twice.
     void shutdown();
 
     GameServer& game() { return *m_game; }
+    // Blocks until every store call handed to the store's thread has run and its answer has gone
+    // out: what a reader of the database beside the server (a test, a tool) waits for.
+    void finish_store_calls() { m_store->finish(); }
 
     // The drain, step by step (run() takes them when its `drain` turns true): new rooms and seats
     // refused from now on, and whether the time is up or no game is under way any more.
@@ -78,13 +85,17 @@ private:
 
     ServerSettings m_settings;
     std::shared_ptr<platform::WebSocketPort> m_websocket; // both servers' paths on one port
-    std::unique_ptr<AccountStore> m_store;
     std::optional<MonotonicTime> m_drain_ends;
     std::atomic<std::int64_t> m_last_turn_ms{0};       // steady clock, when the last turn ended
     std::chrono::steady_clock::time_point m_next_probe{};  // the game thread's own
     std::atomic<bool> m_store_answers{true};
     mutable std::mutex m_store_problem_lock;
     std::string m_store_problem;
+    // The health probe runs on the store's thread: when it was posted (steady clock, ms; 0 while
+    // none is out), so that a store that stopped answering altogether shows too.
+    std::atomic<std::int64_t> m_probe_posted_ms{0};
+    // The store, behind its own thread; after what its jobs touch and before the servers that use it.
+    std::unique_ptr<StoreWorker> m_store;
     std::unique_ptr<GameServer> m_game;
     std::unique_ptr<EntryServer> m_entry;
     Clock& m_clock;

@@ -129,6 +129,7 @@ void TableSession::on_sit(Room& room, int seat)
 {
     m_now = m_host.table_now();
     m_seats[seat_index(seat)] = SeatState{};
+    m_seats[seat_index(seat)].sitting = ++m_sittings;
     m_chat.forget(seat);
     m_views_due = true;
     m_fill_due.reset();
@@ -176,8 +177,14 @@ void TableSession::on_leave(Room& room, int seat)
     // its ready button and forgets that it was pressed).
     for (std::size_t i = 0; i < m_seats.size(); ++i) {
         const Seat* other = room.seat_at(static_cast<int>(i));
-        if (other && !other->bot)
+        if (other && !other->bot) {
             m_seats[i].ready = false;
+            // A stake still being taken for a ready stays held, but the ready is taken back.
+            if (m_seats[i].taking_stake)
+                m_seats[i].ready_asked = false;
+            else
+                m_seats[i].ready_asked.reset();
+        }
     }
     m_views_due = true;
     if (m_settings.bots)
@@ -283,16 +290,18 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
     }
     SeatState& state = m_seats[seat_index(seat)];
     Seat& person = *room.seat_at(seat);
+    // The store has the table's last game, or this seat's next stake: the ready counts once it
+    // has answered.
+    if ((m_settling > 0 || state.taking_stake) && (value == "true" || value == "false")) {
+        state.ready_asked = value == "true";
+        return;
+    }
     if (value == "true") {
         const int stake = room.settings().stake;
         // The lobby holds the stake when a person sits down; after a game it is taken again here.
         if (stake > 0 && !person.stake_held) {
-            if (!m_host.table_store().take_stake(person.account, stake)) {
-                refuse(room, seat, "IAmReady", "the stake for the next game cannot be taken; the seat is given up");
-                send_away_saying(room, seat, kStakeNotCoveredText);
-                return;
-            }
-            person.stake_held = true;
+            take_next_stake(room, seat, stake);
+            return;
         }
         state.ready = true;
         state.ready_by.reset();
@@ -304,6 +313,50 @@ void TableSession::ready_command(Room& room, int seat, std::string_view value)
     }
     publish(room, {});
     maybe_start(room);
+}
+
+void TableSession::take_next_stake(Room& room, int seat, int stake)
+{
+    m_seats[seat_index(seat)].taking_stake = true;
+    const AccountId account = room.seat_at(seat)->account;
+    const std::uint64_t sitting = m_seats[seat_index(seat)].sitting;
+    m_host.table_store().post([this, room = &room, seat, stake, account, sitting, host = &m_host,
+                               alive = std::weak_ptr<bool>(m_alive)](AccountStore& store) -> AccountStore::Completion {
+        const bool taken = static_cast<bool>(store.take_stake(account, stake));
+        return [this, room, seat, account, sitting, host, alive, taken] {
+            if (!alive.expired() && still_seated(*room, seat, account, sitting)) {
+                stake_taken(*room, seat, taken);
+                return;
+            }
+            // The person left before the store answered: nobody plays for that stake.
+            if (taken)
+                host->table_store().post([account](AccountStore& later) -> AccountStore::Completion {
+                    (void)later.return_stake(account);
+                    return {};
+                });
+        };
+    });
+}
+
+bool TableSession::still_seated(const Room& room, int seat, AccountId account, std::uint64_t sitting) const
+{
+    const auto& person = room.seats()[seat_index(seat)];
+    return person && !person->bot && person->account == account && m_seats[seat_index(seat)].sitting == sitting;
+}
+
+void TableSession::stake_taken(Room& room, int seat, bool taken)
+{
+    SeatState& state = m_seats[seat_index(seat)];
+    state.taking_stake = false;
+    const std::optional<bool> asked = std::exchange(state.ready_asked, std::nullopt);
+    if (!taken) {
+        refuse(room, seat, "IAmReady", "the stake for the next game cannot be taken; the seat is given up");
+        send_away_saying(room, seat, kStakeNotCoveredText);
+        return;
+    }
+    room.seat_at(seat)->stake_held = true;
+    // Ready as asked, unless the person took it back meanwhile.
+    ready_command(room, seat, asked.value_or(true) ? "true" : "false");
 }
 
 void TableSession::move_command(Room& room, int seat, const ParsedCommand& command)
@@ -672,19 +725,16 @@ void TableSession::start_game(Room& room)
 void TableSession::finish_game(Room& room)
 {
     metrics().games_finished_total.fetch_add(1, std::memory_order_relaxed);
-    AccountStore& store = m_host.table_store();
     const GameRules& game = *m_game;
     const int seats = game.seats();
     const int stake = room.settings().stake;
     const auto outcomes = finished_game(seats, stake, game.finishers(), game.drawn_seats());
     if (!game.finishers().empty())
         bot_phrase(room, game.finishers().front(), m_chat.bot_after_win());
-    // The wins before this game decide the first-win bonus.
-    const auto before = seat_profiles(room);
-    // The whole table is settled in one call, which a shared database does in one transaction.
-    std::vector<int> settled_seats;
-    std::vector<SeatSettlement> settlements;
-    std::vector<GameSettlement> offered; // without the bonus: the offer pays the game's sum once more
+    auto table = std::make_shared<FinishedTable>();
+    table->code = room.code();
+    table->seats = seats;
+    table->stake = stake;
     for (int seat = 0; seat < seats; ++seat) {
         Seat* person = room.seat_at(seat);
         if (!person || person->bot)
@@ -702,66 +752,10 @@ void TableSession::finish_game(Room& room)
                           " at seat ", seat, "; the place is paid, the win is not counted");
             outcome = finished_by_bot(outcome);
         }
-        offered.push_back(outcome);
-        if (const auto& profile = before[seat_index(seat)]) {
-            const GameSettlement paid = with_first_win_bonus(outcome, profile->Pobed);
-            if (paid.coins_delta != outcome.coins_delta)
-                platform::log("table ", room.code(), ": ", log_text(person->name), " at seat ", seat,
-                              " won a first game: ", kFirstWinBonus, " coins more");
-            outcome = paid;
-        }
-        settled_seats.push_back(seat);
-        settlements.push_back({person->account, outcome});
-    }
-    const auto results = store.settle_table(settlements);
-    // What the game moved, for the operator: every seat settled and its coins.
-    std::string moved;
-    for (std::size_t i = 0; i < settled_seats.size(); ++i) {
-        const Seat* person = room.seat_at(settled_seats[i]);
-        const std::int64_t coins = settlements[i].settlement.coins_delta - (person && person->stake_held ? stake : 0);
-        moved += (i ? ", " : "") + (person ? log_text(person->name) : std::string("?")) + " at seat " +
-                 std::to_string(settled_seats[i]) + (results[i] ? " " : " (refused) ") + (coins >= 0 ? "+" : "") +
-                 std::to_string(coins);
-    }
-    platform::log("table ", room.code(), ": game over at ", seats, " seats, stake ", stake,
-                  moved.empty() ? std::string(", nobody to settle") : "; settled: " + moved);
-    // The database failed (it went away at the game's end): the result waits at the host and is
-    // stored when the database answers again, with the stakes it pays from still held. The seats
-    // no longer own those stakes, so that a player leaving meanwhile does not get one back.
-    const bool pending = !settlements.empty() && store.last_call_failed_in_database();
-    if (pending) {
-        for (const int seat : settled_seats)
-            room.seat_at(seat)->stake_held = false;
-        m_host.settle_later(room.code(), settlements);
-    }
-    std::vector<AccountId> accounts;
-    for (const SeatSettlement& settlement : settlements)
-        accounts.push_back(settlement.account);
-    const auto profiles = store.load_profiles(accounts);
-    for (std::size_t i = 0; i < settled_seats.size(); ++i) {
-        const int seat = settled_seats[i];
-        Seat* person = room.seat_at(seat);
-        const GameSettlement& outcome = settlements[i].settlement;
-        // A refused settlement (the store logged why) leaves the stake held; the lobby returns it
-        // when the seat is left.
-        const bool held = person->stake_held;
-        std::int32_t offer = 0;
-        if (results[i]) {
-            person->stake_held = false;
-            offer = held ? game_offer_sum(offered[i], stake) : 0;
-            m_host.game_offer(person->account, offer);
-        }
-
-        std::vector<std::uint8_t> payload;
-        if (const auto& profile = profiles[i]) {
-            (void)core::append_record(payload, player_record(*profile));
-            (void)append_notice(payload, std::string(core::kGameOfferNotice) + std::to_string(offer));
-            for (const std::string& notice : achievement_notices(profile->Dostijeniy, outcome.won, seats))
-                (void)append_notice(payload, notice);
-        }
-        (void)append_notice(payload, kTakeRoomOk);
-        (void)append_notice(payload, std::string(kSeatPrefix) + std::to_string(seat));
-        m_host.send_to(person->peer, payload);
+        table->seated.push_back(
+            {seat, person->account, person->name, m_seats[seat_index(seat)].sitting, person->stake_held});
+        table->offered.push_back(outcome);
+        table->settlements.push_back({person->account, outcome});
     }
 
     ++m_games_played;
@@ -782,6 +776,122 @@ void TableSession::finish_game(Room& room)
     m_host.room_changed();
     // No snapshot of the waiting table now: the client opens its results screen from the last one
     // and must not see another before it has.
+
+    // The whole table is settled by one job, which a shared database does in one transaction, off
+    // the game thread; the results go out when it comes back. Until then a seat's ready waits
+    // (its stake for the next game is taken only once this one's is consumed).
+    ++m_settling;
+    m_host.table_store().post(
+        [table, host = &m_host, room = &room, session = this, alive = std::weak_ptr<bool>(m_alive)](
+            AccountStore& store) -> AccountStore::Completion {
+            settle_in_store(store, *table);
+            return [table, host, room, session, alive] {
+                if (alive.expired())
+                    TableSession::settled_after_close(*host, *table);
+                else
+                    session->settled(*room, *table);
+            };
+        });
+}
+
+void TableSession::settle_in_store(AccountStore& store, FinishedTable& table)
+{
+    std::vector<AccountId> accounts;
+    for (const SeatSettlement& settlement : table.settlements)
+        accounts.push_back(settlement.account);
+    // The wins before this game decide the first-win bonus.
+    const auto before = store.load_profiles(accounts);
+    for (std::size_t i = 0; i < table.settlements.size(); ++i) {
+        GameSettlement& outcome = table.settlements[i].settlement;
+        if (const auto& profile = before[i]) {
+            const GameSettlement paid = with_first_win_bonus(outcome, profile->Pobed);
+            table.seated[i].first_win = paid.coins_delta != outcome.coins_delta;
+            outcome = paid;
+        }
+    }
+    table.results = store.settle_table(table.settlements);
+    table.failed = !table.settlements.empty() && store.last_call_failed_in_database();
+    table.profiles = store.load_profiles(accounts);
+}
+
+void TableSession::log_settlement(const FinishedTable& table)
+{
+    // What the game moved, for the operator: every seat settled and its coins.
+    std::string moved;
+    for (std::size_t i = 0; i < table.seated.size(); ++i) {
+        const SettledSeat& seat = table.seated[i];
+        if (seat.first_win)
+            platform::log("table ", table.code, ": ", log_text(seat.name), " at seat ", seat.seat,
+                          " won a first game: ", kFirstWinBonus, " coins more");
+        const std::int64_t coins = table.settlements[i].settlement.coins_delta - (seat.held ? table.stake : 0);
+        moved += (i ? ", " : "") + log_text(seat.name) + " at seat " + std::to_string(seat.seat) +
+                 (table.results[i] ? " " : " (refused) ") + (coins >= 0 ? "+" : "") + std::to_string(coins);
+    }
+    platform::log("table ", table.code, ": game over at ", table.seats, " seats, stake ", table.stake,
+                  moved.empty() ? std::string(", nobody to settle") : "; settled: " + moved);
+}
+
+std::int32_t TableSession::offer_of(TableHost& host, const FinishedTable& table, std::size_t i)
+{
+    // A seat the store did not settle (refused, or the database failed) is offered nothing.
+    if (table.failed || !table.results[i])
+        return 0;
+    const std::int32_t offer = table.seated[i].held ? game_offer_sum(table.offered[i], table.stake) : 0;
+    host.game_offer(table.seated[i].account, offer);
+    return offer;
+}
+
+void TableSession::settled_after_close(TableHost& host, const FinishedTable& table)
+{
+    // Everybody left before the store answered; each leave gave back a stake still held after the
+    // settlement, so only the result itself is left to keep.
+    log_settlement(table);
+    if (table.failed)
+        host.settle_later(table.code, table.settlements);
+    for (std::size_t i = 0; i < table.seated.size(); ++i)
+        (void)offer_of(host, table, i);
+}
+
+void TableSession::settled(Room& room, const FinishedTable& table)
+{
+    --m_settling;
+    log_settlement(table);
+    // The database failed (it went away at the game's end): the result waits at the host and is
+    // stored when the database answers again, with the stakes it pays from still held. The seats
+    // no longer own those stakes, so that a player leaving meanwhile does not get one back.
+    if (table.failed)
+        m_host.settle_later(room.code(), table.settlements);
+    for (std::size_t i = 0; i < table.seated.size(); ++i) {
+        const SettledSeat& seat = table.seated[i];
+        const std::int32_t offer = offer_of(m_host, table, i);
+        // The person may have left meanwhile, and somebody (or they) sat down again.
+        if (!still_seated(room, seat.seat, seat.account, seat.sitting))
+            continue;
+        Seat* person = room.seat_at(seat.seat);
+        // A refused settlement (the store logged why) leaves the stake held; the lobby returns it
+        // when the seat is left.
+        if (table.results[i] || table.failed)
+            person->stake_held = false;
+
+        std::vector<std::uint8_t> payload;
+        if (const auto& profile = table.profiles[i]) {
+            (void)core::append_record(payload, player_record(*profile));
+            (void)append_notice(payload, std::string(core::kGameOfferNotice) + std::to_string(offer));
+            for (const std::string& notice :
+                 achievement_notices(profile->Dostijeniy, table.offered[i].won, table.seats))
+                (void)append_notice(payload, notice);
+        }
+        (void)append_notice(payload, kTakeRoomOk);
+        (void)append_notice(payload, std::string(kSeatPrefix) + std::to_string(seat.seat));
+        m_host.send_to(person->peer, payload);
+    }
+    if (m_settling > 0)
+        return;
+    // The ready pressed while the store had the table.
+    for (int seat = 0; seat < static_cast<int>(m_seats.size()); ++seat)
+        if (const auto asked = std::exchange(m_seats[seat_index(seat)].ready_asked, std::nullopt);
+            asked && room.seat_at(seat))
+            ready_command(room, seat, *asked ? "true" : "false");
 }
 
 void TableSession::break_off(Room& room, int leaver, std::string_view text)
@@ -965,19 +1075,61 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
     return payload;
 }
 
+void TableSession::with_seat_profiles(Room& room, ProfilesUse use)
+{
+    std::vector<AccountId> accounts(m_seats.size(), 0);
+    for (int seat = 0; seat < room.settings().seats; ++seat)
+        if (const Seat* person = room.seat_at(seat); person && !person->bot)
+            accounts[seat_index(seat)] = person->account;
+    m_host.table_store().post(
+        [accounts, use = std::move(use), room = &room, alive = std::weak_ptr<bool>(m_alive)](
+            AccountStore& store) -> AccountStore::Completion {
+            // One read for the whole table: a shared database answers it in one round trip.
+            std::vector<AccountId> people;
+            for (const AccountId account : accounts)
+                if (account != 0)
+                    people.push_back(account);
+            auto loaded = std::make_shared<std::vector<platform::Result<PlayerProfile>>>(store.load_profiles(people));
+            return [accounts, loaded, use, room, alive] {
+                if (alive.expired())
+                    return;
+                // Whoever sat down or left meanwhile: only a profile of the person still in the seat is used.
+                std::vector<std::optional<PlayerProfile>> profiles(accounts.size());
+                std::size_t next = 0;
+                for (std::size_t seat = 0; seat < accounts.size(); ++seat) {
+                    if (accounts[seat] == 0)
+                        continue;
+                    auto& profile = (*loaded)[next++];
+                    const Seat* person = room->seat_at(static_cast<int>(seat));
+                    if (profile && person && person->account == accounts[seat])
+                        profiles[seat] = std::move(*profile);
+                }
+                use(*room, profiles);
+            };
+        });
+}
+
 void TableSession::send_view(Room& room, int seat)
 {
-    const auto profiles = seat_profiles(room);
-    m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people_text(room, profiles), profiles[seat_index(seat)]));
+    const AccountId asked = room.seat_at(seat)->account;
+    with_seat_profiles(room, [this, seat, asked](Room& room, const std::vector<std::optional<PlayerProfile>>& profiles) {
+        const Seat* person = room.seat_at(seat);
+        if (m_closing || !person || person->account != asked)
+            return;
+        m_host.send_to(person->peer, view_payload(room, seat, people_text(room, profiles), profiles[seat_index(seat)]));
+    });
 }
 
 void TableSession::send_views(Room& room)
 {
-    const auto profiles = seat_profiles(room);
-    const std::string people = people_text(room, profiles);
-    for (int seat = 0; seat < static_cast<int>(m_seats.size()); ++seat)
-        if (listening(room, seat))
-            m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people, profiles[seat_index(seat)]));
+    with_seat_profiles(room, [this](Room& room, const std::vector<std::optional<PlayerProfile>>& profiles) {
+        if (m_closing)
+            return;
+        const std::string people = people_text(room, profiles);
+        for (int seat = 0; seat < static_cast<int>(m_seats.size()); ++seat)
+            if (listening(room, seat))
+                m_host.send_to(room.seat_at(seat)->peer, view_payload(room, seat, people, profiles[seat_index(seat)]));
+    });
 }
 
 bool TableSession::owns_animation(const Seat& person, std::string_view code)

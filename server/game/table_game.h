@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +112,32 @@ private:
         bool skill_take_used = false;
         std::optional<Card> skill_card;  // thrown with an animation, put down on landing
         std::optional<MonotonicTime> ready_by;
+        std::optional<bool> ready_asked; // "IAmReady" while the store had the last game or the stake
+        bool taking_stake = false;       // the next game's stake is being taken for the ready
+        // Which sitting of the seat this is: a store answer for an earlier one (its person left and
+        // sat down again meanwhile) is not this one's.
+        std::uint64_t sitting = 0;
+    };
+
+    // A finished game on its way through the store: who is settled, for what, and what came back.
+    struct SettledSeat {
+        int seat = 0;
+        AccountId account = 0;
+        std::string name;
+        std::uint64_t sitting = 0;
+        bool held = false;          // the seat held its stake when the game ended
+        bool first_win = false;     // the store's answer: paid the first-win bonus
+    };
+    struct FinishedTable {
+        int code = 0;
+        int seats = 0;
+        int stake = 0;
+        std::vector<SettledSeat> seated;
+        std::vector<GameSettlement> offered;        // without the bonus: the offer pays the game's sum once more
+        std::vector<SeatSettlement> settlements;    // what the store is asked to pay
+        std::vector<platform::Result<std::int32_t>> results;
+        std::vector<platform::Result<PlayerProfile>> profiles; // after the settlement
+        bool failed = false;                        // the database failed: the result waits at the host
     };
 
     // Who made a move, which decides what is told and counted.
@@ -129,6 +157,11 @@ private:
 
     // Commands
     void ready_command(Room& room, int seat, std::string_view value);
+    // The next game's stake, taken off the game thread; the ready counts once it is held.
+    void take_next_stake(Room& room, int seat, int stake);
+    void stake_taken(Room& room, int seat, bool taken);
+    // Whether the person of that sitting is still in the seat.
+    bool still_seated(const Room& room, int seat, AccountId account, std::uint64_t sitting) const;
     void move_command(Room& room, int seat, const ParsedCommand& command);
     void skill_throw(Room& room, int seat, const ParsedCommand& command);
     void skill_take(Room& room, int seat, const ParsedCommand& command);
@@ -161,6 +194,13 @@ private:
     void maybe_start(Room& room);
     void start_game(Room& room);
     void finish_game(Room& room);
+    // The settlement as a store job runs it (any thread; only the store and the table's copy are
+    // touched), and its answer back on the game thread: at the table, or with the room closed.
+    static void settle_in_store(AccountStore& store, FinishedTable& table);
+    void settled(Room& room, const FinishedTable& table);
+    static void settled_after_close(TableHost& host, const FinishedTable& table);
+    static void log_settlement(const FinishedTable& table);
+    static std::int32_t offer_of(TableHost& host, const FinishedTable& table, std::size_t seat);
     void break_off(Room& room, int leaver, std::string_view text);
     void fill_with_bots(Room& room);
     void restart_clocks(const Room& room);
@@ -168,6 +208,11 @@ private:
     // Telling the table
     core::Tables snapshot(const Room& room, int viewer) const;
     void publish(const Room& room, const std::vector<Notice>& notices, int except_snapshot = -1);
+    // The views read the seated people's profiles off the game thread and go out when they come
+    // back, built then; `use` runs only while the session lives, and sees no profile of a person
+    // who left the seat meanwhile.
+    using ProfilesUse = std::function<void(Room&, const std::vector<std::optional<PlayerProfile>>&)>;
+    void with_seat_profiles(Room& room, ProfilesUse use);
     void send_views(Room& room);
     void send_view(Room& room, int seat);
     // The profiles of the people seated, indexed by seat; nothing for an empty seat, a bot or a
@@ -199,6 +244,10 @@ private:
     bool m_broken_off = false;
     std::string m_broken_notice;
     bool m_closing = false;                       // broken off: everybody is being taken away
+    int m_settling = 0;                           // finished games whose settlement has not come back
+    std::uint64_t m_sittings = 0;                 // people sat down so far, for SeatState::sitting
+    // Lives as long as the session: a store job's answer that comes back after the room closed finds it gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace durak::server

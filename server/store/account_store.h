@@ -14,7 +14,10 @@
 //
 // Threads: a store is used from one thread at a time. Another thread or process opens its own store
 // on the same database; the database's own locking keeps them consistent, and no change of coins or
-// held stakes can overspend when two of them act on one account at once.
+// held stakes can overspend when two of them act on one account at once. A server's game thread
+// reaches its store through a StoreWorker (`server/store/store_worker.h`), which runs posted work on
+// a thread of its own and hands the results back; `post` is how a caller that can wait for its
+// answer asks, and on any other store it runs at once.
 
 #include "core/commands.h"
 #include "platform/result.h"
@@ -257,6 +260,18 @@ public:
     // from another server's room can never seat its guest at a room of this one; nothing when the
     // lobby's own count serves (one server per database).
     virtual std::optional<std::int32_t> next_room_code() { return std::nullopt; }
+
+    // Work that can wait for its answer: `job` runs with the store, in the order posted, after every
+    // call made before it; the completion it returns (empty: nothing to do) runs later on the
+    // poster's thread. A StoreWorker runs the job on its own thread and gives the completion back
+    // when its owner takes completions; any other store runs both at once, inside this call.
+    using Completion = std::function<void()>;
+    using Job = std::function<Completion(AccountStore&)>;
+    virtual void post(Job job)
+    {
+        if (Completion done = job(*this))
+            done();
+    }
 
     // Operators' figures: told how long each transaction took (retries included), on the calling
     // thread; nothing by default.

@@ -59,7 +59,8 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view text)
     return address;
 }
 
-std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout)
+std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout,
+                                 std::span<const int> wakers)
 {
     std::vector<pollfd> sockets;
     std::vector<std::size_t> owners;  // the endpoint of each socket
@@ -74,6 +75,9 @@ std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chro
         }
         in_hand = in_hand || endpoints[i]->input_in_hand();
     }
+    const std::size_t endpoint_sockets = sockets.size();
+    for (const int waker : wakers)
+        sockets.push_back(pollfd{waker, POLLIN, 0});
     const auto wait = [&sockets](std::chrono::milliseconds limit) {
         int result = 0;
         do
@@ -91,7 +95,7 @@ std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chro
     std::vector<bool> ready(endpoints.size(), false);
     for (std::size_t i = 0; i < endpoints.size(); ++i)
         ready[i] = endpoints[i]->input_in_hand();
-    for (std::size_t i = 0; i < sockets.size(); ++i)
+    for (std::size_t i = 0; i < endpoint_sockets; ++i)
         if (sockets[i].fd >= 0 && (sockets[i].revents & (POLLIN | POLLOUT | POLLERR | POLLHUP)) != 0)
             ready[owners[i]] = true;
     return ready;

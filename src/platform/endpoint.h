@@ -198,9 +198,11 @@ public:
     virtual bool input_in_hand() const { return false; }
 };
 
-// Waits until one of `endpoints` has input on one of its sockets (or in hand) or `timeout` passed; before it blocks, it
+// Waits until one of `endpoints` has input on one of its sockets (or in hand), one of `wakers` is
+// readable (a server's own threads hand it work that way) or `timeout` passed; before it blocks, it
 // sends what serve() left waiting. Gives, endpoint by endpoint, whether input is there.
-std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout);
+std::vector<bool> wait_for_input(std::span<Endpoint* const> endpoints, std::chrono::milliseconds timeout,
+                                 std::span<const int> wakers = {});
 
 // An endpoint over ENet 1.3, stopped; `listener` must outlive it.
 std::unique_ptr<Endpoint> create_enet_endpoint(EndpointListener& listener, EndpointOptions options = {});

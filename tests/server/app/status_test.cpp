@@ -8,6 +8,7 @@
 #include "server/app/status_listener.h"
 #include "server/net/replies.h"
 #include "core/prizes.h"
+#include "platform/log.h"
 
 #include <httplib.h>
 
@@ -60,7 +61,7 @@ TEST_F(StatusTest, HealthAndMetricsAnswerOverHttp)
     for (const char* line : {"# TYPE durak_players_connected gauge", "durak_tables_playing 0", "durak_rooms_waiting 0",
                              "durak_moves_total 0", "durak_games_finished_total 0", "# TYPE durak_refusals_total counter",
                              "# TYPE durak_turn_seconds histogram", "durak_turn_seconds_bucket{le=\"+Inf\"}",
-                             "durak_store_call_seconds_count "})
+                             "durak_store_call_seconds_count ", "# TYPE durak_store_queue_depth gauge"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     auto healthy = http.Get("/healthz");
@@ -101,10 +102,33 @@ TEST_F(StatusTest, TheDrainLetsAGameFinishAndSeatsNobodyNew)
 
     ASSERT_TRUE(play_to_the_end(7));
     EXPECT_TRUE(server().drained()) << "no game is under way any more";
-    // Settled as always: one stake lost, one prize paid with the winner's first-win bonus, one win.
+    // Settled as always: one stake lost, one prize paid with the winner's first-win bonus, one win;
+    // or, after a draw (the deal is random), both stakes back and no win.
+    const bool draw = last_snapshot(*seated[0])->Who_Win == -2;
     const PlayerProfile anna = stored_profile("anna"), boris = stored_profile("boris");
-    EXPECT_EQ(anna.Monets + boris.Monets, 20'000 + core::kFirstWinBonus);
-    EXPECT_EQ(anna.Pobed + boris.Pobed, 1);
+    EXPECT_EQ(anna.Monets + boris.Monets, draw ? 20'000 : 20'000 + core::kFirstWinBonus);
+    EXPECT_EQ(anna.Pobed + boris.Pobed, draw ? 0 : 1);
+}
+
+TEST_F(StatusTest, AStopTakesTheStoresAnswersStillOutBeforeItReturnsStakes)
+{
+    open_table({"anna", "boris"}, TableSpec{2, 36, "0:0:0", 100});
+    ready_all();
+    // The game ends while the store's answer waits, as when the drain's last game ends just
+    // before the stop.
+    hold_store_answers(true);
+    ASSERT_TRUE(play_to_the_end(7));
+    EXPECT_EQ(server().game().tables_playing(), 0);
+    platform::LogCapture log;
+    server().shutdown();
+    // The answer came back first (it logs the settlement), so the seats knew their stakes were
+    // consumed and the stop returned none of them.
+    EXPECT_TRUE(log.contains("game over at 2 seats")) << log.text();
+    EXPECT_FALSE(log.contains("no stake is held")) << log.text();
+    const bool draw = last_snapshot(*seated[0])->Who_Win == -2;
+    const PlayerProfile anna = stored_profile("anna"), boris = stored_profile("boris");
+    EXPECT_EQ(anna.Monets + boris.Monets, draw ? 20'000 : 20'000 + core::kFirstWinBonus);
+    EXPECT_EQ(anna.Pobed + boris.Pobed, draw ? 0 : 1);
 }
 
 TEST_F(StatusTest, AGameStillPlayingWhenTheDrainEndsIsBrokenOffWithItsStakesReturned)

@@ -628,7 +628,8 @@ TEST_F(TableProtocolTest, AGameTheBotFinishedPaysThePlaceButCountsNoWin)
     EXPECT_EQ(anna.Pobed + boris.Pobed, 0) << "the bot's win is nobody's";
     EXPECT_EQ(anna.Monets + boris.Monets, 200'000) << "the place is paid, no first-win bonus";
     for (ProtocolClient* client : seated) {
-        ASSERT_TRUE(pump_until([&] { return client->has_notice("TakeRoomRespon:OK"); }));
+        // The seat's own answer, then the results': they come once the store has settled the table.
+        ASSERT_TRUE(pump_until([&] { return notices_starting(*client, "TakeRoomRespon:OK").size() == 2; }));
         EXPECT_FALSE(client->has_notice("Achivment:5")) << "no achievement for the bot's win";
     }
 }
@@ -641,7 +642,7 @@ TEST_F(TableProtocolTest, TheReadyDeadlineIsToldAndItsPassingSaysWhyTheSeatIsGon
     ready_all();
     ASSERT_TRUE(play_to_the_end(3));
     ProtocolClient& anna = *seated[0];
-    ASSERT_TRUE(pump_until([&] { return anna.has_notice("TakeRoomRespon:OK"); }));
+    ASSERT_TRUE(pump_until([&] { return notices_starting(anna, "TakeRoomRespon:OK").size() == 2; }));
 
     // The reloaded room asks for its table: the answer tells the seconds left to press ready.
     command(anna, "AboutMyroomPLs:" + room_text());
@@ -669,7 +670,8 @@ TEST_F(TableProtocolTest, AfterAGameThoseNotReadyInTimeLoseTheirSeat)
     ready_all();
     ASSERT_TRUE(play_to_the_end(7));
     ASSERT_TRUE(pump_until([&] {
-        return std::all_of(seated.begin(), seated.end(), [](ProtocolClient* c) { return c->has_notice("TakeRoomRespon:OK"); });
+        return std::all_of(seated.begin(), seated.end(),
+                           [](ProtocolClient* c) { return notices_starting(*c, "TakeRoomRespon:OK").size() == 2; });
     }));
 
     // anna comes back to the table and is ready: the stake of the next game is held again.

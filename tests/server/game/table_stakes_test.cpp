@@ -1,10 +1,12 @@
 // What a table's seats, stakes and result go through when something refuses or fails: a room
-// change the server refuses, and the database gone at a game's end.
+// change the server refuses, the database gone at a game's end, and players who act before the
+// store's answer to a game's end has come back.
 
 #include "server/support/postgres_cluster.h"
 #include "server/support/table_driver.h"
 
 #include "core/text_fields.h"
+#include "server/game/settlement.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,134 @@ TEST_F(DatabaseGoneTest, ATableWhoseDatabaseStoppedAtTheGamesEndIsSettledOnceWhe
         settle(alice);
     }
     EXPECT_EQ(outcome(), settled);
+}
+
+// --- A settlement that comes back late ------------------------------------------------------------
+
+// The store settles a table on its own thread, and the results go out when its answer is taken.
+// What the players do in between changes neither what the settlement pays nor the next game's
+// stake, and the answer reaches only the people still seated.
+struct LateAnswer {
+    const char* name;
+    bool winner_readies;  // presses ready for the next game before the results came
+    bool loser_leaves;
+    bool winner_leaves;   // with the loser gone too, the room closes before the answer
+    bool loser_returns;   // the loser, gone, signs in again and takes the same seat with a new stake
+};
+
+class LateSettlementTest : public TableTest, public ::testing::WithParamInterface<LateAnswer> {};
+
+TEST_P(LateSettlementTest, PaysOnceAndTellsWhoStayed)
+{
+    const LateAnswer& c = GetParam();
+    settings.bots = false;
+    start_server();
+    open_table({"anna", "boris"}, TableSpec{2, 24, "0:0:0", 100});
+    ready_all();
+    hold_store_answers(true);
+    ASSERT_TRUE(play_to_the_end(31));
+    ASSERT_TRUE(pump_until([&] {
+        return std::all_of(seated.begin(), seated.end(), [](ProtocolClient* p) { return last_snapshot(*p)->GameOver; });
+    }));
+    const core::Tables end = *last_snapshot(*seated[0]);
+    const bool draw = end.Who_Win == -2;
+    const int winner = draw ? 0 : end.Table_Win.front();
+    const int loser = 1 - winner;
+    ProtocolClient& winning = *seated[static_cast<std::size_t>(winner)];
+    ProtocolClient& losing = *seated[static_cast<std::size_t>(loser)];
+
+    std::size_t connected = 2;
+    if (c.winner_readies) {
+        winning.send_command("IAmReady:true:" + room_text() + ":" + std::to_string(winner));
+        settle(winning);
+    }
+    if (c.loser_leaves) {
+        losing.disconnect();
+        --connected;
+    }
+    if (c.winner_leaves) {
+        winning.disconnect();
+        --connected;
+    }
+    ASSERT_TRUE(pump_until([&] { return server().game().players_connected() == connected; }));
+    EXPECT_EQ(notices_starting(winning, "TakeRoomRespon:OK").size(), 1u) << "no results before the store answered";
+    if (c.loser_returns) {
+        ProtocolClient& again = sign_in(names[static_cast<std::size_t>(loser)]);
+        command(again, "TakeRoom:" + room_text() + ":" + names[static_cast<std::size_t>(loser)], 2);
+        ASSERT_EQ(table_seat(loser).name, names[static_cast<std::size_t>(loser)]);
+        ASSERT_TRUE(table_seat(loser).stake_held);
+    }
+
+    hold_store_answers(false);
+    finish_store_calls();
+    // Each prize as a first win pays it: 2 stakes and the bonus; a draw gives both stakes back.
+    const int won = draw ? 1'000 : 900 + 200 + kFirstWinBonus;
+    const bool next_stake = c.winner_readies && !c.winner_leaves;
+    EXPECT_EQ(stored_profile(names[static_cast<std::size_t>(winner)]).Monets, won - (next_stake ? 100 : 0));
+    EXPECT_EQ(stored_profile(names[static_cast<std::size_t>(loser)]).Monets,
+              (draw ? 1'000 : 900) - (c.loser_returns ? 100 : 0));
+    if (c.loser_returns) {
+        EXPECT_TRUE(table_seat(loser).stake_held) << "the old game's answer leaves the new sitting's stake alone";
+    }
+    for (auto [client, left] : {std::pair{&winning, c.winner_leaves}, std::pair{&losing, c.loser_leaves}}) {
+        if (left)
+            continue;
+        ASSERT_TRUE(pump_until([&] { return notices_starting(*client, "TakeRoomRespon:OK").size() == 2; }));
+        EXPECT_EQ(client->last_player()->Monets, client == &winning ? won : (draw ? 1'000 : 900))
+            << "the profile the results bring is the settled one";
+    }
+    if (!c.winner_leaves) {
+        EXPECT_EQ(table_seat(winner).stake_held, next_stake);
+        EXPECT_EQ(table().ready(winner), c.winner_readies) << "the ready pressed early counts once the results came";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatHappensMeanwhile, LateSettlementTest,
+    ::testing::Values(LateAnswer{"NothingHappens", false, false, false, false},
+                      LateAnswer{"TheWinnerIsReadyForTheNextGame", true, false, false, false},
+                      LateAnswer{"TheLoserLeaves", false, true, false, false},
+                      LateAnswer{"TheLoserLeavesAndSitsDownAgain", false, true, false, true},
+                      LateAnswer{"EverybodyLeavesAndTheRoomCloses", true, true, true, false}),
+    [](const ::testing::TestParamInfo<LateAnswer>& info) { return std::string(info.param.name); });
+
+// The next game's stake is taken off the game thread too: the ready counts once the stake is
+// held, and a stake taken for a person who left meanwhile goes back.
+TEST_F(TableTest, AReadyCountsOnceItsStakeIsHeldAndOneForALeaverGoesBack)
+{
+    settings.bots = false;
+    start_server();
+    open_table({"anna", "boris"}, TableSpec{2, 24, "0:0:0", 100});
+    ready_all();
+    ASSERT_TRUE(play_to_the_end(31));
+    ASSERT_TRUE(pump_until([&] {
+        return std::all_of(seated.begin(), seated.end(),
+                           [](ProtocolClient* p) { return notices_starting(*p, "TakeRoomRespon:OK").size() == 2; });
+    }));
+    const int anna = stored_profile("anna").Monets;
+    const int boris = stored_profile("boris").Monets;
+
+    hold_store_answers(true);
+    command(*seated[0], "IAmReady:true:" + room_text() + ":0", 0);
+    settle(*seated[0]);
+    EXPECT_FALSE(table().ready(0)) << "not before the stake is held";
+    hold_store_answers(false);
+    finish_store_calls();
+    EXPECT_TRUE(table().ready(0));
+    EXPECT_TRUE(table_seat(0).stake_held);
+    EXPECT_EQ(stored_profile("anna").Monets, anna - 100);
+
+    hold_store_answers(true);
+    command(*seated[1], "IAmReady:true:" + room_text() + ":1", 0);
+    settle(*seated[1]);
+    seated[1]->disconnect();
+    ASSERT_TRUE(pump_until([&] { return server().game().players_connected() == 1; }));
+    hold_store_answers(false);
+    finish_store_calls();
+    EXPECT_EQ(stored_profile("boris").Monets, boris) << "the stake taken after boris left went back";
+    EXPECT_FALSE(table().ready(0)) << "a leave makes everybody press ready again";
+    EXPECT_TRUE(table_seat(0).stake_held);
+    EXPECT_EQ(stored_profile("anna").Monets, anna - 100);
 }
 
 } // namespace

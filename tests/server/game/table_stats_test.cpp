@@ -23,6 +23,7 @@ protected:
 
     PlayerStats stats_of(std::string_view name)
     {
+        finish_store_calls();
         auto store = SqliteStore::open(database());
         if (!store)
             throw std::runtime_error(store.error());

@@ -59,6 +59,12 @@ void ServerFixture::start_server()
     m_app = std::move(*app);
 }
 
+void ServerFixture::finish_store_calls()
+{
+    if (m_app)
+        m_app->finish_store_calls();
+}
+
 void ServerFixture::restart_server()
 {
     m_clients.clear();
@@ -173,7 +179,9 @@ bool ServerFixture::pump_until(const std::function<bool()>& done)
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        if (m_app)
+        if (m_app && m_answers_held)
+            m_app->game().poll_wait(std::chrono::milliseconds(0));
+        else if (m_app)
             m_app->run_once(std::chrono::milliseconds(0));
         for (std::size_t i = 0; i < m_clients.size(); ++i)
             m_clients[i]->poll(i + 1 == m_clients.size() ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0));

@@ -58,6 +58,13 @@ protected:
     // before device keys left it), and opens the server again.
     void restart_with_account(std::string_view name);
     ServerApp& server() { return *m_app; }
+    // The database as the server leaves it once the store calls it handed its store's thread have
+    // run (a settlement, for one): open it only after this.
+    void finish_store_calls();
+    // While held, pumping serves the game server alone and leaves what the store's thread
+    // answered waiting, as a busy store would (its jobs still run): a test makes things happen
+    // between a job and its answer. finish_store_calls() takes them all.
+    void hold_store_answers(bool held) { m_answers_held = held; }
     const std::filesystem::path& database() const { return settings.database; }
 
     // Clients, owned by the fixture; over UDP, or over the server's WebSocket port (its
@@ -93,6 +100,7 @@ private:
 
     TempDir m_dir;
     std::unique_ptr<ServerApp> m_app;
+    bool m_answers_held = false;
     std::deque<std::unique_ptr<ProtocolClient>> m_clients;
     std::map<std::string, platform::Ed25519KeyPair> m_devices;
 };

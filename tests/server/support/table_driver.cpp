@@ -168,6 +168,7 @@ void TableTest::start_game_of_two()
 
 PlayerProfile TableTest::stored_profile(std::string_view name)
 {
+    finish_store_calls();
     auto store = SqliteStore::open(database());
     if (!store)
         throw std::runtime_error(store.error());
@@ -179,6 +180,7 @@ PlayerProfile TableTest::stored_profile(std::string_view name)
 
 bool TableTest::has_account(std::string_view name)
 {
+    finish_store_calls();
     auto store = SqliteStore::open(database());
     if (!store)
         throw std::runtime_error(store.error());
