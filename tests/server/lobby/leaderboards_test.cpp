@@ -20,9 +20,17 @@ protected:
     void SetUp() override
     {
         start_game_of_two();
-        ASSERT_TRUE(play_to_the_end(5));
-        ASSERT_NE(last_snapshot(*seated[0])->Who_Win, -2) << "this seed's game has a winner";
-        winner = last_snapshot(*seated[0])->Who_Win;
+        // The deal is the server's own random one, and about one game in fifteen is drawn, which
+        // names no winner to lead the board: the two then play another.
+        for (int game = 0; game < 5; ++game) {
+            ASSERT_TRUE(play_to_the_end(5 + static_cast<std::uint64_t>(game)));
+            winner = last_snapshot(*seated[0])->Who_Win;
+            ++games;
+            if (winner != -2)
+                return;
+            ready_all();
+        }
+        FAIL() << "five drawn games in a row";
     }
 
     template <typename T, typename Parse>
@@ -49,6 +57,7 @@ protected:
     }
 
     int winner = 0;
+    int games = 0;  // played, the drawn ones before the won one included
 };
 
 TEST_F(LeaderboardsTest, TheWinnerLeadsTheWeekAndEachPlayerSeesItsOwnLine)
@@ -75,11 +84,14 @@ TEST_F(LeaderboardsTest, AnotherPlayersFiguresComeByNickname)
     auto theirs = figures(1 - winner, names[static_cast<std::size_t>(winner)]);
     ASSERT_TRUE(theirs);
     EXPECT_EQ(theirs->Name, names[static_cast<std::size_t>(winner)]);
-    EXPECT_EQ(theirs->games, 1);
+    EXPECT_EQ(theirs->games, games);
     EXPECT_EQ(theirs->wins, 1);
     EXPECT_EQ(theirs->best_streak, 1);
     EXPECT_GE(theirs->Llv, 1);
-    EXPECT_EQ(core::win_rate_percent(*theirs), 100);
+    if (games == 1)
+        EXPECT_EQ(core::win_rate_percent(*theirs), 100);
+    else
+        EXPECT_LT(core::win_rate_percent(*theirs), 100) << "a drawn game is one played and not won";
 }
 
 TEST_F(LeaderboardsTest, AnUnknownBoardOrNicknameIsAnsweredWithNothing)
