@@ -19,12 +19,13 @@ namespace durak::server {
 
 bool TableSession::on_watch(Room& room, platform::PeerId peer)
 {
-    if (std::find(m_spectators.begin(), m_spectators.end(), peer) != m_spectators.end())
-        return true;
-    if (m_spectators.size() >= kMaxSpectators)
+    // Asked again by one who watches already: the view goes out again, the count stays.
+    const bool again = std::find(m_spectators.begin(), m_spectators.end(), peer) != m_spectators.end();
+    if (!again && m_spectators.size() >= kMaxSpectators)
         return false;
     m_now = m_host.table_now();
-    m_spectators.push_back(peer);
+    if (!again)
+        m_spectators.push_back(peer);
     // The answer, then the whole table at once as a player who opens it gets it, with nobody's
     // hands.
     std::vector<std::uint8_t> payload;
@@ -37,7 +38,8 @@ bool TableSession::on_watch(Room& room, platform::PeerId peer)
         (void)append_notice(payload, std::string(kDesignPrefix) + *design);
     (void)append_notice(payload, seated_count_text(room.seated(), room.settings().seats));
     m_host.send_to(peer, payload);
-    tell_spectator_count(room);
+    if (!again)
+        tell_spectator_count(room);
     return true;
 }
 

@@ -79,6 +79,8 @@ public:
     void AnimationVzyat(std::string_view animation);
     void AnimKinut(std::string_view animation, int card);
     void LivedRoom();
+    void WatchRoom(int code);                                       // spectators (core/spectators.h)
+    void StopWatching();
     void IAmBack();                                                 // the seat back from the table's bot
     void QuickPhrase(int number);                                   // a phrase of the fixed set, at the own seat
     void Leaders(int board);                                        // core/leaderboards.h

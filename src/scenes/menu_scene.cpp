@@ -262,6 +262,16 @@ Node& room_item_template(platform::Engine& engine)
     for (int i = 0; i < 3; ++i)
         image(body, on[i], {190.0f + 65.0f * static_cast<float>(i), 0}, {54, 54}, "star_on").set_raycast_target(false);
     label(body, "Deck", {440, 0}, {110, 70}, "36", 40).set_color(kDarkInk);
+    // A room whose game runs says so under its creator and offers itself to watch: the body's tap
+    // then watches (GoPlayRoom::watch); both stay hidden on a room that waits.
+    Node& running = label(body, "Running", {-90, -42}, {400, 44}, ListOfRooms::kRunningText, 30,
+                          platform::TextAlign::MiddleLeft);
+    running.set_color({0.75f, 0.2f, 0.1f, 1});
+    running.set_active(false);
+    Node& watch = image(body, "Watch", {330, 0}, {250, 90}, "button_blue");
+    watch.set_raycast_target(false);
+    label(watch, "Text", {0, 0}, {250, 90}, ListOfRooms::kWatchText, 34);
+    watch.set_active(false);
     group(item, "Code", {0, 0}, {0, 0});
     return item;
 }

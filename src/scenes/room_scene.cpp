@@ -81,6 +81,7 @@ constexpr float kHandScale = 1.4f;
 constexpr float kHandWidth = 2000;
 constexpr Vec2 kPlaceAt[5] = {{-1850, 560}, {-1250, 1060}, {-200, 1080}, {850, 1060}, {1750, 560}};
 constexpr Vec2 kPlaceSize{300, 300};
+constexpr Vec2 kSpectatorPlaceAt{-2250, -1150};
 // The stock and the trump lie side by side: a copy of the trump is drawn over what came before it.
 constexpr Vec2 kPileAt{-1960, -200};
 constexpr Vec2 kTrumpAt{-1390, -200};
@@ -181,15 +182,15 @@ void make_card_templates(platform::Engine& engine, RoomPlay& room)
 
 // ---- Opponent places -----------------------------------------------------------------------------------
 
-Node& make_place(Node& parent, RoomPlay& room, int index)
+Node& make_place(Node& parent, RoomPlay& room, std::string_view place_name, Vec2 at)
 {
-    Node& place = image(parent, kPlaceName[index], kPlaceAt[index], kPlaceSize, "panel", {1, 1, 1, 0.4627451f});
+    Node& place = image(parent, place_name, at, kPlaceSize, "panel", {1, 1, 1, 0.4627451f});
     place.set_raycast_target(false);
     // The children in the order the table reads them: fan, avatar, status, frame, name, marker.
     Node& fan = group(place, "Fan", {260, 120}, {10, 10});
     (void)fan;
     Node& avatar = image(place, "Avatar", {0, 20}, {220, 220}, "1avatarka");
-    avatar.add_button().on_click.add(call_on(room, [name = std::string(kPlaceName[index])](RoomPlay& r) {
+    avatar.add_button().on_click.add(call_on(room, [name = std::string(place_name)](RoomPlay& r) {
         r.GetInfoAboutPeople(0);
         r.AboutPeople(name);
     }));
@@ -361,7 +362,9 @@ void build_room_scene(platform::Engine& engine)
 
     // ---- Places, stock, trump, discard ----------------------------------------------------------------------
     for (int p = 0; p < table::kPlaces; ++p)
-        room.Avatars[static_cast<std::size_t>(p)] = &make_place(all, room, p);
+        room.Avatars[static_cast<std::size_t>(p)] = &make_place(all, room, kPlaceName[p], kPlaceAt[p]);
+    // A spectator's seat 0 sits where the own avatar stands: the spectator has no hand of its own.
+    room.spectator_place = &make_place(all, room, kSpectatorPlace, kSpectatorPlaceAt);
     group(all, "Oponent", {-200, 1300}, {10, 10});
     Node& pile = decor(all, "Rybaxa", kPileAt, kPileSize, "def");
     room.rybaxa = &pile;

@@ -94,6 +94,11 @@ public:
     // winners (-1 when absent), the stake as text, the table size, win and draw.
     platform::Routine FuckOff(platform::Ref<platform::Node> who, int place, std::string how, int maxPlayers,
                               bool win, bool nichya);
+    // The results as a spectator sees them: "ИГРА ОКОНЧЕНА" and who was left holding cards (the
+    // outcome line); no coins, no experience, no offer. It ends (`Konmec`) after kShowSeconds or
+    // "ДАЛЕЕ", and the table goes on to the next game.
+    platform::Routine Watched(std::string outcome);
+    static constexpr std::string_view kWatchedTitle = "ИГРА ОКОНЧЕНА";
     void Winner(platform::Ref<platform::Node> who);       // starts the coin shower toward `who`
     platform::Routine Denga();                            // the count-up and the level-up
     void StopCorotines();                                 // ends the display at once

@@ -15,6 +15,7 @@
 #include "core/connection_targets.h"
 #include "core/json_records.h"
 #include "core/records.h"
+#include "core/room_lines.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
 #include "support/scripted_endpoint.h"
@@ -113,6 +114,11 @@ struct TestListOfRooms final : platform::ComponentOf<TestListOfRooms>, ListOfRoo
     void set_rooms(std::vector<modelroom> rooms) override { journal->push_back("rooms " + std::to_string(rooms.size())); }
     void AsynsRooms() override { journal->push_back("AsynsRooms"); }
     void set_allrooms(std::vector<modelroom> rooms) override { journal->push_back("allrooms " + std::to_string(rooms.size())); }
+    void set_statuses(std::vector<RoomStatus> statuses) override
+    {
+        const auto running = std::count_if(statuses.begin(), statuses.end(), [](const RoomStatus& r) { return r.running; });
+        journal->push_back("running " + std::to_string(running));
+    }
     void SynsRooms() override { journal->push_back("SynsRooms"); }
 };
 
@@ -401,12 +407,13 @@ TEST_F(GameConnection, TypedRecordsGoToTheControllerOfTheSceneShowing)
     roomlist list;
     list.arrrooms = {"Комната:vasya:1:0:1:4:1:23:36:2500", "broken:line", "Комната:anna:0:0:0:2:1:24:52:100"};
     allrooms all;
-    all.alrom = {"Комната:vasya:0:4:1:23:x:2500"};
+    // A line as the game's own server writes it, and one of ours, whose game runs.
+    all.alrom = {"Комната:vasya:0:4:1:23:x:2500", "Комната:anna:000:2:2:24:36:100:1:anna,boris"};
     receive(payload_of(list));
     receive(payload_of(all));
     receive(payload_of(player));
     receive(payload_of(table));
-    EXPECT_EQ(journal, (Journal{"rooms 2", "AsynsRooms", "allrooms 1", "SynsRooms", "menu ApllyOtvet vasya"}));
+    EXPECT_EQ(journal, (Journal{"rooms 2", "AsynsRooms", "allrooms 2", "running 1", "SynsRooms", "menu ApllyOtvet vasya"}));
 
     journal.clear();
     engine.destroy(*engine.find("Main Camera"));
