@@ -37,9 +37,14 @@ bool TableSession::on_watch(Room& room, platform::PeerId peer)
     if (auto design = table_design_json("def", "1"))
         (void)append_notice(payload, std::string(kDesignPrefix) + *design);
     (void)append_notice(payload, seated_count_text(room.seated(), room.settings().seats));
-    m_host.send_to(peer, payload);
-    if (!again)
+    if (again) {
+        // The table scene that asks again has not heard the count the first answer brought.
+        (void)append_notice(payload, std::string(core::kSpectatorsNotice) + std::to_string(m_spectators.size()));
+        m_host.send_to(peer, payload);
+    } else {
+        m_host.send_to(peer, payload);
         tell_spectator_count(room);
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@ namespace durak::server {
 namespace {
 
 constexpr std::string_view kAlertSpectatorsFull = "За этим столом уже 20 зрителей";
+constexpr std::string_view kAlertTableClosed = "Стол закрылся: за ним больше никто не играет";
 
 } // namespace
 
@@ -66,6 +67,10 @@ void GameServer::end_watching_closed_tables()
         }
         platform::log("game server: ", who(peer), ": table ", code, " closed; watching ends");
         watching = m_watching.erase(watching);
+        // Why, in the profile just before, as a table says it to a player it sends away.
+        if (const auto connection = m_connections.find(peer);
+            connection != m_connections.end() && connection->second.identity)
+            send_profile(peer, connection->second.identity->account, kAlertTableClosed);
         send_notice(peer, kGoAwayNotice);
     }
 }

@@ -268,9 +268,10 @@ Node& room_item_template(platform::Engine& engine)
                           platform::TextAlign::MiddleLeft);
     running.set_color({0.75f, 0.2f, 0.1f, 1});
     running.set_active(false);
-    Node& watch = image(body, "Watch", {330, 0}, {250, 90}, "button_blue");
+    // Between the creator and the rule markers, which stay in view.
+    Node& watch = image(body, "Watch", {75, 0}, {200, 84}, "button_blue");
     watch.set_raycast_target(false);
-    label(watch, "Text", {0, 0}, {250, 90}, ListOfRooms::kWatchText, 34);
+    label(watch, "Text", {0, 0}, {200, 84}, ListOfRooms::kWatchText, 30);
     watch.set_active(false);
     group(item, "Code", {0, 0}, {0, 0});
     return item;
