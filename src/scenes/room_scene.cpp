@@ -210,7 +210,10 @@ Node& make_place(Node& parent, RoomPlay& room, std::string_view place_name, Vec2
     // Beyond the game's six: the cards the opponent holds, on a plate at the avatar's corner, and
     // the bar that empties with the time of a move this seat must make.
     Node& count = decor(place, "Count", {150, -110}, {130, 100}, "panel");
-    label(count, "Text", {0, 0}, {130, 100}, "", 58).set_color({1, 0.95f, 0.8f, 1});
+    // One line at a size where "ВЫШЕЛ" (a seat that came out) fits the plate as a count does.
+    Node& count_text = label(count, "Text", {0, 0}, {130, 100}, "", 44);
+    count_text.set_color({1, 0.95f, 0.8f, 1});
+    count_text.text()->wrap = false;
     count.set_active(false);
     Node& bar = decor(place, "TurnBar", {0, -172}, {260, 26}, "");
     bar.set_active(false);
