@@ -532,7 +532,8 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
     Node& hint = image(page, "InfoPanel", {0, 0}, {900, 420}, "panel");
     shade_while_shown(hint_shade, hint);
     label(hint, "Text", {0, 50}, {800, 260},
-          "Здесь открытые комнаты: нажмите на комнату, чтобы сесть за стол, или создайте свою справа.", 40);
+          "Здесь открытые комнаты: нажмите на комнату, чтобы сесть за стол, или на идущую игру, чтобы "
+          "посмотреть её. Свою комнату создайте справа.", 40);
     Node& got_it = button(hint, kHintClose, {0, -150}, {360, 90}, "Понятно", "button_green", 38);
     clicks(got_it).on_click.add(call_on(strip, [](ScrollMainMenu& s) { s.CloseInfo(); }));
     hint.set_active(false);
