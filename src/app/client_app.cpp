@@ -359,6 +359,8 @@ public:
         return status;
     }
 
+    int scene() const { return m_engine.scene_index(); }
+
 private:
     ClientRun(const Options& options, std::unique_ptr<LocalServer> local_server)
         : m_options(options), m_local_server(std::move(local_server))
@@ -437,28 +439,40 @@ namespace {
 
 ClientRun* g_page_run = nullptr;
 
-// What the page's frames cost on this browser, for the frame budget (docs/web.md).
+// What the page's frames cost on this browser, for the frame budget (docs/web.md). A frame that
+// loads a scene builds it whole and is counted apart: the budget is the played frames'.
 struct FrameTimes {
     int frames = 0;
     double total_ms = 0;
-    double slowest_ms = 0;
+    double slowest_ms = 0;       // of the frames that load no scene
+    double slowest_load_ms = 0;  // of those that do
+    double slowest_table_ms = 0; // of the table scene's frames that load no scene
 };
 FrameTimes g_frame_times;
 
 void page_frame()
 {
+    const int scene_before = g_page_run->scene();
     const double started = emscripten_get_now();
     const bool going_on = g_page_run->frame();
     const double spent = emscripten_get_now() - started;
-    ++g_frame_times.frames;
-    g_frame_times.total_ms += spent;
-    g_frame_times.slowest_ms = std::max(g_frame_times.slowest_ms, spent);
+    FrameTimes& times = g_frame_times;
+    ++times.frames;
+    times.total_ms += spent;
+    if (g_page_run->scene() != scene_before) {
+        times.slowest_load_ms = std::max(times.slowest_load_ms, spent);
+    } else {
+        times.slowest_ms = std::max(times.slowest_ms, spent);
+        if (scene_before == scenes::kRoomScene)
+            times.slowest_table_ms = std::max(times.slowest_table_ms, spent);
+    }
     if (going_on)
         return;
     emscripten_cancel_main_loop();
     const int status = g_page_run->finish();
-    log("durak: ", g_frame_times.frames, " frames took ", g_frame_times.total_ms / g_frame_times.frames,
-        " ms on average, the slowest ", g_frame_times.slowest_ms, " ms");
+    log("durak: ", times.frames, " frames took ", times.total_ms / times.frames, " ms on average, the slowest ",
+        times.slowest_ms, " ms (at the table ", times.slowest_table_ms, " ms), the slowest scene load ",
+        times.slowest_load_ms, " ms");
     log("durak: the game ended (status ", status, ")");
 }
 

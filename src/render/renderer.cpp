@@ -510,6 +510,19 @@ float Renderer::draw_label(std::string_view text, float font_size, bool bold, Te
     float wrap_pixels = std::fabs(hi.x - lo.x) * ppu.x / k;
     int wrap_width = wrap ? static_cast<int>(std::clamp(std::isfinite(wrap_pixels) ? wrap_pixels : 1.0f, 1.0f, 16384.0f)) : 0;
     LineAlign lines = line_align(align);
+    if (wrap && text.find(' ') == std::string_view::npos) {
+        // One word wider than its box (a long nickname) would be cut in two by the wrap: it is
+        // drawn on one line at the size that fits instead.
+        const TextCache::Entry& one_line = m_texts->get(text, pixels, bold, 0, lines);
+        if (one_line.width > wrap_width && wrap_width > 0) {
+            const int fitting = static_cast<int>(0.97f * static_cast<float>(pixels) * static_cast<float>(wrap_width) /
+                                                 static_cast<float>(one_line.width));
+            if (fitting * k >= kMinPixels) {
+                pixels = fitting;
+                wrap_width = 0;
+            }
+        }
+    }
     const TextCache::Entry& entry = m_texts->get(text, pixels, bold, wrap_width, lines);
     if (!entry.texture.texture)
         return 0;

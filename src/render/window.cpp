@@ -9,6 +9,7 @@
 
 #include "platform/desktop/sdl_audio.h"
 #include "platform/desktop/sdl_graphics.h"
+#include "platform/expected_sprites.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "render/png.h"
@@ -356,8 +357,24 @@ bool Window::run_frame(Engine& engine)
         present();
         m_presented = true;
     }
+    prepare_expected(engine);
     pace(changed);
     return true;
+}
+
+void Window::prepare_expected(Engine& engine)
+{
+    // One sprite a frame, and only in a frame that has time to spare: the most a card face costs
+    // (a browser's 12 ms) on top of a frame that took less than kSpareMs stays within 1/60 s.
+    auto& expected = platform::ExpectedSprites::of(engine);
+    if (expected.empty())
+        return;
+    const double spent_ms = static_cast<double>(SDL_GetPerformanceCounter() - m_last_counter) * 1000.0 /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent_ms >= kSpareMs)
+        return;
+    if (auto name = expected.next())
+        m_draw.prepare(*name);
 }
 
 void Window::pace(bool changed)

@@ -105,6 +105,7 @@ public:
     // them; after this many frames in which nothing changed on the screen, a frame waits for an
     // event for at most kIdleWaitMs (so the network and timers are still looked at).
     static constexpr int kFrameRate = 60;
+    static constexpr double kSpareMs = 4;  // a frame this short paints one expected sprite
     static constexpr int kIdleAfterFrames = 3;
     static constexpr int kIdleWaitMs = 30;
 
@@ -114,6 +115,7 @@ private:
     Vec2 to_viewport(float window_x, float window_y) const;
     int finger_slot(std::int64_t finger, bool allocate);
     void pace(bool changed);
+    void prepare_expected(platform::Engine& engine);  // platform/expected_sprites.h
 
     WindowOptions m_options;
     SDL_Window* m_window = nullptr;

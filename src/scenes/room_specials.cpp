@@ -12,6 +12,7 @@
 #include "scenes/scene_widgets.h"
 #include "core/GameManager.h"
 #include "platform/handlers.h"
+#include "platform/ui.h"
 #include "platform/view.h"
 #include "table/AnimationScript.h"
 #include "table/ForButton.h"
@@ -350,15 +351,43 @@ Node& MoveLogPanel::add_line()
     line.set_anchored_position({0, y});
     line.set_color({0.93f, 0.93f, 0.88f, 1});
     line.set_raycast_target(false);
+    line.text()->wrap = false;  // rows_of has broken the entry into rows already
     lines.emplace_back(&line);
     return line;
+}
+
+std::vector<std::string> MoveLogPanel::rows_of(std::string_view entry)
+{
+    std::vector<std::string> rows;
+    std::string_view rest = entry;
+    const std::string_view indent = "   ";
+    while (!rest.empty()) {
+        const std::size_t room_left = kRowCharacters - (rows.empty() ? 0 : indent.size());
+        std::string_view row = platform::utf8_prefix(rest, static_cast<int>(room_left));
+        if (row.size() < rest.size()) {
+            // At the last space that fits, so that no word is cut in two; a word longer than a
+            // row is cut where the row ends.
+            if (std::size_t space = row.rfind(' '); space != std::string_view::npos && space > 0)
+                row = row.substr(0, space);
+        }
+        rows.push_back(rows.empty() ? std::string(row) : std::string(indent) + std::string(row));
+        rest.remove_prefix(row.size());
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+    }
+    if (rows.empty())
+        rows.emplace_back();
+    return rows;
 }
 
 void MoveLogPanel::update(float)
 {
     if (!room || !content)
         return;
-    const auto all = room->move_log.lines();
+    std::vector<std::string> all;
+    for (const std::string& entry : room->move_log.lines())
+        for (std::string& row : rows_of(entry))
+            all.push_back(std::move(row));
     while (lines.size() < std::max(kLines, all.size()))
         add_line();
     for (std::size_t i = 0; i < lines.size(); ++i)

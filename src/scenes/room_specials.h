@@ -5,6 +5,7 @@
 // "FriendList". build_room_scene calls these once it has laid out the table.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine.h"
@@ -72,6 +73,10 @@ class MoveLogPanel final : public platform::ComponentOf<MoveLogPanel> {
 public:
     static constexpr std::size_t kLines = 9;
     static constexpr float kLineStep = 68;
+    // The characters a row holds at its font size however wide its letters: a longer entry (a long
+    // nickname that throws in) goes on in the next row rather than wrapping over it.
+    static constexpr std::size_t kRowCharacters = 20;
+    static std::vector<std::string> rows_of(std::string_view entry);
     platform::Ref<table::RoomPlay> room;
     platform::Ref<platform::Node> content;             // the scrolled node: the lines, top to bottom
     std::vector<platform::Ref<platform::Node>> lines;  // "Line0" ...: at least kLines, more as the log grows

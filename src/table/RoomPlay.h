@@ -404,6 +404,7 @@ private:
     int m_refusals = 0;                       // refusals shown; the latest one hides its plate
 
     std::vector<std::string> m_sprites52;     // the 52 face sprites, kept for deck switches
+    bool m_deck_expected = false;             // the deck's faces were named to the window ahead
     std::string m_last_bad_input;             // the last bad text logged, so it is logged once
     bool m_results_started = false;           // Winer.FuckOff was started in this scene
     std::string m_taken_table;                // the table whose cards this client has taken

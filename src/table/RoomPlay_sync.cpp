@@ -6,6 +6,7 @@
 
 #include "core/GameManager.h"
 #include "core/text_fields.h"
+#include "platform/expected_sprites.h"
 #include "platform/log.h"
 #include "table/BitScript.h"
 #include "table/RoomPlay.h"
@@ -54,6 +55,11 @@ std::string_view hand_of(const core::Tables& at, int seat)
 
 void RoomPlay::SynsStol(core::Tables& at)
 {
+    // A game's last snapshot and the waiting table's first can arrive between two steps (a browser
+    // hands over every message it queued while a frame was slow): the end is taken first, or the
+    // second would overwrite it and the game would end without its results.
+    if (table.GameOver && !OVerStop)
+        loop_game_over();
     if (GameOverStop)
         return;
     log_own_moves(table, at);
@@ -98,6 +104,11 @@ void RoomPlay::SynsStol(core::Tables& at)
     // The deck comes before the table cards: a first snapshot that already holds cards must name
     // them from the deck it plays with.
     sync_deck(at);
+    if (!m_deck_expected && core::parse_deck_size(at.max_in_koloda)) {
+        // The faces are painted in the frames before the deal, not all in the deal's frame.
+        m_deck_expected = true;
+        platform::ExpectedSprites::of(engine()).expect(sprites);
+    }
 
     if (core::is_empty_table(at.carts_onStol)) {
         clear_table_cards();

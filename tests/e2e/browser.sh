@@ -48,7 +48,7 @@ visit() {  # output file, screenshot ('-': none), profile folder, then the page'
     query=$(IFS='&'; echo "$*")
     local url="http://127.0.0.1:$page_port/?$query&server=ws://$websocket"
     echo "page: $url"
-    if ! node --experimental-websocket "$here/browser_driver.mjs" "$url" "$picture" 844x390 600 "$profile" > "$out"; then
+    if ! node --experimental-websocket "$here/browser_driver.mjs" "$url" "$picture" 844x390 "${browser_timeout:-600}" "$profile" > "$out"; then
         cat "$out"; echo "the browser run failed; the server said:"; tail -n 20 "$work/server.log"; exit 1
     fi
     grep -v '^page: ' "$out" || true
@@ -102,7 +102,7 @@ with-desktop)
     desk=$!
     # The browser joins the desktop player's table (a moment later, so that it is there).
     sleep 3
-    visit "$work/web.out" - "$work/profile" autoplay=1 games=1 "name=web$RANDOM" join=1
+    browser_timeout=240 visit "$work/web.out" - "$work/profile" autoplay=1 games=1 "name=web$RANDOM" join=1
     wait $desk || { echo "the desktop pilot failed:"; tail -n 30 "$work/desk.log"; exit 1; }
     desktop=$(grep '^autoplay:' "$work/desk.out"); echo "desktop: $desktop"
     browser=$(summary_of "$work/web.out"); echo "browser: $browser"

@@ -187,6 +187,29 @@ TEST_F(Drawn, TextIsDrawnInsideItsRectangleInItsColour)
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(Drawn, AWordWiderThanItsBoxIsDrawnSmallerOnOneLineNotCutInTwo)
+{
+    Node& n = engine.create_node("Name");
+    n.set_size({160, 60});
+    n.add_text().text = "ЖЖЖЖЖЖЖЖЖЖ";  // twice the box's width at this size
+    n.text()->font_size = 40;
+    n.set_color(kGreen);
+    int outside = 0, top = 200, bottom = -1, left = 200, right = -1;
+    Pixmap p = draw();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Color c = p.pixel(x, y);
+            if (!(c.g > 0.5f && c.r < 0.2f))
+                continue;
+            outside += !(x >= 20 && x < 180 && y >= 70 && y < 130);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_LT(bottom - top, 30) << "one line, not two";
+    EXPECT_GT(right - left, 120) << "as wide as the box allows";
+}
+
 TEST_F(Drawn, ANodeWithNoFinitePlaceDrawsNothingAndNeitherDoItsChildren)
 {
     Node& lost = rect("Lost", {std::numeric_limits<float>::quiet_NaN(), 0}, {40, 40}, kRed);

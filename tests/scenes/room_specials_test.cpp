@@ -240,6 +240,23 @@ TEST_F(RoomSpecials, AFingerOpensTheMoveLogThatFollowsTheGame)
     EXPECT_TRUE(room->move_log.lines().empty());
 }
 
+TEST(MoveLogRows, AnEntryTooLongForARowGoesOnInTheNextAtAWordBoundary)
+{
+    struct Case {
+        const char* entry;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Бот Оля кроет 10♣", {"Бот Оля кроет 10♣"}},
+        {"web31738 подкидывает 10♦", {"web31738", "   подкидывает 10♦"}},
+        {"Вероника_Павловна подкидывает 10♦", {"Вероника_Павловна", "   подкидывает 10♦"}},
+        // No space to break at: cut where the row ends, never in a letter's bytes.
+        {"ОченьДлинноеИмяБезПробелов ходит 6♠", {"ОченьДлинноеИмяБезПр", "   обелов ходит 6♠"}},
+        {"", {""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scenes::MoveLogPanel::rows_of(c.entry), c.rows) << c.entry;
+}
+
 namespace {
 
 // A log longer than the panel's view: the newest lines show first, and the wheel over the view

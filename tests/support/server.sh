@@ -8,6 +8,8 @@ work=$(mktemp -d)
 server_pid=""
 cleanup() {
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    # DURAK_KEEP_WORK=FOLDER keeps the logs and databases of a run for a look afterwards.
+    [ -n "${DURAK_KEEP_WORK:-}" ] && cp -r "$work" "$DURAK_KEEP_WORK"
     rm -rf "$work"
 }
 trap cleanup EXIT

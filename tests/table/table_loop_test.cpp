@@ -182,6 +182,26 @@ TEST_F(Loop, TheEndOfAGameOpensTheResultsWithTheOutcome)
     }
 }
 
+TEST_F(Loop, AGameOverFollowedAtOnceByTheWaitingTableStillOpensTheResults)
+{
+    core::Tables over = start(2);
+    over.GameOver = true;
+    over.Table_Win = {1};
+    over.Who_Win = 1;
+    sync(over);
+    // The waiting table comes before the next step: it must not wipe out the game's end.
+    core::Tables waiting = over;
+    waiting.GameOver = false;
+    waiting.nachalo = false;
+    waiting.Table_Win.clear();
+    waiting.Who_Win = -1;
+    sync(waiting);
+    room->table_step();
+    EXPECT_TRUE(room->GameOverStop);
+    EXPECT_TRUE(winer->panel->active_self());
+    EXPECT_TRUE(room->table.GameOver) << "the snapshot after the end is ignored, as any during the results";
+}
+
 TEST_F(Loop, AGameOverWithNobodyListedAndNoDrawOpensNothing)
 {
     core::Tables t = start(2);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/device_prefs.h"
+#include "platform/expected_sprites.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 
@@ -454,4 +455,19 @@ TEST_F(Sync, AnIndexOutsideTheDeckIsLoggedOnceAndSkipped)
     EXPECT_TRUE(log.contains("table card not understood: \"99\""));
     std::size_t lines = static_cast<std::size_t>(std::count(log.text().begin(), log.text().end(), '\n'));
     EXPECT_LE(lines, 1u);
+}
+
+TEST_F(Sync, TheDeckOfTheFirstSnapshotIsNamedToTheWindowAheadOfTheDealOnce)
+{
+    auto& expected = platform::ExpectedSprites::of(engine);
+    while (expected.next()) {
+    }
+    prime();
+    std::vector<std::string> named;
+    while (auto name = expected.next())
+        named.push_back(*name);
+    EXPECT_EQ(named, room->sprites) << "the 36 faces the deal will show, painted in spare frames";
+    EXPECT_EQ(named.size(), 36u);
+    sync(with_table("9:18"));
+    EXPECT_TRUE(expected.empty()) << "a later snapshot names nothing again";
 }
