@@ -13,7 +13,8 @@
 // The operations live in four files by concern: RoomPlay_sync.cpp (snapshots, players, design),
 // RoomPlay_rules.cpp (moves and buttons), RoomPlay_loop.cpp (the table step) and
 // RoomPlay_events.cpp (notifications, creation and leaving), with the invite list in
-// RoomPlay_invite.cpp; RoomPlay.cpp holds the shared helpers.
+// RoomPlay_invite.cpp and the spectator's table in RoomPlay_watch.cpp; RoomPlay.cpp holds the
+// shared helpers.
 
 #include <array>
 #include <optional>
