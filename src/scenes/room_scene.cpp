@@ -266,6 +266,10 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
     results.level_bar = &fill;
     info.set_active(false);
     results.InfoPanel = &info;
+    // Where a player's figures stand, a spectator reads every seat's place.
+    Node& places = label(panel, "WatchedPlaces", {0, 20}, {1700, 600}, "", 64);
+    places.set_active(false);
+    results.watched_places = &places;
     Node& badge = group(panel, "LVL", {950, 20}, {300, 300});
     decor(badge, "Burst", {0, 0}, {300, 300}, "burst").set_active(false);
     Node& badge_level = image(badge, "Level", {0, 0}, {200, 200}, "level_badge");

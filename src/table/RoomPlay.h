@@ -255,6 +255,7 @@ public:
     bool spectating() const;                                       // GameManager.spectating
     std::string seat_name(int seat) const;                         // from the people list; "" unknown
     std::string watched_outcome() const;                           // the results' line for a spectator
+    std::string watched_places() const;                            // "1. anna", … one seat a line
     bool take_stands() const;                                      // a take of the defender stands
     int acting_seat() const;                                       // whom the move waits for now
     std::string_view turn_message() const;                         // the turn message for `table`

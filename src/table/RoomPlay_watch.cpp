@@ -42,6 +42,24 @@ std::string RoomPlay::watched_outcome() const
     return first.empty() ? std::string("Игра окончена") : "Первым вышел: " + first;
 }
 
+std::string RoomPlay::watched_places() const
+{
+    // The seats in the order they came out; the one left holding cards last (a draw has none).
+    std::vector<int> order(table.Table_Win.begin(), table.Table_Win.end());
+    for (int seat = 0; seat < table.MaxPlayersOnTable; ++seat)
+        if (std::find(order.begin(), order.end(), seat) == order.end())
+            order.push_back(seat);
+    std::string lines;
+    int place = 0;
+    for (int seat : order) {
+        const std::string name = seat_name(seat);
+        if (name.empty())
+            continue;
+        lines += (lines.empty() ? "" : "\n") + std::to_string(++place) + ". " + name;
+    }
+    return lines;
+}
+
 void RoomPlay::open_watched_results()
 {
     Winer* screen = results_screen();
@@ -49,7 +67,7 @@ void RoomPlay::open_watched_results()
         platform::log("table: the watched game is over but there is no results screen");
         return;
     }
-    m_results_started = screen->start_routine(screen->Watched(watched_outcome())) != platform::kNoRoutine ||
+    m_results_started = screen->start_routine(screen->Watched(watched_outcome(), watched_places())) != platform::kNoRoutine ||
                         (screen->panel && screen->panel->active_self());
     // Nobody seats a spectator again after a game: the table scene starts afresh by itself once the
     // results are over, and watches the next game.

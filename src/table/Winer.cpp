@@ -196,12 +196,14 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
     Winner(who);
 }
 
-platform::Routine Winer::Watched(std::string outcome)
+platform::Routine Winer::Watched(std::string outcome, std::string places)
 {
     view::show(panel.get(), true);
     view::show(InfoPanel.get(), false);
     set_text(WhatWrong, std::string(kWatchedTitle));
     set_text(WhatLose, outcome);
+    set_text(watched_places, places);
+    view::show(watched_places.get(), !places.empty());
     m_offer_sum = 0;
     show_offer(false);
     m_opened_at = engine().time();

@@ -793,10 +793,11 @@ TEST_F(WatchedTable, TheResultsSayWhoIsLeftHoldingCardsAndTheNextGameIsWatchedTo
         std::vector<int> finishers;
         int who_win;
         const char* line;
+        const char* places;
     } cases[] = {
-        {{1, 2}, 1, "В дураках: anna"},
-        {{0, 2}, 0, "В дураках: boris"},
-        {{1, 0, 2}, -2, "Ничья: карт не осталось ни у кого"},
+        {{1, 2}, 1, "В дураках: anna", "1. boris\n2. Бот Миша\n3. anna"},
+        {{0, 2}, 0, "В дураках: boris", "1. anna\n2. Бот Миша\n3. boris"},
+        {{1, 0, 2}, -2, "Ничья: карт не осталось ни у кого", "1. boris\n2. anna\n3. Бот Миша"},
     };
     // Each case's "ДАЛЕЕ" leaves a fresh table scene for the next.
     for (const auto& c : cases) {
@@ -812,6 +813,8 @@ TEST_F(WatchedTable, TheResultsSayWhoIsLeftHoldingCardsAndTheNextGameIsWatchedTo
         ASSERT_TRUE(results->panel->active_self()) << c.line;
         EXPECT_EQ(results->WhatWrong->text()->text, table::Winer::kWatchedTitle);
         EXPECT_EQ(results->WhatLose->text()->text, c.line);
+        EXPECT_TRUE(results->watched_places->active_self());
+        EXPECT_EQ(results->watched_places->text()->text, c.places);
         EXPECT_FALSE(results->InfoPanel->active_self()) << "no coins, no experience for a spectator";
         EXPECT_FALSE(results->OfferButton->active_self());
 
