@@ -287,10 +287,19 @@ void ClientSript::receive(std::span<const std::uint8_t> payload)
 // kept; a profile alone after a loss at the table means the seat is gone.
 void ClientSript::after_payload()
 {
+    if (m_rejoin == Rejoin::Rewatching && m_profile_in_payload) {
+        log("game connection: back, but the watched table is gone");
+        m_rejoin = Rejoin::SeatLost;
+        return;
+    }
     if (m_rejoin != Rejoin::SigningIn || !m_profile_in_payload)
         return;
     if (m_room_in_payload) {
         m_rejoin = Rejoin::TakingSeat;
+    } else if (m_lost_at >= 0 && GameManager::of(engine()).spectating) {
+        // Watching ended with the old connection; the same table is asked for again.
+        m_rejoin = Rejoin::Rewatching;
+        WatchRoom(GameManager::of(engine()).room);
     } else if (m_lost_at >= 0) {
         log("game connection: back, but the server no longer holds the seat");
         m_rejoin = Rejoin::SeatLost;
@@ -659,6 +668,11 @@ void ClientSript::dispatch_notification(std::string_view text)
         session.room = *code;
         session.yourNumver = -1;
         session.ingame = false;
+        if (m_rejoin == Rejoin::Rewatching) {
+            log("game connection: watching table ", *code, " again");
+            m_rejoin = Rejoin::None;
+            m_lost_at = -1;
+        }
         if (session.Scene == "main")
             if (auto* menu = e.find_component<MainScriptCalls>("Main Camera")) {
                 menu->ShowLoadingOverlay();

@@ -562,18 +562,26 @@ std::vector<std::uint8_t> sign_in_answer(const std::vector<std::string>& notices
 // scene ("SomeWrong"); a profile alone means the seat is gone; in the menu nothing is taken back.
 TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
 {
+    // A spectator holds no seat: it watches its table again, or, refused (a profile alone), has lost it.
+    enum class Then { Nothing, Seated, Watching, Refused };
     const struct {
         const char* scene;
+        bool spectating;
         std::vector<std::string> answer;
+        Then then;
         ClientSript::Rejoin outcome;
         std::vector<std::string> then_sent;
     } cases[] = {
-        {"room", {"GoToCreatedRoom:17"}, ClientSript::Rejoin::Seated, {"TakeRoom:17:vasya", "AboutMyroomPLs:17"}},
-        {"room", {}, ClientSript::Rejoin::SeatLost, {}},
-        {"main", {}, ClientSript::Rejoin::None, {}},
+        {"room", false, {"GoToCreatedRoom:17"}, Then::Seated, ClientSript::Rejoin::Seated,
+         {"TakeRoom:17:vasya", "AboutMyroomPLs:17"}},
+        {"room", false, {}, Then::Nothing, ClientSript::Rejoin::SeatLost, {}},
+        {"main", false, {}, Then::Nothing, ClientSript::Rejoin::None, {}},
+        {"room", true, {}, Then::Watching, ClientSript::Rejoin::None, {"WatchRoom:17:vasya"}},
+        {"room", true, {}, Then::Refused, ClientSript::Rejoin::SeatLost, {"WatchRoom:17:vasya"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scene + std::string(c.answer.empty() ? " without a kept seat" : " with a kept seat"));
+        SCOPED_TRACE(c.scene + std::string(c.spectating ? " watching" : "") +
+                     (c.answer.empty() ? " without a kept seat" : " with a kept seat"));
         Engine world;
         std::vector<ScriptedEndpoint*> made;
         int stopped = 0;
@@ -582,6 +590,7 @@ TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
         GameManager::of(world).Name = "vasya";
         GameManager::of(world).room = 17;
         GameManager::of(world).Scene = c.scene;
+        GameManager::of(world).spectating = c.spectating;
         world.create_node("Main Camera Room").add_component<TestRoomPlay>(seen);
         ClientSript& connection = world.create_node("Client").add_component<ClientSript>();
         world.step(0.016);
@@ -609,9 +618,13 @@ TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
 
         link.deliver(sign_in_answer(c.answer));
         world.step(0.016);
-        if (!c.answer.empty()) {
+        if (c.then == Then::Seated) {
             EXPECT_EQ(connection.rejoin(), ClientSript::Rejoin::TakingSeat);
             link.deliver(notification("TakeRoomRespon:OK"));
+            world.step(0.016);
+        } else if (c.then == Then::Watching || c.then == Then::Refused) {
+            EXPECT_EQ(connection.rejoin(), ClientSript::Rejoin::Rewatching);
+            link.deliver(c.then == Then::Watching ? notification("Watching:17") : sign_in_answer({}));
             world.step(0.016);
         }
         std::vector<std::string> texts;
