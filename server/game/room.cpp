@@ -161,6 +161,20 @@ std::string Room::short_line() const
     line += core::rule_flags_text(flags_of(m_settings.rules), "") + ':';
     line += std::to_string(m_settings.seats) + ':' + std::to_string(seated()) + ':' + std::to_string(m_code) + ':' +
             std::to_string(m_settings.deck) + ':' + std::to_string(m_settings.stake);
+    // Ours, after the eight fields every client reads: whether the game runs (a browser offers
+    // such a table to watch) and who sits there (a friends panel finds a friend's table by it).
+    // A nickname holds letters, digits, '_' and '-' only, so ',' parts them; bots are nobody's
+    // friends and stay out.
+    line += m_state == RoomState::Running ? ":1:" : ":0:";
+    bool first = true;
+    for (const auto& seat : m_seats) {
+        if (!seat || seat->bot)
+            continue;
+        if (!first)
+            line += ',';
+        line += seat->name;
+        first = false;
+    }
     return line;
 }
 

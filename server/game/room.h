@@ -146,7 +146,7 @@ public:
 
     // Room lines
     std::string long_line() const;  // roomlist: name:creator:a:b:c:seats:seated:code:deck:stake
-    std::string short_line() const; // allrooms: name:creator:abc:seats:seated:code:deck:stake
+    std::string short_line() const; // allrooms: name:creator:abc:seats:seated:code:deck:stake:running:people
 
     // The game; null until one is set. The room owns it.
     TableGame* game() const { return m_game.get(); }

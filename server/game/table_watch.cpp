@@ -19,12 +19,13 @@ namespace durak::server {
 
 bool TableSession::on_watch(Room& room, platform::PeerId peer)
 {
-    if (std::find(m_spectators.begin(), m_spectators.end(), peer) != m_spectators.end())
-        return true;
-    if (m_spectators.size() >= kMaxSpectators)
+    // Asked again by one who watches already: the view goes out again, the count stays.
+    const bool again = std::find(m_spectators.begin(), m_spectators.end(), peer) != m_spectators.end();
+    if (!again && m_spectators.size() >= kMaxSpectators)
         return false;
     m_now = m_host.table_now();
-    m_spectators.push_back(peer);
+    if (!again)
+        m_spectators.push_back(peer);
     // The answer, then the whole table at once as a player who opens it gets it, with nobody's
     // hands.
     std::vector<std::uint8_t> payload;
@@ -36,8 +37,14 @@ bool TableSession::on_watch(Room& room, platform::PeerId peer)
     if (auto design = table_design_json("def", "1"))
         (void)append_notice(payload, std::string(kDesignPrefix) + *design);
     (void)append_notice(payload, seated_count_text(room.seated(), room.settings().seats));
-    m_host.send_to(peer, payload);
-    tell_spectator_count(room);
+    if (again) {
+        // The table scene that asks again has not heard the count the first answer brought.
+        (void)append_notice(payload, std::string(core::kSpectatorsNotice) + std::to_string(m_spectators.size()));
+        m_host.send_to(peer, payload);
+    } else {
+        m_host.send_to(peer, payload);
+        tell_spectator_count(room);
+    }
     return true;
 }
 

@@ -114,8 +114,10 @@ void GameServer::after_poll()
     // Once per turn, however many rooms changed in it: a crowd leaving at once (a game broken
     // off takes its table's people back to the lobby) would otherwise send the lists to every
     // lobby connection once per leave.
-    if (m_lobby.take_changed())
+    if (m_lobby.take_changed()) {
+        end_watching_closed_tables();
         broadcast_room_lists();
+    }
     // Friends and invitations that another server sharing the database gave a player connected
     // here; the lookup is cheap when nothing came.
     for (AccountId account : m_store.take_remote_changes())
@@ -446,6 +448,7 @@ void GameServer::take_room(platform::PeerId peer, const Identity& me, int code)
         send_profile(peer, me.account, refusal_alert(*refusal));
         return;
     }
+    stop_watching(peer);  // a player sits at one table and watches none
     std::vector<std::uint8_t> payload;
     (void)append_notice(payload, kTakeRoomOk);
     (void)append_notice(payload, std::string(kSeatPrefix) + std::to_string(std::get<int>(taken)));

@@ -181,6 +181,7 @@ private:
     // Spectators (server/lobby/watching.cpp)
     void watch_room(platform::PeerId peer, const Identity& me, int code);
     void stop_watching(platform::PeerId peer);
+    void end_watching_closed_tables();  // their spectators go back to the menu
 
     // Sending
     void send(platform::PeerId peer, const std::vector<std::uint8_t>& payload);

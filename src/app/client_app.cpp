@@ -98,7 +98,7 @@ std::string default_nickname()
 class Autoplay {
 public:
     Autoplay(platform::Engine& engine, const Options& options)
-        : m_engine(engine), m_games_wanted(options.games),
+        : m_engine(engine), m_games_wanted(options.games), m_watch(options.watch),
           m_lobby(engine, lobby_options(options)), m_table(engine, table_options(options))
     {
         if (options.lobby_tour) {
@@ -129,7 +129,7 @@ public:
         m_was_at_table = at_table;
         if (m_table.at_table())
             m_lobby.seek_table(LobbyPilot::Seeking::Nothing);
-        else if (m_engine.scene_index() == scenes::kMenuScene && m_table.stats().games < m_games_wanted)
+        else if (m_engine.scene_index() == scenes::kMenuScene && games_done() < m_games_wanted)
             m_lobby.seek_table(LobbyPilot::Seeking::Table);
     }
 
@@ -152,7 +152,7 @@ public:
             return m_tour->finished();
         if (m_games_wanted == 0)
             return m_lobby.menu_reached_at().has_value();
-        return m_table.stats().games >= m_games_wanted && !m_table.busy_with_offer() && !m_table.busy_with_chat();
+        return games_done() >= m_games_wanted && !m_table.busy_with_offer() && !m_table.busy_with_chat();
     }
     bool failed() const { return m_lobby.stage() == LobbyStage::Failed || (m_tour && m_tour->failed()); }
     std::string failure() const { return m_tour && m_tour->failed() ? m_tour->failure() : m_lobby.failure(); }
@@ -163,10 +163,13 @@ public:
                            " reconnected=" + std::to_string(reconnected());
         if (m_tour)
             line += " " + m_tour->summary();
-        return line;
+        return line + " " + m_table.watched_summary();
     }
 
 private:
+    // Games played, or with --watch games watched to their end.
+    int games_done() const { return m_watch ? m_table.stats().watched : m_table.stats().games; }
+
     int reconnected() const
     {
         platform::Node* client = core::GameManager::of(m_engine).Client.get();
@@ -184,6 +187,7 @@ private:
         lobby.stake_position = options.stake_position;
         lobby.accept_invite = options.accept_invite;
         lobby.quick = options.quick;
+        lobby.watch = options.watch;
         return lobby;
     }
     static TablePilotOptions table_options(const Options& options)
@@ -199,6 +203,7 @@ private:
 
     platform::Engine& m_engine;
     int m_games_wanted;
+    bool m_watch;
     LobbyPilot m_lobby;
     TablePilot m_table;
     LobbyTour* m_tour = nullptr; // the engine owns it

@@ -62,6 +62,8 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
             options.offer = true;
         } else if (arg == "--chat") {
             options.chat = true;
+        } else if (arg == "--watch") {
+            options.watch = true;
         } else if (arg == "--accept-invite") {
             options.accept_invite = true;
         } else if (arg == "--idle-after-first-move") {
@@ -148,6 +150,10 @@ platform::Result<Options> parse_options(const std::vector<std::string_view>& arg
         return Error{"--accept-invite joins the table it is invited to: not with --create or --join-any"};
     if (options.quick && (options.create_seats || options.join_any || options.lobby_tour))
         return Error{"--quick excludes --create, --join-any and --lobby-tour"};
+    if (options.watch && (options.create_seats || options.join_any || options.quick || options.lobby_tour ||
+                          options.accept_invite || options.chat || options.drop_after || options.idle_after_first_move))
+        return Error{"--watch takes no seat: it excludes --create, --join-any, --quick, --lobby-tour, "
+                     "--accept-invite, --chat, --drop-after and --idle-after-first-move"};
     return options;
 }
 
@@ -180,6 +186,8 @@ std::string usage()
            "  --offer             the pilot takes the results' offer (a video, then the game's sum\n"
            "                      once more) whenever there is one\n"
            "  --chat              the pilot says one quick phrase a game and waits to see its bubble\n"
+           "  --watch             the pilot takes no seat: it watches a running table from the\n"
+           "                      room browser until --games N games there have ended\n"
            "  --invite NICK       the pilot invites the friend NICK while its table waits\n"
            "  --accept-invite     the pilot waits in the menu for an invitation and joins that table\n"
            "  --drop-after S      the pilot's process ends without a word S seconds into its\n"

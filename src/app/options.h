@@ -33,6 +33,7 @@ struct Options {
     bool skill = false;                  // the pilot makes a skill throw in every game it can
     bool offer = false;                  // the pilot takes the results' offer whenever there is one
     bool chat = false;                   // the pilot says one quick phrase a game
+    bool watch = false;                  // the pilot watches running tables instead of playing
     std::string invite;                  // the pilot invites this friend while its table waits
     bool accept_invite = false;          // the pilot waits in the menu for an invitation and takes it
     bool idle_after_first_move = false;  // the pilot looks away after its first move until the

@@ -287,10 +287,19 @@ void ClientSript::receive(std::span<const std::uint8_t> payload)
 // kept; a profile alone after a loss at the table means the seat is gone.
 void ClientSript::after_payload()
 {
+    if (m_rejoin == Rejoin::Rewatching && m_profile_in_payload) {
+        log("game connection: back, but the watched table is gone");
+        m_rejoin = Rejoin::SeatLost;
+        return;
+    }
     if (m_rejoin != Rejoin::SigningIn || !m_profile_in_payload)
         return;
     if (m_room_in_payload) {
         m_rejoin = Rejoin::TakingSeat;
+    } else if (m_lost_at >= 0 && GameManager::of(engine()).spectating) {
+        // Watching ended with the old connection; the same table is asked for again.
+        m_rejoin = Rejoin::Rewatching;
+        WatchRoom(GameManager::of(engine()).room);
     } else if (m_lost_at >= 0) {
         log("game connection: back, but the server no longer holds the seat");
         m_rejoin = Rejoin::SeatLost;
@@ -468,6 +477,13 @@ void ClientSript::AnimKinut(std::string_view animation, int card)
 void ClientSript::LivedRoom() { send_command(command_text(CommandWord::ILivedFormStol, {})); }
 
 void ClientSript::IAmBack() { send_seat_command(CommandWord::IAmBack); }
+
+void ClientSript::WatchRoom(int code)
+{
+    send_command(command_text(CommandWord::WatchRoom, {std::to_string(code), GameManager::of(engine()).Name}));
+}
+
+void ClientSript::StopWatching() { send_command(command_text(CommandWord::StopWatching, {})); }
 void ClientSript::Leaders(int board)
 {
     send_command(command_text(CommandWord::Leaders, {std::to_string(board), GameManager::of(engine()).Name}));
@@ -554,6 +570,7 @@ void ClientSript::on_allrooms(allrooms& record)
     if (!rooms)
         return;
     rooms->set_allrooms(parse_room_lines(record.alrom, RoomLineForm::Short));
+    rooms->set_statuses(parse_room_statuses(record.alrom));
     rooms->SynsRooms();
 }
 
@@ -641,6 +658,28 @@ void ClientSript::dispatch_notification(std::string_view text)
             chat->spectators(*count);
         return;
     }
+    if (text.starts_with(kWatchingNotice)) {
+        // The server lets this connection watch that table: from the menu, into the table scene,
+        // which asks for the table's view again once it is there. At the table it is that view.
+        auto code = parse_decimal(text.substr(kWatchingNotice.size()));
+        if (!code || *code <= 0)
+            return;
+        session.spectating = true;
+        session.room = *code;
+        session.yourNumver = -1;
+        session.ingame = false;
+        if (m_rejoin == Rejoin::Rewatching) {
+            log("game connection: watching table ", *code, " again");
+            m_rejoin = Rejoin::None;
+            m_lost_at = -1;
+        }
+        if (session.Scene == "main")
+            if (auto* menu = e.find_component<MainScriptCalls>("Main Camera")) {
+                menu->ShowLoadingOverlay();
+                session.Friends = menu->LatestFriends();
+            }
+        return;
+    }
     if (auto phrase = parse_quick_phrase_notice(text)) {
         if (auto* chat = e.find_component<TableChatCalls>("Main Camera Room"))
             chat->quick_phrase(phrase->seat, phrase->number);
@@ -655,6 +694,7 @@ void ClientSript::dispatch_notification(std::string_view text)
     // The first pattern the text contains wins; the order is part of the protocol.
     if (contains("TakeRoomRespon:OK")) {
         session.ingame = true;
+        session.spectating = false;  // the server ended the watching when it gave the seat
         if (m_rejoin == Rejoin::TakingSeat && at_table(session)) {
             // The table never went away: it asks for its state, and the next snapshot lays it.
             m_rejoin = Rejoin::Seated;

@@ -16,7 +16,9 @@
 // first connection and for the server's seat grace and 30 s more after a loss; then it gives up,
 // and the connection monitor ends the client. Back after a loss, it proves the key and asks for the
 // profile again; the server then names the room whose seat it kept ("GoToCreatedRoom:"), the
-// connection takes the seat ("TakeRoom:") and, at the table, asks for the table again.
+// connection takes the seat ("TakeRoom:") and, at the table, asks for the table again. A spectator
+// holds no seat: back at its table, it asks to watch that table again ("WatchRoom:"), and a
+// refusal (a profile, with no "Watching:") counts as a seat lost.
 
 #include <chrono>
 #include <cstdint>
@@ -79,6 +81,8 @@ public:
     void AnimationVzyat(std::string_view animation);
     void AnimKinut(std::string_view animation, int card);
     void LivedRoom();
+    void WatchRoom(int code);                                       // spectators (core/spectators.h)
+    void StopWatching();
     void IAmBack();                                                 // the seat back from the table's bot
     void QuickPhrase(int number);                                   // a phrase of the fixed set, at the own seat
     void Leaders(int board);                                        // core/leaderboards.h
@@ -114,6 +118,7 @@ public:
         TakingSeat,  // the server named the kept seat's room; "TakeRoom:" went out
         Seated,      // the seat is ours again; the next snapshot lays the table
         SeatLost,    // the server no longer holds the seat
+        Rewatching,  // a spectator back at its table asked to watch it again; "Watching:" ends it
     };
     int reconnected = 0;                 // times the connection came back after it was lost
     double grace_seconds = 60;           // how long the server keeps a dropped seat (awake fills it)

@@ -19,7 +19,8 @@ struct GameManager {
 
     bool ingame = false;            // accepted into a room
     int room = 0;                   // code of the room joined or sat in
-    int yourNumver = 0;             // own seat at the table
+    int yourNumver = 0;             // own seat at the table; -1 while watching (no seat)
+    bool spectating = false;        // watching the table of `room` ("WatchRoom:"), not seated
     int lvl = 0;
     int NowPoints = 0;              // points toward the next level
     int ToNextLvl = 0;              // points needed for the next level

@@ -22,6 +22,7 @@ namespace durak::core {
 struct Tables;
 struct Player;
 struct modelroom;
+struct RoomStatus;
 struct TablesV2;
 struct LeadersBoard;
 struct PlayerFigures;
@@ -89,6 +90,7 @@ public:
     virtual void set_rooms(std::vector<modelroom> rooms) = 0;        // from the last roomlist
     virtual void AsynsRooms() = 0;
     virtual void set_allrooms(std::vector<modelroom> rooms) = 0;     // from the last allrooms
+    virtual void set_statuses(std::vector<RoomStatus> statuses) = 0; // the same lines' running rooms and people
     virtual void SynsRooms() = 0;
 };
 

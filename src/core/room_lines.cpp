@@ -95,4 +95,27 @@ std::vector<modelroom> parse_room_lines(const std::vector<std::string>& lines, R
     return rooms;
 }
 
+std::vector<RoomStatus> parse_room_statuses(const std::vector<std::string>& short_lines)
+{
+    std::vector<RoomStatus> statuses;
+    statuses.reserve(short_lines.size());
+    for (const std::string& line : short_lines) {
+        platform::Result<modelroom> room = parse_room_line(line, RoomLineForm::Short);
+        if (!room)
+            continue;  // parse_room_lines says why
+        std::array<std::string_view, kMostFields> fields;
+        const std::size_t count = split_fields(line, fields);
+        RoomStatus status;
+        status.code = room.value().code;
+        status.deck = fields[6];
+        status.running = count > 8 && fields[8] == "1";
+        if (count > 9)
+            for (std::string_view name : split_fields(fields[9], ','))
+                if (!name.empty())
+                    status.people.emplace_back(name);
+        statuses.push_back(std::move(status));
+    }
+    return statuses;
+}
+
 } // namespace durak::core

@@ -14,7 +14,11 @@
 //   8                              max_in_koloda
 //   9                              Stol
 //
-// Fields after the last one read are ignored.
+// Fields after the last one read are ignored by the room lines. Our server adds two fields to a
+// short line, which RoomStatus reads:
+//
+//   8      "1" while the room's game runs, "0" while it waits
+//   9      the people seated, nicknames joined by ',' (bots left out)
 
 #include "core/records.h"
 #include "platform/result.h"
@@ -39,5 +43,18 @@ platform::Result<modelroom> parse_room_line(std::string_view line, RoomLineForm 
 // Every well-formed line of a list as a room, in order; each malformed line is skipped with one
 // log line that gives its position.
 std::vector<modelroom> parse_room_lines(const std::vector<std::string>& lines, RoomLineForm form);
+
+// What a short line says beyond the room itself: whether its game runs and who sits there. A line
+// of a server that sends neither field reads as a waiting room with nobody named.
+struct RoomStatus {
+    int code = 0;
+    bool running = false;
+    std::vector<std::string> people;  // as the server spells them
+    std::string deck;                 // the unused field 6, where our server writes the deck size
+
+    bool operator==(const RoomStatus&) const = default;
+};
+// One per well-formed short line, in order (the lines parse_room_lines keeps).
+std::vector<RoomStatus> parse_room_statuses(const std::vector<std::string>& short_lines);
 
 } // namespace durak::core

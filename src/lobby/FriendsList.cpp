@@ -5,6 +5,7 @@
 #include "core/ClientSript.h"
 #include "core/GameManager.h"
 #include "core/unicode_text.h"
+#include "lobby/ListOfRooms.h"
 #include "platform/log.h"
 #include "platform/view.h"
 
@@ -62,9 +63,38 @@ void FriendsList::rebuild()
         set_text(item.child(2), f.Name);
         if (Node* level = item.child(4))
             set_text(level->child(0), std::to_string(f.Llv));
+        if (Node* watch = item.child(kWatchChild))
+            watch->add_button().on_click.add([self = platform::Ref<FriendsList>(this), name = f.Name] {
+                if (FriendsList* friends = self.get())
+                    friends->WatchFriend(name);
+            });
         list[i] = &item;
         previous = &item;
     }
+    show_tables();
+}
+
+void FriendsList::show_tables()
+{
+    auto* browser = engine().find_component<ListOfRooms>("SrollRooms");
+    for (std::size_t i = 0; i < list.size() && i < Frinds.size(); ++i)
+        if (Node* item = list[i].get())
+            platform::view::show(item->child(kWatchChild), browser && browser->running_table_of(Frinds[i].Name) > 0);
+}
+
+void FriendsList::WatchFriend(const std::string& nickname)
+{
+    auto* browser = engine().find_component<ListOfRooms>("SrollRooms");
+    const int code = browser ? browser->running_table_of(nickname) : 0;
+    if (code <= 0) {
+        platform::log("friends: ", nickname, " plays at no running table now; nothing to watch");
+        show_tables();
+        return;
+    }
+    if (auto* client = connection(engine()))
+        client->WatchRoom(code);
+    else
+        platform::log("friends: no game connection; watching is not asked for");
 }
 
 // ---- Search and add ------------------------------------------------------------------------------

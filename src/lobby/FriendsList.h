@@ -27,7 +27,8 @@ public:
 
     // ---- View ------------------------------------------------------------------------------------
     // The item: its name is the nickname; child 1 the position from 1, child 2 the nickname, child 3
-    // the remove control, the first child of child 4 the level.
+    // the remove control, the first child of child 4 the level; child 5 (ours) "Смотреть", shown
+    // while that friend plays at a running table, which it watches.
     NodeRef item_template;
     NodeRef Content;                   // holds the items
     NodeRef PanelSerch;                // the search panel
@@ -48,6 +49,12 @@ public:
     void SearchFrinds(int i);
     // The search panel's routine: 0 after a search, 1 after an add, 2 with the server's answer.
     platform::Routine whatWant(int si, std::string txt) override;
+    // Shows "Смотреть" on the friends who play at a running table now (the room browser's last
+    // room lines say who sits where); the browser calls it with every list.
+    void show_tables();
+    // "Смотреть" on a friend's item: watch the table that friend plays at.
+    void WatchFriend(const std::string& nickname);
+    static constexpr std::size_t kWatchChild = 5;
 
     // ---- Component -------------------------------------------------------------------------------
     void start() override;             // builds the items of what is already known

@@ -49,6 +49,10 @@ void GoPlayRoom::GoPlay()
         return;
     }
     auto& session = core::GameManager::of(engine());
+    if (watch) {
+        client->WatchRoom(*room);
+        return;
+    }
     client->GoPlayRoom(code);
     // The room's seats, deck and rules become the quick game's next choice.
     if (auto* browser = engine().find_component<ListOfRooms>("SrollRooms"))

@@ -3,6 +3,9 @@
 #include "core/snapshot_formats.h"
 #include "core/stakes.h"
 #include "core/text_fields.h"
+#include "core/unicode_text.h"
+#include "lobby/FriendsList.h"
+#include "lobby/GoPlayRoom.h"
 #include "lobby/MainScript.h"
 #include "platform/handlers.h"
 #include "platform/log.h"
@@ -77,7 +80,39 @@ void ListOfRooms::set_allrooms(std::vector<core::modelroom> lines)
     allrooms = with_decimal_stake(std::move(lines), "allrooms");
 }
 
-void ListOfRooms::fill_item(Node& item, const core::modelroom& room) const
+void ListOfRooms::set_statuses(std::vector<core::RoomStatus> lines) { statuses = std::move(lines); }
+
+int ListOfRooms::running_table_of(std::string_view nickname) const
+{
+    const std::string wanted = core::lower_case(nickname);
+    for (const core::RoomStatus& status : statuses)
+        if (status.running)
+            for (const std::string& person : status.people)
+                if (core::lower_case(person) == wanted)
+                    return status.code;
+    return 0;
+}
+
+std::vector<core::modelroom> ListOfRooms::rooms_to_watch() const
+{
+    std::vector<core::modelroom> watched;
+    const RoomFilter wanted = filter();
+    for (const core::RoomStatus& status : statuses) {
+        const core::modelroom* line = status.running ? find_in_allrooms(status.code) : nullptr;
+        if (!line)
+            continue;
+        core::modelroom room = *line;
+        // The short form writes the three rule flags as one field of digits ("101").
+        if (room.Type.size() == 3 && room.Type.find(':') == std::string::npos)
+            room.Type = std::string{room.Type[0], ':', room.Type[1], ':', room.Type[2]};
+        room.max_in_koloda = status.deck;
+        if (watch_listed(room, wanted))
+            watched.push_back(std::move(room));
+    }
+    return watched;
+}
+
+void ListOfRooms::fill_item(Node& item, const core::modelroom& room, bool running) const
 {
     using namespace room_item;
     std::string code = std::to_string(room.code);
@@ -97,6 +132,10 @@ void ListOfRooms::fill_item(Node& item, const core::modelroom& room) const
         show(body->child(kFlagOff + flag), !on);
         show(body->child(kFlagOn + flag), on);
     }
+    show(body->child(kRunning), running);
+    show(body->child(kWatch), running);
+    if (auto* join = body->get_component<GoPlayRoom>())
+        join->watch = running;
 }
 
 void ListOfRooms::AsynsRooms()
@@ -106,6 +145,8 @@ void ListOfRooms::AsynsRooms()
         for (std::size_t i = 0; i < list->child_count(); ++i)
             engine().destroy(*list->child(i));
     items.assign(rooms.size(), nullptr);
+    watch_items.clear();
+    watch_codes.clear();
     LastPref.reset();
     const Node* prototype = item_template.get();
     if (!list || !prototype) {
@@ -116,15 +157,21 @@ void ListOfRooms::AsynsRooms()
     RoomFilter wanted = filter();
     int money = coins();
     Node* previous = nullptr;
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
-        if (!room_listed(rooms[i], wanted, money))
-            continue;
+    auto lay = [&](const core::modelroom& room, bool running) -> Node& {
         Node& item = engine().instantiate(*prototype, list);
-        fill_item(item, rooms[i]);
+        fill_item(item, room, running);
         float y = previous ? previous->local_position().y - previous->size().y - space : kFirstItemY;
         item.set_local_position({0, y, item.local_position().z});
-        items[i] = &item;
         previous = &item;
+        return item;
+    };
+    for (std::size_t i = 0; i < rooms.size(); ++i)
+        if (room_listed(rooms[i], wanted, money))
+            items[i] = &lay(rooms[i], false);
+    // The tables that play now come after those that wait: a seat first, a game to watch after.
+    for (const core::modelroom& room : rooms_to_watch()) {
+        watch_items.emplace_back(&lay(room, true));
+        watch_codes.push_back(room.code);
     }
     LastPref = previous;
     fit_content(*list);
@@ -175,6 +222,15 @@ void ListOfRooms::SynsRooms()
         set_text(body->child(room_item::kPlayers),
                  std::to_string(line->kolvoPlayers) + "/" + std::to_string(line->MaxPLayers));
     }
+    // The running rooms come with this list: when they are not the ones shown (a game began or
+    // ended), the list is laid again.
+    std::vector<int> running;
+    for (const core::modelroom& room : rooms_to_watch())
+        running.push_back(room.code);
+    if (running != watch_codes)
+        AsynsRooms();
+    if (auto* friends = engine().find_component<FriendsList>("Firiends"))
+        friends->show_tables();
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------------
@@ -184,7 +240,7 @@ void ListOfRooms::Scrrooll(bool scrol) { isScroll = scrol; }
 void ListOfRooms::fixed_update(float)
 {
     Node* list = Content.get();
-    if (isScroll || items.empty() || !list)
+    if (isScroll || (items.empty() && watch_items.empty()) || !list)
         return;
     platform::Vec3 at = list->local_position();
     if (at.y < 0) {

@@ -14,6 +14,7 @@
 
 #include "core/connection_targets.h"
 #include "core/records.h"
+#include "core/room_lines.h"
 #include "lobby/menu_texts.h"
 #include "platform/engine.h"
 
@@ -31,7 +32,10 @@ inline constexpr std::size_t kCreator = 2;
 inline constexpr std::size_t kFlagOff = 3;  // 3, 4, 5: rule flags a, b, c off
 inline constexpr std::size_t kFlagOn = 6;   // 6, 7, 8: the same flags on
 inline constexpr std::size_t kDeck = 9;
-inline constexpr std::size_t kBodyChildren = 10;
+// Ours: shown on a room whose game runs, which the body's tap then watches instead of joining.
+inline constexpr std::size_t kRunning = 10;  // "Идёт игра"
+inline constexpr std::size_t kWatch = 11;    // "СМОТРЕТЬ"
+inline constexpr std::size_t kBodyChildren = 12;
 } // namespace room_item
 
 class ListOfRooms final : public platform::ComponentOf<ListOfRooms>, public core::ListOfRoomsCalls {
@@ -39,9 +43,13 @@ public:
     // ---- Room lines ------------------------------------------------------------------------------
     std::vector<core::modelroom> rooms;     // of the last roomlist, well-formed lines only
     std::vector<core::modelroom> allrooms;  // of the last allrooms, well-formed lines only
+    std::vector<core::RoomStatus> statuses; // the same lines: which games run, who sits there
 
     // ---- The list --------------------------------------------------------------------------------
     std::vector<platform::Ref<platform::Node>> items;  // one slot per entry of rooms; empty: filtered out
+    // Below the rooms that wait, the running ones that pass the filters, to watch; their codes.
+    std::vector<platform::Ref<platform::Node>> watch_items;
+    std::vector<int> watch_codes;
     platform::Ref<platform::Node> item_template;        // the list item (a template)
     platform::Ref<platform::Node> LastPref;             // the last item built: the bottom scroll limit
     platform::Ref<platform::Node> Content;              // the list itself, "SrollRooms"
@@ -71,6 +79,7 @@ public:
     void set_rooms(std::vector<core::modelroom> lines) override;     // drops lines with a bad stake
     void AsynsRooms() override;                                      // rebuilds the list
     void set_allrooms(std::vector<core::modelroom> lines) override;  // drops lines with a bad stake
+    void set_statuses(std::vector<core::RoomStatus> lines) override;
     void SynsRooms() override;                                       // refreshes the listed items
 
     // ---- Bound in the view -----------------------------------------------------------------------
@@ -87,6 +96,11 @@ public:
     int coins() const;            // MainScript.Monets of "Main Camera"; 0 without one
     // The line of allrooms with that code, if any.
     const core::modelroom* find_in_allrooms(int code) const;
+    // The room whose game runs with that person at it (any letter case), or 0: none.
+    int running_table_of(std::string_view nickname) const;
+    // The running rooms the list shows, as the filters pass them: long-form lines built from the
+    // short ones (rules as "a:b:c", the deck from our server's deck field).
+    std::vector<core::modelroom> rooms_to_watch() const;
 
     // ---- Component -------------------------------------------------------------------------------
     void awake() override;        // wires the rule buttons, finds "Main Camera"
@@ -95,9 +109,11 @@ public:
     // Texts of the filters' on/off caption.
     static constexpr std::string_view kSortingOn = "ВЫКЛЮЧИТЬ";
     static constexpr std::string_view kSortingOff = "ВКЛЮЧИТЬ";
+    static constexpr std::string_view kRunningText = "Идёт игра";
+    static constexpr std::string_view kWatchText = "СМОТРЕТЬ";
 
 private:
-    void fill_item(platform::Node& item, const core::modelroom& room) const;
+    void fill_item(platform::Node& item, const core::modelroom& room, bool running) const;
     void fit_content(platform::Node& list);  // the content's rectangle spans the listed rooms
 };
 

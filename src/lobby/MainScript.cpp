@@ -111,6 +111,14 @@ void MainScript::start()
     }
 
     core::ClientSript* connection = client();
+    // Whichever way the player came back from a watched table (its leave button, its results, the
+    // table closing), the watching ends here: the menu is no table.
+    if (session.spectating) {
+        session.spectating = false;
+        session.yourNumver = 0;
+        if (connection)
+            connection->StopWatching();
+    }
     if (Node* image = YskorIm.get())
         image->add_image().sprite = Yskor[connection && connection->speedOrNot ? 1 : 0];
 

@@ -88,19 +88,32 @@ std::string players_text(float value) { return "Игроков - " + number_text
 
 std::optional<int> room_stake(const core::modelroom& room) { return core::parse_decimal(room.Stol); }
 
+namespace {
+
+// With sorting on, a room must have the wanted rule flags and at least the least stake.
+bool sorted_out(const core::modelroom& room, const RoomFilter& filter, int stake)
+{
+    if (!filter.sorting)
+        return false;
+    const core::RuleFlags rules = core::read_rule_flags(room.Type).flags;
+    return rules.transfer != filter.perevoda || rules.throw_in_by_all != filter.podkita ||
+           rules.two_trumps != filter.kozurs || stake < filter.cost;
+}
+
+} // namespace
+
 bool room_listed(const core::modelroom& room, const RoomFilter& filter, int coins)
 {
     auto stake = room_stake(room);
-    if (!stake)
+    if (!stake || sorted_out(room, filter, *stake))
         return false;
-    if (filter.sorting) {
-        const core::RuleFlags rules = core::read_rule_flags(room.Type).flags;
-        if (rules.transfer != filter.perevoda || rules.throw_in_by_all != filter.podkita || rules.two_trumps != filter.kozurs)
-            return false;
-        if (*stake < filter.cost)
-            return false;
-    }
     return room.MaxPLayers == filter.players && *stake <= coins && room.kolvoPlayers != room.MaxPLayers;
+}
+
+bool watch_listed(const core::modelroom& room, const RoomFilter& filter)
+{
+    auto stake = room_stake(room);
+    return stake && !sorted_out(room, filter, *stake) && room.MaxPLayers == filter.players;
 }
 
 } // namespace durak::lobby

@@ -75,5 +75,8 @@ std::optional<int> room_stake(const core::modelroom& room);
 // the player can pay and a free seat; with sorting also the rule flags and the least stake. A room
 // whose stake is not decimal is never listed.
 bool room_listed(const core::modelroom& room, const RoomFilter& filter, int coins);
+// Whether the browser offers a running room to watch: the same seat count and, with sorting, the
+// same rules and least stake; watching costs nothing, so neither the coins nor full seats matter.
+bool watch_listed(const core::modelroom& room, const RoomFilter& filter);
 
 } // namespace durak::lobby

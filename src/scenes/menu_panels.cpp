@@ -308,6 +308,8 @@ Node& friend_item_template(platform::Engine& engine)
     Node& level = image(item, "Level", {250, 0}, {90, 90}, "level_badge");
     level.set_raycast_target(false);
     label(level, "Value", {0, 0}, {90, 90}, "1", 36).text()->bold = true;
+    // Shown while the friend plays at a running table; FriendsList wires it to watch that table.
+    button(item, "Watch", {110, 0}, {190, 80}, "Смотреть", "button_blue", 30).set_active(false);
     return item;
 }
 

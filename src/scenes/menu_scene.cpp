@@ -262,6 +262,17 @@ Node& room_item_template(platform::Engine& engine)
     for (int i = 0; i < 3; ++i)
         image(body, on[i], {190.0f + 65.0f * static_cast<float>(i), 0}, {54, 54}, "star_on").set_raycast_target(false);
     label(body, "Deck", {440, 0}, {110, 70}, "36", 40).set_color(kDarkInk);
+    // A room whose game runs says so under its creator and offers itself to watch: the body's tap
+    // then watches (GoPlayRoom::watch); both stay hidden on a room that waits.
+    Node& running = label(body, "Running", {-90, -42}, {400, 44}, ListOfRooms::kRunningText, 30,
+                          platform::TextAlign::MiddleLeft);
+    running.set_color({0.75f, 0.2f, 0.1f, 1});
+    running.set_active(false);
+    // Between the creator and the rule markers, which stay in view.
+    Node& watch = image(body, "Watch", {75, 0}, {200, 84}, "button_blue");
+    watch.set_raycast_target(false);
+    label(watch, "Text", {0, 0}, {200, 84}, ListOfRooms::kWatchText, 30);
+    watch.set_active(false);
     group(item, "Code", {0, 0}, {0, 0});
     return item;
 }
@@ -521,7 +532,8 @@ void build_rooms_page(platform::Engine& engine, Node& page, const Built& built)
     Node& hint = image(page, "InfoPanel", {0, 0}, {900, 420}, "panel");
     shade_while_shown(hint_shade, hint);
     label(hint, "Text", {0, 50}, {800, 260},
-          "Здесь открытые комнаты: нажмите на комнату, чтобы сесть за стол, или создайте свою справа.", 40);
+          "Здесь открытые комнаты: нажмите на комнату, чтобы сесть за стол, или на идущую игру, чтобы "
+          "посмотреть её. Свою комнату создайте справа.", 40);
     Node& got_it = button(hint, kHintClose, {0, -150}, {360, 90}, "Понятно", "button_green", 38);
     clicks(got_it).on_click.add(call_on(strip, [](ScrollMainMenu& s) { s.CloseInfo(); }));
     hint.set_active(false);

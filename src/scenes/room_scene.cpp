@@ -81,6 +81,7 @@ constexpr float kHandScale = 1.4f;
 constexpr float kHandWidth = 2000;
 constexpr Vec2 kPlaceAt[5] = {{-1850, 560}, {-1250, 1060}, {-200, 1080}, {850, 1060}, {1750, 560}};
 constexpr Vec2 kPlaceSize{300, 300};
+constexpr Vec2 kSpectatorPlaceAt{-2250, -1150};
 // The stock and the trump lie side by side: a copy of the trump is drawn over what came before it.
 constexpr Vec2 kPileAt{-1960, -200};
 constexpr Vec2 kTrumpAt{-1390, -200};
@@ -181,15 +182,15 @@ void make_card_templates(platform::Engine& engine, RoomPlay& room)
 
 // ---- Opponent places -----------------------------------------------------------------------------------
 
-Node& make_place(Node& parent, RoomPlay& room, int index)
+Node& make_place(Node& parent, RoomPlay& room, std::string_view place_name, Vec2 at)
 {
-    Node& place = image(parent, kPlaceName[index], kPlaceAt[index], kPlaceSize, "panel", {1, 1, 1, 0.4627451f});
+    Node& place = image(parent, place_name, at, kPlaceSize, "panel", {1, 1, 1, 0.4627451f});
     place.set_raycast_target(false);
     // The children in the order the table reads them: fan, avatar, status, frame, name, marker.
     Node& fan = group(place, "Fan", {260, 120}, {10, 10});
     (void)fan;
     Node& avatar = image(place, "Avatar", {0, 20}, {220, 220}, "1avatarka");
-    avatar.add_button().on_click.add(call_on(room, [name = std::string(kPlaceName[index])](RoomPlay& r) {
+    avatar.add_button().on_click.add(call_on(room, [name = std::string(place_name)](RoomPlay& r) {
         r.GetInfoAboutPeople(0);
         r.AboutPeople(name);
     }));
@@ -209,7 +210,10 @@ Node& make_place(Node& parent, RoomPlay& room, int index)
     // Beyond the game's six: the cards the opponent holds, on a plate at the avatar's corner, and
     // the bar that empties with the time of a move this seat must make.
     Node& count = decor(place, "Count", {150, -110}, {130, 100}, "panel");
-    label(count, "Text", {0, 0}, {130, 100}, "", 58).set_color({1, 0.95f, 0.8f, 1});
+    // One line at a size where "ВЫШЕЛ" (a seat that came out) fits the plate as a count does.
+    Node& count_text = label(count, "Text", {0, 0}, {130, 100}, "", 44);
+    count_text.set_color({1, 0.95f, 0.8f, 1});
+    count_text.text()->wrap = false;
     count.set_active(false);
     Node& bar = decor(place, "TurnBar", {0, -172}, {260, 26}, "");
     bar.set_active(false);
@@ -262,6 +266,10 @@ void make_results(platform::Engine& engine, Node& canvas, Node& avatar, Node& lo
     results.level_bar = &fill;
     info.set_active(false);
     results.InfoPanel = &info;
+    // Where a player's figures stand, a spectator reads every seat's place.
+    Node& places = label(panel, "WatchedPlaces", {0, 20}, {1700, 600}, "", 64);
+    places.set_active(false);
+    results.watched_places = &places;
     Node& badge = group(panel, "LVL", {950, 20}, {300, 300});
     decor(badge, "Burst", {0, 0}, {300, 300}, "burst").set_active(false);
     Node& badge_level = image(badge, "Level", {0, 0}, {200, 200}, "level_badge");
@@ -361,7 +369,9 @@ void build_room_scene(platform::Engine& engine)
 
     // ---- Places, stock, trump, discard ----------------------------------------------------------------------
     for (int p = 0; p < table::kPlaces; ++p)
-        room.Avatars[static_cast<std::size_t>(p)] = &make_place(all, room, p);
+        room.Avatars[static_cast<std::size_t>(p)] = &make_place(all, room, kPlaceName[p], kPlaceAt[p]);
+    // A spectator's seat 0 sits where the own avatar stands: the spectator has no hand of its own.
+    room.spectator_place = &make_place(all, room, kSpectatorPlace, kSpectatorPlaceAt);
     group(all, "Oponent", {-200, 1300}, {10, 10});
     Node& pile = decor(all, "Rybaxa", kPileAt, kPileSize, "def");
     room.rybaxa = &pile;

@@ -29,5 +29,6 @@ inline constexpr const char* kSkipButton = "ButtonStop";    // Winer.StopCorotin
 inline constexpr const char* kHomeButton = "HomeBut";       // Winer.GoToHome
 inline constexpr const char* kOfferButton = "OfferBut";     // Winer.Offer
 inline constexpr const char* kPlaceName[5] = {"Place0", "Place1", "Place2", "Place3", "Place4"};
+inline constexpr const char* kSpectatorPlace = "PlaceWatched";  // seat 0's place while watching
 
 } // namespace durak::scenes

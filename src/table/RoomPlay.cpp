@@ -62,8 +62,9 @@ void RoomPlay::start()
         stolSizeRG = {std::cos(radians), std::sin(radians)};
     }
     Client = engine().find("Client");
+    // A spectator sends no table command; watching the table again brings its whole view.
     if (auto* client = connection())
-        client->AboutStol(session.room);
+        session.spectating ? client->WatchRoom(session.room) : client->AboutStol(session.room);
 }
 
 void RoomPlay::fixed_update(float) { table_step(); }

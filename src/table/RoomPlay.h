@@ -13,7 +13,8 @@
 // The operations live in four files by concern: RoomPlay_sync.cpp (snapshots, players, design),
 // RoomPlay_rules.cpp (moves and buttons), RoomPlay_loop.cpp (the table step) and
 // RoomPlay_events.cpp (notifications, creation and leaving), with the invite list in
-// RoomPlay_invite.cpp; RoomPlay.cpp holds the shared helpers.
+// RoomPlay_invite.cpp and the spectator's table in RoomPlay_watch.cpp; RoomPlay.cpp holds the
+// shared helpers.
 
 #include <array>
 #include <optional>
@@ -142,6 +143,9 @@ public:
 
     // ---- Places and people ---------------------------------------------------------------------
     std::array<Ref<Node>, 5> Avatars;   // the five opponent places
+    // Watching (GameManager.spectating): nobody's seat is the own one, so seat 0 takes this place
+    // where the own avatar stands, and the others sit round the table as seat 0 would see them.
+    Ref<Node> spectator_place;
     std::vector<Ref<Node>> Posleds;     // place object per seat; the local seat's is empty
     std::vector<core::Friend> ListPlayersOStol;       // people at the table, one per seat
     // The parsed record. The game names it with a leading underscore, which C++ reserves before a
@@ -247,6 +251,11 @@ public:
     void bot_plays(bool on) override;                              // the bot plays the own seat, or not
     void ready_deadline(int seconds) override;                     // seconds left to press ready
     void ReturnToGame();                                           // "Вернуться в игру": "IAmBack:"
+    // ==== Watching (RoomPlay_watch.cpp) ==============================================================
+    bool spectating() const;                                       // GameManager.spectating
+    std::string seat_name(int seat) const;                         // from the people list; "" unknown
+    std::string watched_outcome() const;                           // the results' line for a spectator
+    std::string watched_places() const;                            // "1. anna", … one seat a line
     bool take_stands() const;                                      // a take of the defender stands
     int acting_seat() const;                                       // whom the move waits for now
     std::string_view turn_message() const;                         // the turn message for `table`
@@ -355,6 +364,9 @@ private:
     void loop_flights();
     void loop_glance(float dt);               // buttons, turn bar, card counts, seats gone out
     void loop_status();                       // take marks, the bot's notice, the ready countdown
+    void loop_spectator();                    // watching: nothing that acts shows, the leave button does
+    void open_watched_results();
+    mutable std::string m_turn_text;          // a spectator's turn message, which names the seat
     void sync_take(const core::Tables& at);   // a take's bout over: its mark goes
     bool m_return_sent = false;               // "IAmBack:" sent, not yet answered
     std::string m_plate_alert;                // the last profile alert shown on the plate, and when

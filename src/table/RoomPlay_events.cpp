@@ -353,6 +353,16 @@ platform::Routine RoomPlay::SomeWrong(int i)
 
 void RoomPlay::LiveRoom()
 {
+    if (spectating()) {
+        // A spectator may go whenever it likes: it holds no seat and no stake.
+        auto& session = core::GameManager::of(engine());
+        session.spectating = false;
+        session.yourNumver = 0;
+        if (auto* client = connection())
+            client->StopWatching();
+        load_with_progress(1);
+        return;
+    }
     if (table.nachalo)
         return;  // refused while a game runs
     if (auto* client = connection())

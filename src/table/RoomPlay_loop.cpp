@@ -79,6 +79,7 @@ void RoomPlay::table_step()
     loop_flights();
     loop_glance(engine().fixed_delta_time());
     loop_status();
+    loop_spectator();
 }
 
 bool RoomPlay::fly(Node& object, Vec3 target, float flight_speed, float stop_distance)
@@ -156,7 +157,8 @@ void RoomPlay::loop_broken_game()
     } else {
         view::set_text(SomeWrongText.get(), table.InfoAboutWinner);
     }
-    start_routine(SomeWrong(0));
+    // A spectator stays at the table for the next game; a player goes back to the menu.
+    start_routine(SomeWrong(spectating() ? 1 : 0));
     stopeshka = true;
 }
 
@@ -169,6 +171,10 @@ void RoomPlay::loop_game_over()
     GameOverStop = true;
     OVerStop = true;
     flights.clear();  // nothing of the last bout flies over the results
+    if (spectating()) {
+        open_watched_results();
+        return;
+    }
     const int self = me();
     const auto& finishers = table.Table_Win;
     bool draw = table.Who_Win == -2;

@@ -69,6 +69,16 @@ std::string_view RoomPlay::turn_message() const
 {
     if (table.timerXoda <= 1)
         return "Ожидание игроков";
+    if (spectating()) {
+        // Nobody's turn is the spectator's own: the message names whose it is.
+        const int acting = acting_seat();
+        const std::string who = seat_name(acting);
+        if (who.empty())
+            return "Идёт игра";
+        m_turn_text = acting == table.Who_Deffense ? (take_stands() ? who + " берёт карты" : "Отбивается " + who)
+                                                   : "Ходит " + who;
+        return m_turn_text;
+    }
     const int self = me();
     if (self == table.Who_Deffense)
         return take_stands() ? kOwnTakeText : "Ты защищаешься!";

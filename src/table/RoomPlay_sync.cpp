@@ -477,8 +477,14 @@ void RoomPlay::Posledovat(int maxPlr)
 {
     if (maxPlr < 0)
         maxPlr = 0;
-    const int self = me();
+    // A spectator sees the table as seat 0 would, with seat 0 itself at the spectator's place.
+    const bool watching = spectating();
+    const int self = watching ? 0 : me();
     Posleds.assign(static_cast<std::size_t>(maxPlr), Ref<Node>());
+    if (watching && maxPlr > 0) {
+        Posleds[0] = spectator_place;
+        view::show(spectator_place.get(), true);
+    }
     std::vector<int> others;
     std::size_t place = 0;
     for (int j = 0; j < maxPlr; ++j) {

@@ -196,6 +196,23 @@ platform::Routine Winer::FuckOff(platform::Ref<Node> who, int place, std::string
     Winner(who);
 }
 
+platform::Routine Winer::Watched(std::string outcome, std::string places)
+{
+    view::show(panel.get(), true);
+    view::show(InfoPanel.get(), false);
+    set_text(WhatWrong, std::string(kWatchedTitle));
+    set_text(WhatLose, outcome);
+    set_text(watched_places, places);
+    view::show(watched_places.get(), !places.empty());
+    m_offer_sum = 0;
+    show_offer(false);
+    m_opened_at = engine().time();
+    keep_over_the_table();
+    while (engine().time() - m_opened_at < kShowSeconds)
+        co_await platform::next_frame();
+    Konmec = true;
+}
+
 // ---- Coin shower ----------------------------------------------------------------------------------------------
 
 void Winer::Winner(platform::Ref<Node> who)

@@ -53,6 +53,8 @@ public:
     // Beyond the game's own elements, the game's figures: the place at the table, and the level
     // with a bar of the points towards the next one.
     platform::Ref<platform::Node> place_text, level_line, level_bar;
+    // A spectator's results: every seat's place, one line each, where a player's figures stand.
+    platform::Ref<platform::Node> watched_places;
     // The menu button beside the offer; alone in the middle when there is no offer.
     platform::Ref<platform::Node> HomeButton;
     std::string placement = "rewardedVideo";              // the offer's video
@@ -94,6 +96,11 @@ public:
     // winners (-1 when absent), the stake as text, the table size, win and draw.
     platform::Routine FuckOff(platform::Ref<platform::Node> who, int place, std::string how, int maxPlayers,
                               bool win, bool nichya);
+    // The results as a spectator sees them: "ИГРА ОКОНЧЕНА", who was left holding cards (the
+    // outcome line) and every seat's place; no coins, no experience, no offer. It ends (`Konmec`) after kShowSeconds or
+    // "ДАЛЕЕ", and the table goes on to the next game.
+    platform::Routine Watched(std::string outcome, std::string places);
+    static constexpr std::string_view kWatchedTitle = "ИГРА ОКОНЧЕНА";
     void Winner(platform::Ref<platform::Node> who);       // starts the coin shower toward `who`
     platform::Routine Denga();                            // the count-up and the level-up
     void StopCorotines();                                 // ends the display at once

@@ -57,7 +57,7 @@ void ReconnectOverlay::update(float dt)
                             ? client->grace_seconds - (platform::network_seconds(engine()) - client->lost_at())
                             : 0;
     if (client->rejoin() == Rejoin::SeatLost || (left <= 0 && client->server == platform::kNoPeer)) {
-        set_text(Text, kSeatLostText);
+        set_text(Text, core::GameManager::of(engine()).spectating ? kWatchLostText : kSeatLostText);
         set_text(Countdown, kToMenuText);
         show(Spinner, false);
         m_leaving = true;

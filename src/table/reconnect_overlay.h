@@ -21,6 +21,7 @@ class ReconnectOverlay final : public platform::ComponentOf<ReconnectOverlay> {
 public:
     static constexpr std::string_view kLostText = "Соединение потеряно. Переподключаемся…";
     static constexpr std::string_view kSeatLostText = "Время ожидания вышло: место за столом потеряно.";
+    static constexpr std::string_view kWatchLostText = "Этот стол больше нельзя смотреть.";  // a spectator's
     static constexpr std::string_view kToMenuText = "Возвращаемся в меню…";
     static constexpr double kToMenuSeconds = 3;
 

@@ -47,6 +47,9 @@ Node* TableChat::bubble_of(int seat) const
     if (static_cast<std::size_t>(seat) >= table->Posleds.size())
         return nullptr;
     const Node* place = table->Posleds[static_cast<std::size_t>(seat)].get();
+    // A spectator's seat 0 sits where the own avatar is, beside the own bubble.
+    if (place && place == table->spectator_place.get())
+        return bubbles[kOwnBubble].get();
     for (std::size_t i = 0; i < table->Avatars.size(); ++i)
         if (place && table->Avatars[i].get() == place)
             return bubbles[i].get();

@@ -16,6 +16,7 @@
 #include "core/deployment_config.h"
 #include "core/message_reader.h"
 #include "core/records.h"
+#include "core/text_fields.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
@@ -41,8 +42,10 @@ struct Heard {
 // Both servers: which one a connection talks to is told by the port it connects to.
 class ScriptedServers final : public platform::Endpoint {
 public:
-    ScriptedServers(platform::EndpointListener& listener, Heard& heard, std::vector<std::string> room_lines)
-        : m_listener(listener), m_heard(heard), m_room_lines(std::move(room_lines))
+    // The room lines the game server sends: the list of waiting rooms, and the lines of all rooms.
+    ScriptedServers(platform::EndpointListener& listener, Heard& heard, std::vector<std::string> room_lines,
+                    std::vector<std::string> all_lines = {})
+        : m_listener(listener), m_heard(heard), m_room_lines(std::move(room_lines)), m_all_lines(std::move(all_lines))
     {
     }
 
@@ -131,25 +134,31 @@ private:
             core::roomlist list;
             list.arrrooms = m_room_lines;
             deliver(list);
+            core::allrooms all;
+            all.alrom = m_all_lines;
+            deliver(all);
         } else if (command.starts_with("TakeRoom:")) {
             notify("TakeRoomRespon:OK");
+        } else if (command.starts_with("WatchRoom:")) {
+            notify("Watching:" + std::string(core::split_fields(command, ':').at(1)));
         }
     }
 
     platform::EndpointListener& m_listener;
     Heard& m_heard;
     std::vector<std::string> m_room_lines;
+    std::vector<std::string> m_all_lines;
     std::vector<std::function<void()>> m_due;
     bool m_entry = false;
     bool m_connected = false;
 };
 
 struct PilotRun {
-    explicit PilotRun(std::vector<std::string> room_lines = {})
+    explicit PilotRun(std::vector<std::string> room_lines = {}, std::vector<std::string> all_lines = {})
     {
         engine.set_service<platform::EndpointFactory>(std::make_shared<platform::EndpointFactory>(
-            platform::EndpointFactory{[this, room_lines](platform::EndpointListener& listener) {
-                return std::make_unique<ScriptedServers>(listener, heard, room_lines);
+            platform::EndpointFactory{[this, room_lines, all_lines](platform::EndpointListener& listener) {
+                return std::make_unique<ScriptedServers>(listener, heard, room_lines, all_lines);
             }}));
         engine.set_service<platform::KeyValueStore>(store);
         engine.set_service<platform::LatencyProbe>(std::make_shared<platform::HeadlessLatencyProbe>());
@@ -228,4 +237,22 @@ TEST(LobbyPilot, AStoredNicknameGoesThroughTheSessionCheckAndJoinsAListedRoom)
     EXPECT_FALSE(heard_command(run.heard, "Register:someone:1"));
     EXPECT_TRUE(heard_command(run.heard, "TakeRoom:9:Alice")) << "the 3-seat room is not listed under the seat filter of 2";
     EXPECT_EQ(core::GameManager::of(run.engine).room, 9);
+}
+
+TEST(LobbyPilot, AWatchingPilotTapsARunningRoomAndAJoiningOneLeavesItAlone)
+{
+    const std::vector<std::string> running = {"Комната:boris:000:2:2:12:36:0:1:boris"};
+    for (bool watch : {true, false}) {
+        PilotRun run({}, running);
+        run.engine.load_scene(0);
+        app::LobbyPilotOptions options;
+        options.nickname = "Alice";
+        options.watch = watch;
+        app::LobbyPilot pilot(run.engine, options);
+        run.fly(pilot, 40);
+        EXPECT_EQ(heard_command(run.heard, "WatchRoom:12:Alice"), watch);
+        EXPECT_FALSE(heard_command(run.heard, "TakeRoom:12:Alice")) << "a running game has no seat to take";
+        EXPECT_EQ(pilot.stage(), watch ? app::LobbyStage::Table : app::LobbyStage::Menu) << pilot.failure();
+        EXPECT_EQ(core::GameManager::of(run.engine).spectating, watch);
+    }
 }

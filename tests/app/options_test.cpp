@@ -44,6 +44,10 @@ TEST(Options, SkillThrowsAndInvitations)
     ASSERT_TRUE(idle) << idle.error();
     EXPECT_TRUE(idle->idle_after_first_move);
     EXPECT_FALSE(invited->idle_after_first_move);
+    auto watcher = parse_options({"--autoplay", "--watch", "--games", "2"});
+    ASSERT_TRUE(watcher) << watcher.error();
+    EXPECT_TRUE(watcher->watch);
+    EXPECT_FALSE(invited->watch);
 }
 
 TEST(Options, BadValuesAreRefusedByName)
@@ -68,6 +72,9 @@ TEST(Options, BadValuesAreRefusedByName)
         {{"--accept-invite", "--join-any"}, "--accept-invite joins"},
         {{"--idle-after-first-move"}, "--idle-after-first-move is a part of --autoplay"},
         {{"--autoplay", "--lobby-tour", "--idle-after-first-move"}, "--idle-after-first-move is a part"},
+        {{"--watch", "--create", "2"}, "--watch takes no seat"},
+        {{"--watch", "--quick"}, "--watch takes no seat"},
+        {{"--watch", "--chat"}, "--watch takes no seat"},
         {{"--bogus"}, "unknown option --bogus"},
     };
     for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 #include "core/connection_targets.h"
 #include "core/json_records.h"
 #include "core/records.h"
+#include "core/room_lines.h"
 #include "platform/endpoint_factory.h"
 #include "platform/engine.h"
 #include "support/scripted_endpoint.h"
@@ -113,6 +114,11 @@ struct TestListOfRooms final : platform::ComponentOf<TestListOfRooms>, ListOfRoo
     void set_rooms(std::vector<modelroom> rooms) override { journal->push_back("rooms " + std::to_string(rooms.size())); }
     void AsynsRooms() override { journal->push_back("AsynsRooms"); }
     void set_allrooms(std::vector<modelroom> rooms) override { journal->push_back("allrooms " + std::to_string(rooms.size())); }
+    void set_statuses(std::vector<RoomStatus> statuses) override
+    {
+        const auto running = std::count_if(statuses.begin(), statuses.end(), [](const RoomStatus& r) { return r.running; });
+        journal->push_back("running " + std::to_string(running));
+    }
     void SynsRooms() override { journal->push_back("SynsRooms"); }
 };
 
@@ -401,12 +407,13 @@ TEST_F(GameConnection, TypedRecordsGoToTheControllerOfTheSceneShowing)
     roomlist list;
     list.arrrooms = {"Комната:vasya:1:0:1:4:1:23:36:2500", "broken:line", "Комната:anna:0:0:0:2:1:24:52:100"};
     allrooms all;
-    all.alrom = {"Комната:vasya:0:4:1:23:x:2500"};
+    // A line as the game's own server writes it, and one of ours, whose game runs.
+    all.alrom = {"Комната:vasya:0:4:1:23:x:2500", "Комната:anna:000:2:2:24:36:100:1:anna,boris"};
     receive(payload_of(list));
     receive(payload_of(all));
     receive(payload_of(player));
     receive(payload_of(table));
-    EXPECT_EQ(journal, (Journal{"rooms 2", "AsynsRooms", "allrooms 1", "SynsRooms", "menu ApllyOtvet vasya"}));
+    EXPECT_EQ(journal, (Journal{"rooms 2", "AsynsRooms", "allrooms 2", "running 1", "SynsRooms", "menu ApllyOtvet vasya"}));
 
     journal.clear();
     engine.destroy(*engine.find("Main Camera"));
@@ -555,18 +562,26 @@ std::vector<std::uint8_t> sign_in_answer(const std::vector<std::string>& notices
 // scene ("SomeWrong"); a profile alone means the seat is gone; in the menu nothing is taken back.
 TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
 {
+    // A spectator holds no seat: it watches its table again, or, refused (a profile alone), has lost it.
+    enum class Then { Nothing, Seated, Watching, Refused };
     const struct {
         const char* scene;
+        bool spectating;
         std::vector<std::string> answer;
+        Then then;
         ClientSript::Rejoin outcome;
         std::vector<std::string> then_sent;
     } cases[] = {
-        {"room", {"GoToCreatedRoom:17"}, ClientSript::Rejoin::Seated, {"TakeRoom:17:vasya", "AboutMyroomPLs:17"}},
-        {"room", {}, ClientSript::Rejoin::SeatLost, {}},
-        {"main", {}, ClientSript::Rejoin::None, {}},
+        {"room", false, {"GoToCreatedRoom:17"}, Then::Seated, ClientSript::Rejoin::Seated,
+         {"TakeRoom:17:vasya", "AboutMyroomPLs:17"}},
+        {"room", false, {}, Then::Nothing, ClientSript::Rejoin::SeatLost, {}},
+        {"main", false, {}, Then::Nothing, ClientSript::Rejoin::None, {}},
+        {"room", true, {}, Then::Watching, ClientSript::Rejoin::None, {"WatchRoom:17:vasya"}},
+        {"room", true, {}, Then::Refused, ClientSript::Rejoin::SeatLost, {"WatchRoom:17:vasya"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scene + std::string(c.answer.empty() ? " without a kept seat" : " with a kept seat"));
+        SCOPED_TRACE(c.scene + std::string(c.spectating ? " watching" : "") +
+                     (c.answer.empty() ? " without a kept seat" : " with a kept seat"));
         Engine world;
         std::vector<ScriptedEndpoint*> made;
         int stopped = 0;
@@ -575,6 +590,7 @@ TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
         GameManager::of(world).Name = "vasya";
         GameManager::of(world).room = 17;
         GameManager::of(world).Scene = c.scene;
+        GameManager::of(world).spectating = c.spectating;
         world.create_node("Main Camera Room").add_component<TestRoomPlay>(seen);
         ClientSript& connection = world.create_node("Client").add_component<ClientSript>();
         world.step(0.016);
@@ -602,9 +618,13 @@ TEST_F(GameConnection, BackAfterALossSignsInAgainAndTakesTheKeptSeatBack)
 
         link.deliver(sign_in_answer(c.answer));
         world.step(0.016);
-        if (!c.answer.empty()) {
+        if (c.then == Then::Seated) {
             EXPECT_EQ(connection.rejoin(), ClientSript::Rejoin::TakingSeat);
             link.deliver(notification("TakeRoomRespon:OK"));
+            world.step(0.016);
+        } else if (c.then == Then::Watching || c.then == Then::Refused) {
+            EXPECT_EQ(connection.rejoin(), ClientSript::Rejoin::Rewatching);
+            link.deliver(c.then == Then::Watching ? notification("Watching:17") : sign_in_answer({}));
             world.step(0.016);
         }
         std::vector<std::string> texts;

@@ -93,5 +93,22 @@ TEST(RoomLines, MalformedLinesAreSkippedWithALogLine)
     EXPECT_TRUE(log.contains("line 1 skipped")) << log.text();
 }
 
+TEST(RoomLines, OurShortLinesSayWhichGamesRunAndWhoSitsThere)
+{
+    const std::vector<std::string> lines = {
+        "a:b:101:4:2:17:36:1000",                 // the game's own server: nothing more
+        "a:b:000:2:2:18:52:0:1:anna,Вася_2",      // running, two people
+        "a:b:000:3:1:19:24:0:0:",                 // waiting, nobody named
+        "broken",                                 // skipped, as the room lines skip it
+        "a:b:000:2:2:20:36:0:yes:,anna,",         // a state that is not "1" waits; empty names go
+    };
+    const std::vector<RoomStatus> statuses = parse_room_statuses(lines);
+    ASSERT_EQ(statuses.size(), 4U);
+    EXPECT_EQ(statuses[0], (RoomStatus{17, false, {}, "36"}));
+    EXPECT_EQ(statuses[1], (RoomStatus{18, true, {"anna", "Вася_2"}, "52"}));
+    EXPECT_EQ(statuses[2], (RoomStatus{19, false, {}, "24"}));
+    EXPECT_EQ(statuses[3], (RoomStatus{20, false, {"anna"}, "36"}));
+}
+
 } // namespace
 } // namespace durak::core

@@ -26,6 +26,9 @@
 #                and finishes the game with moves of its own
 #   chat         a pilot plays a game against the server's bots saying a quick phrase, and sees it
 #                come back as its own bubble; the server refused no phrase
+#   watch        a pilot plays against the server's bots saying its phrases while a second pilot,
+#                seated nowhere, finds that running table in the room browser, watches it to a
+#                game's results and leaves; the spectator sent no table command
 #   cut-link     a pilot seated by the quick game button at a table with bots plays through a relay
 #                (bench/udp_relay) that drops every datagram for 10 s a few seconds into the game:
 #                the pilot notices, connects again, is seated back and finishes its game
@@ -41,7 +44,7 @@ scenario=$3
 bots=on
 bot_wait=20
 [ "$scenario" = bots ] || [ "$scenario" = rejoin ] || [ "$scenario" = restart ] || [ "$scenario" = takeover ] ||
-    [ "$scenario" = chat ] || [ "$scenario" = cut-link ] && bot_wait=1
+    [ "$scenario" = chat ] || [ "$scenario" = watch ] || [ "$scenario" = cut-link ] && bot_wait=1
 extra=()
 [ "$scenario" = lobby-tour ] && extra=(--starting-coins 30000)
 # The invited pilot must find the seat free: no bot takes it while the invitation travels (a few
@@ -139,6 +142,27 @@ chat)
     expect "$summary" "games=1"
     expect "$summary" "chat=1"
     if grep -q 'refused "QuickPhrase"' "$work/server.log"; then echo "the server refused a phrase"; exit 1; fi
+    ;;
+watch)
+    # The player's games outlast the spectator's look: however late it finds the table, a game
+    # there still runs to its results while it watches.
+    pilot lida --create 2 --games 3 --chat > "$work/lida.summary" &
+    lida=$!
+    pilot mark --watch --games 1 > "$work/mark.summary" &
+    mark=$!
+    wait $mark; wait $lida
+    for who in lida mark; do echo "$who: $(cat "$work/$who.summary")"; done
+    lida_line=$(cat "$work/lida.summary"); mark_line=$(cat "$work/mark.summary")
+    expect "$lida_line" "games=3"
+    chats=${lida_line##* chat=}; chats=${chats%% *}
+    [ "$chats" -ge 1 ] || { echo "lida said no phrase"; exit 1; }
+    watched=${mark_line##* watched=}; watched=${watched%% *}
+    [ "$watched" -ge 1 ] || { echo "mark watched no game to its end"; exit 1; }
+    expect "$mark_line" "games=0 "
+    expect "$mark_line" "moves=0 "
+    grep -q 'watches table' "$work/server.log" || { echo "the server saw nobody watch"; exit 1; }
+    # A spectator sends no table command, so the server refused none of its.
+    if grep -E 'mark.*refused|refused.*mark' "$work/server.log"; then echo "the spectator sent a table command"; exit 1; fi
     ;;
 lobby-tour)
     first=$(pilot bob --lobby-tour); echo "bob: $first"

@@ -91,7 +91,7 @@ core::modelroom room(std::string type, int seats, int seated, std::string stake)
 
 } // namespace
 
-TEST(RoomFilter, WhichLinesAreListed)
+TEST(RoomFilter, WhichLinesAreListedAndWhichRunningOnesAreOfferedToWatch)
 {
     RoomFilter off;                    // filters off, 2 seats
     RoomFilter on;
@@ -105,23 +105,26 @@ TEST(RoomFilter, WhichLinesAreListed)
         RoomFilter filter;
         int coins;
         bool listed;
+        bool watched;  // were its game running: watching costs nothing, so coins and full seats do not matter
     } cases[] = {
-        {"two seats, free, affordable", room("0:0:0", 2, 1, "100"), off, 100, true},
-        {"a stake of exactly the coins", room("0:0:0", 2, 0, "500"), off, 500, true},
-        {"a stake above the coins", room("0:0:0", 2, 0, "501"), off, 500, false},
-        {"no coins yet: only a stake of 0", room("0:0:0", 2, 0, "0"), off, 0, true},
-        {"no coins yet: a stake of 100", room("0:0:0", 2, 0, "100"), off, 0, false},
-        {"three seats against the initial 2", room("0:0:0", 3, 1, "0"), off, 100, false},
-        {"full", room("0:0:0", 2, 2, "0"), off, 100, false},
-        {"filters off ignore the flags", room("1:1:1", 2, 0, "0"), off, 100, true},
-        {"wanted flags match", room("1:0:0", 2, 0, "0"), on, 100, true},
-        {"any part but 0 is on", room("yes:0:0", 2, 0, "0"), on, 100, true},
-        {"a wanted flag is off", room("0:0:0", 2, 0, "0"), on, 100, false},
-        {"an unwanted flag is on", room("1:0:1", 2, 0, "0"), on, 100, false},
-        {"below the least stake", room("1:0:0", 2, 0, "999"), least, 5000, false},
-        {"at the least stake", room("1:0:0", 2, 0, "1000"), least, 5000, true},
-        {"a stake that is no number", room("0:0:0", 2, 0, "10K"), off, 100000, false},
+        {"two seats, free, affordable", room("0:0:0", 2, 1, "100"), off, 100, true, true},
+        {"a stake of exactly the coins", room("0:0:0", 2, 0, "500"), off, 500, true, true},
+        {"a stake above the coins", room("0:0:0", 2, 0, "501"), off, 500, false, true},
+        {"no coins yet: only a stake of 0", room("0:0:0", 2, 0, "0"), off, 0, true, true},
+        {"no coins yet: a stake of 100", room("0:0:0", 2, 0, "100"), off, 0, false, true},
+        {"three seats against the initial 2", room("0:0:0", 3, 1, "0"), off, 100, false, false},
+        {"full", room("0:0:0", 2, 2, "0"), off, 100, false, true},
+        {"filters off ignore the flags", room("1:1:1", 2, 0, "0"), off, 100, true, true},
+        {"wanted flags match", room("1:0:0", 2, 0, "0"), on, 100, true, true},
+        {"any part but 0 is on", room("yes:0:0", 2, 0, "0"), on, 100, true, true},
+        {"a wanted flag is off", room("0:0:0", 2, 0, "0"), on, 100, false, false},
+        {"an unwanted flag is on", room("1:0:1", 2, 0, "0"), on, 100, false, false},
+        {"below the least stake", room("1:0:0", 2, 0, "999"), least, 5000, false, false},
+        {"at the least stake", room("1:0:0", 2, 0, "1000"), least, 5000, true, true},
+        {"a stake that is no number", room("0:0:0", 2, 0, "10K"), off, 100000, false, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(room_listed(c.line, c.filter, c.coins), c.listed) << c.what;
+        EXPECT_EQ(watch_listed(c.line, c.filter), c.watched) << c.what;
+    }
 }

@@ -1,7 +1,8 @@
 // The main-menu scene: it builds with the controllers wired to their elements, the room item
-// template holds the ten children the browser fills, the game connection and its monitor are made
+// template holds the twelve children the browser fills, the game connection and its monitor are made
 // once, the header shows one trio a page, and a finger on the real layout reaches the pages, the
-// create-room panel, the deck choice, the panels and a listed room.
+// create-room panel, the deck choice, the panels, a listed room, a running room to watch and a
+// friend's running table.
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ protected:
             texts.push_back(command_text(payload));
         return texts;
     }
-    void receive(const core::roomlist& record)
+    template <class Record>
+    void receive(const Record& record)
     {
         std::vector<std::uint8_t> payload;
         ASSERT_TRUE(core::append_record(payload, record).ok());
@@ -308,6 +310,102 @@ TEST_F(MenuScene, PanelsOpenAndCloseUnderAFinger)
         EXPECT_FALSE(c.panel()->active_self()) << c.open;
         EXPECT_FLOAT_EQ(menu->Content->local_position().x, 0) << c.open;
     }
+}
+
+TEST_F(MenuScene, ARunningRoomIsListedToWatchAndAFingerWatchesIt)
+{
+    profile(50);  // watching costs nothing: a stake above the coins does not hide the table
+    core::roomlist waiting;
+    waiting.arrrooms = {"Комната:anna:0:0:0:2:1:17:36:0"};
+    core::allrooms all;
+    all.alrom = {"Комната:anna:000:2:1:17:36:0:0:anna", "Комната:boris:100:2:2:18:52:100:1:boris,petya",
+                 "Комната:gleb:000:3:3:19:36:0:1:gleb"};  // three seats: the seat filter still holds
+    receive(waiting);
+    receive(all);
+    tap(engine, *menu->Play);
+    Node& items = *rooms->Content;
+    ASSERT_EQ(items.child_count(), 2u);
+    auto body = [&](std::size_t i) -> Node& { return *items.child(i)->child(lobby::room_item::kBody); };
+    // The waiting room first, joined as ever; the running one below it, marked and offered to watch.
+    EXPECT_FALSE(body(0).child(lobby::room_item::kRunning)->active_self());
+    EXPECT_FALSE(body(0).child(lobby::room_item::kWatch)->active_self());
+    Node& running = body(1);
+    EXPECT_EQ(items.child(1)->name(), "18");
+    EXPECT_TRUE(running.child(lobby::room_item::kRunning)->active_self());
+    EXPECT_EQ(running.child(lobby::room_item::kRunning)->text()->text, "Идёт игра");
+    EXPECT_TRUE(running.child(lobby::room_item::kWatch)->active_self());
+    EXPECT_EQ(running.child(lobby::room_item::kWatch)->child(0)->text()->text, "СМОТРЕТЬ");
+    EXPECT_EQ(running.child(lobby::room_item::kPlayers)->text()->text, "2/2");
+    EXPECT_EQ(running.child(lobby::room_item::kDeck)->text()->text, "52");
+    EXPECT_EQ(running.child(lobby::room_item::kCreator)->text()->text, "boris");
+    EXPECT_TRUE(running.child(lobby::room_item::kFlagOn)->active_self()) << "transfer on, read from \"100\"";
+    EXPECT_TRUE(reachable(engine, running));
+
+    engine.step(0.02);
+    tap(engine, running);
+    const auto commands = sent();
+    EXPECT_EQ(commands.back(), "WatchRoom:18:vasya");
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "TakeRoom:18:vasya"), 0);
+
+    // The server lets it watch: into the table scene, as nobody's seat.
+    core::info answer{"Watching:18"};
+    receive(answer);
+    EXPECT_TRUE(menu->sl->active_self());
+    engine.advance(0.5, 0.02);
+    EXPECT_EQ(engine.scene_index(), 2);
+    const auto& session = core::GameManager::of(engine);
+    EXPECT_TRUE(session.spectating);
+    EXPECT_EQ(session.room, 18);
+    EXPECT_EQ(session.yourNumver, -1);
+}
+
+TEST_F(MenuScene, AGameThatEndsLeavesTheListOfTablesToWatch)
+{
+    profile(1000);
+    tap(engine, *menu->Play);
+    core::roomlist none;
+    core::allrooms all;
+    all.alrom = {"Комната:boris:000:2:2:18:36:0:1:boris"};
+    receive(none);
+    receive(all);
+    ASSERT_EQ(rooms->Content->child_count(), 1u);
+    // The game is over: the room waits for its players again, full, so nothing is listed.
+    all.alrom = {"Комната:boris:000:2:2:18:36:0:0:boris"};
+    receive(none);
+    receive(all);
+    engine.step(0.02);
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < rooms->Content->child_count(); ++i)
+        shown += rooms->Content->child(i)->destroy_requested() ? 0 : 1;
+    EXPECT_EQ(shown, 0u);
+}
+
+TEST_F(MenuScene, AFriendAtARunningTableCanBeWatchedFromTheFriendsPanel)
+{
+    profile(1000);
+    menu->SynsFriend(R"({"FriendList":[{"Name":"Petya"},{"Name":"anna"}]})");
+    core::roomlist none;
+    core::allrooms all;
+    all.alrom = {"Комната:boris:000:2:2:18:36:0:1:boris,petya", "Комната:anna:000:2:1:17:36:0:0:anna"};
+    receive(none);
+    receive(all);
+    tap(engine, *engine.find("FriendsButton"));
+    Node* petya = menu->Friend_Panel->find_descendant("Petya");
+    Node* anna = menu->Friend_Panel->find_descendant("anna");
+    ASSERT_TRUE(petya && anna);
+    Node* watch = petya->find_child("Watch");
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(watch->active_self()) << "petya plays at table 18, whose game runs";
+    EXPECT_FALSE(anna->find_child("Watch")->active_self()) << "anna's table waits";
+    ASSERT_TRUE(reachable(engine, *watch));
+    tap(engine, *watch);
+    EXPECT_EQ(sent().back(), "WatchRoom:18:vasya");
+
+    // Petya's game ended: nothing to watch there any more.
+    all.alrom = {"Комната:boris:000:2:2:18:36:0:0:boris,petya"};
+    receive(none);
+    receive(all);
+    EXPECT_FALSE(menu->Friend_Panel->find_descendant("Petya")->find_child("Watch")->active_self());
 }
 
 TEST_F(MenuScene, TheTableAnswerShowsTheOverlayAndLoadsTheRoom)

@@ -15,6 +15,7 @@
 #include "core/GameManager.h"
 #include "core/opening_deal.h"
 #include "core/records.h"
+#include "core/snapshot_formats.h"
 #include "lobby_taps.h"
 #include "table_snapshots.h"
 #include "platform/endpoint_factory.h"
@@ -26,6 +27,7 @@
 #include "table/RoomPlay.h"
 #include "table/Winer.h"
 #include "table/card_model.h"
+#include "table/table_chat.h"
 #include "table/teststipt.h"
 
 using namespace durak;
@@ -654,4 +656,174 @@ TEST_F(AtAGlance, TheSkillStripAndTheMoveLogLieOverNothingTheyShouldNot)
     // The trump's sign lies clear of the stock and the trump card it tells about.
     for (const auto& others : {stock, named_boxes({"Rybaxa", "KolvoCart"})})
         expect_clear(named("TrumpSign"), others);
+}
+
+// ---- Watching ---------------------------------------------------------------------------------------
+// The room scene while the client watches a table: it asks for the table by watching it, shows
+// every seat at a place with its backs and count (seat 0 where the own avatar stands), nothing
+// that acts, the turn by the name of whoever has it; "ВЫЙТИ" ends the watching; the results say
+// who was left holding cards, without coins, and lead into the next game at the same table.
+
+namespace {
+
+constexpr const char* kPeople = R"({"ListOnStol":[{"Name":"anna"},{"Name":"boris"},{"Name":"Бот Миша"}]})";
+
+// A running 3-seat game as nobody sees it: seat 1 attacks seat 2, every hand only placeholders.
+core::Tables watched_game()
+{
+    core::Tables t = scenes_test::two_seat_game(core::hidden_hand_text(6), core::hidden_hand_text(4));
+    t.MaxPlayersOnTable = 3;
+    t.PlayersNow = 3;
+    t.cheyxos = 1;
+    t.Who_Deffense = 2;
+    t.playerKarts.push_back(core::hidden_hand_text(5));
+    t.bito_pl = {false, false, false};
+    t.kolvoVKolode = 10;
+    t.Can_Play = true;
+    return t;
+}
+
+class WatchedTable : public RoomScene {
+protected:
+    void SetUp() override
+    {
+        // As the menu leaves it when the server answered "Watching:17"; a deck with skills, whose
+        // buttons would show for a player.
+        session().spectating = true;
+        session().yourNumver = -1;
+        RoomScene::SetUp();
+        session().anim = "ay";
+        endpoints.at(0)->sent.clear();
+        engine.load_scene(2);  // a table scene that starts on a live connection
+        engine.step(0.02);
+        room = engine.find("Main Camera Room")->get_component<RoomPlay>();
+    }
+    void show(core::Tables t)
+    {
+        snapshot = std::move(t);
+        room->SynsStol(snapshot);
+        // A table first seen in a game deals as it opens (the backs fly to every place).
+        for (int i = 0; i < 10 || (room->razdacha && i < 1000); ++i)
+            engine.step(0.02);
+    }
+    // The table as a spectator first sees it: the view, then the people at it.
+    void open()
+    {
+        show(watched_game());
+        room->SynsListPlayers(kPeople);
+        show(watched_game());
+    }
+    static int backs(const Node& place)
+    {
+        const Node* fan = place.child(0);
+        int count = 0;
+        for (std::size_t i = 0; fan && i < fan->child_count(); ++i)
+            count += fan->child(i)->destroy_requested() ? 0 : 1;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(WatchedTable, TheTableIsAskedForByWatchingItNotAsASeat)
+{
+    EXPECT_EQ(sent(), (std::vector<std::string>{"WatchRoom:17:vasya"}));
+}
+
+TEST_F(WatchedTable, EverySeatShowsItsBacksAndCountAtAPlaceAndNothingThatActsShows)
+{
+    open();
+    // Seat 0 where the own avatar would be; seats 1 and 2 round the table as seat 0 sees them.
+    ASSERT_EQ(room->Posleds.size(), 3u);
+    EXPECT_EQ(room->Posleds[0].get(), room->spectator_place.get());
+    EXPECT_EQ(room->Posleds[0]->name(), scenes::kSpectatorPlace);
+    const int cards[3] = {6, 4, 5};
+    const char* names[3] = {"anna", "boris", "Бот Миша"};
+    for (int seat = 0; seat < 3; ++seat) {
+        Node* place = room->Posleds[static_cast<std::size_t>(seat)].get();
+        ASSERT_TRUE(place) << seat;
+        EXPECT_TRUE(place->active_in_hierarchy()) << seat;
+        EXPECT_EQ(backs(*place), cards[seat]) << seat;
+        Node* count = place->child(RoomPlay::kPlaceCount);
+        EXPECT_TRUE(count->active_self()) << seat;
+        EXPECT_EQ(count->child(0)->text()->text, std::to_string(cards[seat])) << seat;
+        EXPECT_EQ(place->child(4)->text()->text, names[seat]) << seat;
+    }
+    EXPECT_NE(room->Posleds[1].get(), room->Posleds[2].get());
+
+    // No hand of its own, and no control that would send a table command.
+    for (const Node* acting : {room->MineStol.get(), room->MyAvatar.get(), room->ReadyBut.get(),
+                               room->ButtonInvioteFriend.get(), room->take_button.get(), room->ButBit.get(),
+                               room->SkillGive.get(), room->SkillTake.get()})
+        EXPECT_FALSE(acting->active_in_hierarchy()) << acting->name();
+    auto* chat = room->node().get_component<table::TableChat>();
+    ASSERT_TRUE(chat);
+    EXPECT_FALSE(chat->opener->active_in_hierarchy()) << "a spectator says no phrase";
+    EXPECT_TRUE(room->CloseRoom->active_in_hierarchy()) << "it may leave while the game runs";
+    // The trump and the stock show as they do for the players.
+    EXPECT_TRUE(room->rybaxa->active_self());
+    EXPECT_EQ(room->KolvoCart->text()->text, "11");
+}
+
+TEST_F(WatchedTable, TheTurnMessageNamesWhoseMoveItIs)
+{
+    open();
+    EXPECT_EQ(room->cheyxod->text()->text, "Ходит boris");
+    core::Tables defending = watched_game();
+    defending.carts_onStol = "3";  // boris laid a card: Бот Миша must beat it
+    show(defending);
+    EXPECT_EQ(room->cheyxod->text()->text, "Отбивается Бот Миша");
+}
+
+TEST_F(WatchedTable, LeavingEndsTheWatchingAndGoesToTheMenu)
+{
+    open();
+    endpoints.at(0)->sent.clear();
+    scenes_test::tap(engine, *room->CloseRoom);
+    for (int i = 0; i < 200 && engine.scene_index() != 1; ++i)
+        engine.step(0.05);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"StopWatching"}));
+    EXPECT_EQ(engine.scene_index(), 1);
+    EXPECT_FALSE(core::GameManager::of(engine).spectating);
+}
+
+TEST_F(WatchedTable, TheResultsSayWhoIsLeftHoldingCardsAndTheNextGameIsWatchedToo)
+{
+    const struct {
+        std::vector<int> finishers;
+        int who_win;
+        const char* line;
+        const char* places;
+    } cases[] = {
+        {{1, 2}, 1, "В дураках: anna", "1. boris\n2. Бот Миша\n3. anna"},
+        {{0, 2}, 0, "В дураках: boris", "1. anna\n2. Бот Миша\n3. boris"},
+        {{1, 0, 2}, -2, "Ничья: карт не осталось ни у кого", "1. boris\n2. anna\n3. Бот Миша"},
+    };
+    // Each case's "ДАЛЕЕ" leaves a fresh table scene for the next.
+    for (const auto& c : cases) {
+        room = engine.find("Main Camera Room")->get_component<RoomPlay>();
+        open();
+        core::Tables over = watched_game();
+        over.GameOver = true;
+        over.InfoAboutWinner = std::string(core::kGameOverText);
+        over.Table_Win = c.finishers;
+        over.Who_Win = c.who_win;
+        show(over);
+        auto* results = engine.find("GameOver")->get_component<table::Winer>();
+        ASSERT_TRUE(results->panel->active_self()) << c.line;
+        EXPECT_EQ(results->WhatWrong->text()->text, table::Winer::kWatchedTitle);
+        EXPECT_EQ(results->WhatLose->text()->text, c.line);
+        EXPECT_TRUE(results->watched_places->active_self());
+        EXPECT_EQ(results->watched_places->text()->text, c.places);
+        EXPECT_FALSE(results->InfoPanel->active_self()) << "no coins, no experience for a spectator";
+        EXPECT_FALSE(results->OfferButton->active_self());
+
+        // "ДАЛЕЕ": the table scene starts afresh and watches the table's next game.
+        endpoints.at(0)->sent.clear();
+        scenes_test::tap(engine, *results->ButtonStop);
+        for (int i = 0; i < 200 && sent().empty(); ++i)
+            engine.step(0.05);
+        EXPECT_EQ(sent(), (std::vector<std::string>{"WatchRoom:17:vasya"})) << c.line;
+        EXPECT_TRUE(core::GameManager::of(engine).spectating);
+    }
 }

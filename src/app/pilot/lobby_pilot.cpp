@@ -171,6 +171,10 @@ void LobbyPilot::tick_menu()
         return;
     if (m_options.accept_invite)
         return;  // the invitation comes as a notice
+    if (m_options.watch) {
+        watch_room();
+        return;
+    }
     if (m_options.quick) {
         if (Node* quick = m_engine.find("QuickGame"); !quick)
             fail("no quick game button on the menu");
@@ -237,12 +241,12 @@ void LobbyPilot::create_room()
         tap(*make);
 }
 
-void LobbyPilot::join_room()
+Node* LobbyPilot::room_list()
 {
     if (!on_rooms_page()) {
         if (Node* play = m_engine.find("Play"))
             tap(*play);
-        return;
+        return nullptr;
     }
     if (Node* seats = m_engine.find("PlarSL"); seats && seats->slider() &&
                                               seats->slider()->value() != static_cast<float>(m_options.join_seats))
@@ -250,14 +254,50 @@ void LobbyPilot::join_room()
 
     Node* list = m_engine.find("SrollRooms");
     if (!list)
-        return fail("the rooms page has no room list");
+        fail("the rooms page has no room list");
+    return list;
+}
+
+namespace {
+
+// The body of a listed room item, whose tap joins it or, on a running room, watches it.
+Node* item_body(Node& item)
+{
+    if (item.destroy_requested() || !item.active_self())
+        return nullptr;
+    return item.child(lobby::room_item::kBody);
+}
+
+bool offers_watching(const Node& body)
+{
+    const Node* watch = body.child(lobby::room_item::kWatch);
+    return watch && watch->active_self();
+}
+
+} // namespace
+
+void LobbyPilot::watch_room()
+{
+    Node* list = room_list();
+    if (!list)
+        return;
+    for (std::size_t i = 0; i < list->child_count(); ++i)
+        if (Node* body = item_body(*list->child(i)); body && offers_watching(*body)) {
+            if (tap(*body))
+                asked();
+            return;
+        }
+}
+
+void LobbyPilot::join_room()
+{
+    Node* list = room_list();
+    if (!list)
+        return;
     for (std::size_t i = 0; i < list->child_count(); ++i) {
-        Node* item = list->child(i);
-        if (item->destroy_requested() || !item->active_self())
-            continue;
-        Node* body = item->child(lobby::room_item::kBody);
-        if (!body)
-            continue;
+        Node* body = item_body(*list->child(i));
+        if (!body || offers_watching(*body))
+            continue;  // a game runs there: a seat is not to be had
         if (!m_options.join_creator.empty() &&
             text_of(body->child(lobby::room_item::kCreator)) != m_options.join_creator)
             continue;

@@ -10,6 +10,7 @@
 //            (and stake) sliders, "Создать", the deck. Joining: "ИГРАТЬ", then the first room item
 //            that fits (its creator, when one is asked for). No table within a while: again.
 //            With accept_invite it does neither: it waits for an invitation and touches "Принять".
+//            With watch it takes no seat: "ИГРАТЬ", then the first room item marked "Идёт игра".
 //
 // The program owns the engine and the pilot; call tick() after every Engine::step. The pilot holds
 // no reference into a scene between ticks, so scene loads never leave it dangling.
@@ -32,6 +33,7 @@ struct LobbyPilotOptions {
     double retry_seconds = 20;       // no table this long after asking for one: ask again
     bool accept_invite = false;      // neither create nor join: wait for an invitation and accept it
     bool quick = false;              // tap "БЫСТРАЯ ИГРА" instead of creating or joining
+    bool watch = false;              // take no seat: tap "СМОТРЕТЬ" on the first running room listed
 };
 
 enum class LobbyStage {
@@ -69,6 +71,10 @@ private:
     void tick_menu();
     void create_room();
     void join_room();
+    void watch_room();
+    // On the rooms page with the seat filter set, the room list; null (after a tap that goes
+    // there, or a failure) otherwise.
+    platform::Node* room_list();
     void asked(); // a room was asked for now
     bool on_rooms_page() const;
     // Touches the control if nothing else lies over it; false when it is covered or off screen.

@@ -88,6 +88,7 @@ std::string_view to_string(TableOutcome outcome)
     case TableOutcome::Lost: return "lost";
     case TableOutcome::Draw: return "draw";
     case TableOutcome::Broken: return "broken";
+    case TableOutcome::Watched: return "watched";
     }
     return "?";
 }
@@ -130,6 +131,8 @@ void TablePilot::tick()
     if (m_room.get() != room)
         on_new_table(*room);
     note_outcome(*room);
+    if (room->spectating())
+        return;  // nothing a spectator's finger could do here
     watch_own_bubble(*room);
     if (m_gesture.step != Step::None) {
         continue_gesture(*room);
@@ -193,6 +196,16 @@ void TablePilot::note_outcome(RoomPlay& room)
         return;
     std::optional<TableOutcome> outcome;
     const auto& t = room.table;
+    if (room.spectating()) {
+        // Only a game seen to its results counts; a broken-off one is followed by the next.
+        if (!room.GameOverStop)
+            return;
+        m_outcome_noted = true;
+        ++m_stats.watched;
+        if (m_on_game_end)
+            m_on_game_end(TableOutcome::Watched, m_stats);
+        return;
+    }
     if (room.GameOverStop) {
         const int self = me(m_engine);
         if (t.Who_Win == -2)
@@ -213,6 +226,7 @@ void TablePilot::note_outcome(RoomPlay& room)
     case TableOutcome::Lost: ++m_stats.lost; break;
     case TableOutcome::Draw: ++m_stats.draw; break;
     case TableOutcome::Broken: ++m_stats.broken; break;
+    case TableOutcome::Watched: break;  // counted above, at a watched table
     }
     if (m_on_game_end)
         m_on_game_end(*outcome, m_stats);

@@ -21,6 +21,8 @@
 //   invite:    (with TablePilotOptions::invite) once per table, while it waits for players: the
 //              invite button, the friend's entry, the panel's close button.
 //   takeover:  whenever the table says its bot plays the seat, the notice's "Вернуться в игру".
+//   watching:  at a table the lobby pilot asked to watch, nothing: it counts each game whose results
+//              show and leaves the table to go on to the next one.
 //   idle:      (with TablePilotOptions::idle_after_first_move) after its first move of the run the
 //              pilot does nothing, as a player who looked away, until the table's bot takes the
 //              seat over; then it takes the seat back and plays on.
@@ -43,8 +45,8 @@ class RoomPlay;
 
 namespace durak::app {
 
-enum class TableOutcome { Won, Lost, Draw, Broken };
-std::string_view to_string(TableOutcome outcome);  // "won", "lost", "draw", "broken"
+enum class TableOutcome { Won, Lost, Draw, Broken, Watched };
+std::string_view to_string(TableOutcome outcome);  // "won", "lost", "draw", "broken", "watched"
 
 struct TablePilotStats {
     int games = 0;     // games that reached their end (won + lost + draw + broken)
@@ -60,6 +62,7 @@ struct TablePilotStats {
     int offers = 0;    // results' offers taken: a video watched and the sum asked for
     int retook = 0;    // seats taken back from the table's bot ("Вернуться в игру")
     int chat = 0;      // own phrases seen back as bubbles
+    int watched = 0;   // games watched to their results, at a table where the pilot has no seat
 };
 
 struct TablePilotOptions {
@@ -99,6 +102,7 @@ public:
     // The move log is open mid-game for a picture (once a run, in its first game); true once.
     bool take_picture_moment() { return std::exchange(m_picture, false); }
     std::string retook_summary() const { return "retook=" + std::to_string(m_stats.retook); }
+    std::string watched_summary() const { return "watched=" + std::to_string(m_stats.watched); }
 
 private:
     enum class Kind : std::uint8_t { Play, Defend, Transfer };

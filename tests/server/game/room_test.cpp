@@ -94,6 +94,16 @@ TEST(RoomLines, ReadBackAsTheClientReadsThem)
     EXPECT_EQ(short_form->kolvoPlayers, 1);
     EXPECT_EQ(short_form->Stol, "1000");
     EXPECT_EQ(short_form->Type, "101");
+
+    // Our two fields after the eight: whether the game runs, and the people seated (no bot).
+    auto status = [&room] { return core::parse_room_statuses({room.short_line()}).at(0); };
+    EXPECT_EQ(status(), (core::RoomStatus{17, false, {"alice"}, "52"}));
+    room.sit(Seat{0, 0, "Бот Миша", false, true});
+    room.sit(Seat{2, 2, "Вася_2", false});
+    room.set_state(RoomState::Running);
+    EXPECT_EQ(status(), (core::RoomStatus{17, true, {"alice", "Вася_2"}, "52"}));
+    EXPECT_EQ(core::parse_room_line(room.short_line(), core::RoomLineForm::Short)->kolvoPlayers, 3)
+        << "the fields every client reads stay where they were";
 }
 
 // A lobby over a real store in a temporary folder.

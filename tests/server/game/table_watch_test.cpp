@@ -101,5 +101,44 @@ TEST_F(TableWatchTest, ATableTakesAtMostTwentySpectators)
     ASSERT_TRUE(pump_until([&] { return last_snapshot(late) != nullptr; }));
 }
 
+TEST_F(TableWatchTest, WatchingTheSameTableAgainBringsItsViewAgainAndCountsNobodyTwice)
+{
+    ProtocolClient& vera = spectator("vera");
+    ASSERT_TRUE(pump_until([&] { return last_snapshot(vera) != nullptr; }));
+    settle(*seated[0]);
+    const auto counts_heard = notices_starting(*seated[0], core::kSpectatorsNotice).size();
+    const auto snapshots_before = snapshots(vera);
+
+    // The spectator's table scene starts afresh after every game and asks again.
+    vera.send_command("WatchRoom:" + room_text() + ":vera");
+    ASSERT_TRUE(pump_until([&] { return notices_starting(vera, core::kWatchingNotice).size() == 2; }));
+    settle(vera);
+    settle(*seated[0]);
+    EXPECT_GT(snapshots(vera), snapshots_before) << "the table's view came again";
+    EXPECT_EQ(notices_starting(vera, core::kSpectatorsNotice).back(), "Spectators:1") << "and the count with it";
+    EXPECT_EQ(notices_starting(*seated[0], core::kSpectatorsNotice).size(), counts_heard) << "nobody's count changed";
+    EXPECT_EQ(table().spectators(), 1u);
+}
+
+TEST_F(TableWatchTest, ATableThatClosesSendsItsSpectatorsBackToTheMenu)
+{
+    ProtocolClient& vera = spectator("vera");
+    ASSERT_TRUE(pump_until([&] { return last_snapshot(vera) != nullptr; }));
+    // Both players go: the room has nobody left and closes.
+    seated[0]->send_command("ILivedFormStol");
+    seated[1]->send_command("ILivedFormStol");
+    ASSERT_TRUE(pump_until([&] { return !notices_starting(vera, "GoAwatPls!!").empty(); }));
+    const core::Player* why = nullptr;
+    for (const auto& received : vera.received())
+        if (const auto* profile = std::get_if<core::Player>(&received))
+            why = profile;
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->Alert, "Стол закрылся: за ним больше никто не играет") << "said before it is sent away";
+    // Watching ended with it: asking for that table again finds no room.
+    vera.send_command("WatchRoom:" + room_text() + ":vera");
+    settle(vera);
+    EXPECT_EQ(notices_starting(vera, core::kWatchingNotice).size(), 1u);
+}
+
 } // namespace
 } // namespace durak::server::testing
