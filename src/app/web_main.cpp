@@ -1,6 +1,6 @@
 // The game in a page: the `durak` program's entry point in the browser build. The page's address
 // takes the place of the command line (?autoplay=1&games=1&name=NICK&quick=1&server=ws://HOST:PORT,
-// and create=SEATS or join=1 as --create and --join-any),
+// create=SEATS or join=1 as --create and --join-any, chat=1 and watch=1 as --chat and --watch),
 // the per-device storage lives in the browser's IndexedDB, and the frames run on the browser's
 // animation frames, on the page's one thread.
 
@@ -8,11 +8,14 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/client_app.h"
 #include "app/options.h"
@@ -137,12 +140,15 @@ int main()
         const auto equals = pair.find('=');
         const std::string name = decode_component(pair.substr(0, equals));
         const std::string value = equals == std::string_view::npos ? "" : decode_component(pair.substr(equals + 1));
-        if (name == "autoplay") {
-            options.autoplay = value == "1";
-        } else if (name == "quick") {
-            options.quick = value == "1";
-        } else if (name == "join") {
-            options.join_any = value == "1";
+        // The pilot's switches, each as its flag: 1 turns it on.
+        static constexpr std::pair<std::string_view, bool durak::app::Options::*> kSwitches[] = {
+            {"autoplay", &durak::app::Options::autoplay}, {"quick", &durak::app::Options::quick},
+            {"join", &durak::app::Options::join_any},     {"chat", &durak::app::Options::chat},
+            {"watch", &durak::app::Options::watch}};
+        const auto* on_off = std::find_if(std::begin(kSwitches), std::end(kSwitches),
+                                          [&](const auto& entry) { return entry.first == name; });
+        if (on_off != std::end(kSwitches)) {
+            options.*(on_off->second) = value == "1";
         } else if (name == "create") {
             auto seats = durak::core::parse_decimal(value);
             if (!seats || *seats < 2 || *seats > 6) {

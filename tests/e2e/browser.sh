@@ -8,6 +8,8 @@
 #       touched as a finger would, into a quick game
 #   browser.sh DURAK_SERVER WEB_DIR with-desktop DURAK
 #       a browser player and a desktop player (over UDP) meet at one 2-seat table and finish a game
+#   browser.sh DURAK_SERVER WEB_DIR watch DURAK
+#       a desktop player plays against the bots while the page (?watch=1) watches that table
 set -euo pipefail
 server_bin=$1
 web_dir=$2
@@ -18,7 +20,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Without the page there is nothing to open; scripts/test always builds it first.
 [ -f "$web_dir/index.html" ] || { echo "no page in $web_dir: run scripts/web --build-only"; exit 77; }
-if [ "$scenario" = with-desktop ]; then
+if [ "$scenario" = watch ]; then
+    durak_bin=$4
+    start_server "$server_bin" --bots on --bot-wait 1 --websocket 127.0.0.1:0
+elif [ "$scenario" = with-desktop ]; then
     durak_bin=$4
     # Bots wait long: the two players fill the table themselves.
     start_server "$server_bin" --bots on --bot-wait 60 --websocket 127.0.0.1:0
@@ -126,6 +131,20 @@ with-desktop)
     if ! { [ $wins -eq 1 ] && [ $losses -eq 1 ]; } && [ $draws -ne 2 ]; then
         echo "the two did not play each other"; exit 1
     fi
+    ;;
+watch)
+    # The player's games outlast the page's look: however late it finds the table, a game there
+    # still runs to its results while it watches.
+    "$durak_bin" --headless --autoplay --time-scale 1 --entry "$entry" --game "$game" \
+        --data "$work/desk" --name desk$RANDOM --create 2 --games 3 > "$work/desk.out" 2> "$work/desk.log" &
+    desk=$!
+    browser_timeout=240 visit "$work/web.out" - "$work/profile" autoplay=1 games=1 "name=web$RANDOM" watch=1
+    wait $desk || { echo "the desktop pilot failed:"; tail -n 30 "$work/desk.log"; exit 1; }
+    desktop=$(grep '^autoplay:' "$work/desk.out"); echo "desktop: $desktop"
+    browser=$(summary_of "$work/web.out"); echo "browser: $browser"
+    expect "$desktop" "games=3"
+    expect "$browser" "games=0 "
+    expect "$browser" "watched=1"
     ;;
 *)
     echo "unknown scenario $scenario"; exit 2 ;;
