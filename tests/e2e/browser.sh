@@ -90,6 +90,21 @@ PY
     [ "$colours" -gt 40 ] || { echo "the screenshot $1 is blank"; exit 1; }
 }
 
+# A desktop pilot over UDP creates a 2-seat table and plays GAMES there, in the background.
+desktop_creates() {  # games
+    "$durak_bin" --headless --autoplay --time-scale 1 --entry "$entry" --game "$game" \
+        --data "$work/desk" --name desk$RANDOM --create 2 --games "$1" > "$work/desk.out" 2> "$work/desk.log" &
+    desk=$!
+}
+# The page's pilot for one game with the parameter given, then the desktop pilot's end; sets
+# `desktop` and `browser` to their summary lines.
+beside_the_desktop() {  # the page's parameter
+    browser_timeout=240 visit "$work/web.out" - "$work/profile" autoplay=1 games=1 "name=web$RANDOM" "$1"
+    wait $desk || { echo "the desktop pilot failed:"; tail -n 30 "$work/desk.log"; exit 1; }
+    desktop=$(grep '^autoplay:' "$work/desk.out"); echo "desktop: $desktop"
+    browser=$(summary_of "$work/web.out"); echo "browser: $browser"
+}
+
 case "$scenario" in
 bots)
     profile="$work/profile"
@@ -112,15 +127,10 @@ bots)
     echo "browser: a touch on the quick game led to a table"
     ;;
 with-desktop)
-    "$durak_bin" --headless --autoplay --time-scale 1 --entry "$entry" --game "$game" \
-        --data "$work/desk" --name desk$RANDOM --create 2 --games 1 > "$work/desk.out" 2> "$work/desk.log" &
-    desk=$!
+    desktop_creates 1
     # The browser joins the desktop player's table (a moment later, so that it is there).
     sleep 3
-    browser_timeout=240 visit "$work/web.out" - "$work/profile" autoplay=1 games=1 "name=web$RANDOM" join=1
-    wait $desk || { echo "the desktop pilot failed:"; tail -n 30 "$work/desk.log"; exit 1; }
-    desktop=$(grep '^autoplay:' "$work/desk.out"); echo "desktop: $desktop"
-    browser=$(summary_of "$work/web.out"); echo "browser: $browser"
+    beside_the_desktop join=1
     expect "$desktop" "games=1"
     expect "$browser" "games=1"
     # At a table of two, one's win is the other's loss (or both drew): they played each other.
@@ -135,13 +145,8 @@ with-desktop)
 watch)
     # The player's games outlast the page's look: however late it finds the table, a game there
     # still runs to its results while it watches.
-    "$durak_bin" --headless --autoplay --time-scale 1 --entry "$entry" --game "$game" \
-        --data "$work/desk" --name desk$RANDOM --create 2 --games 3 > "$work/desk.out" 2> "$work/desk.log" &
-    desk=$!
-    browser_timeout=240 visit "$work/web.out" - "$work/profile" autoplay=1 games=1 "name=web$RANDOM" watch=1
-    wait $desk || { echo "the desktop pilot failed:"; tail -n 30 "$work/desk.log"; exit 1; }
-    desktop=$(grep '^autoplay:' "$work/desk.out"); echo "desktop: $desktop"
-    browser=$(summary_of "$work/web.out"); echo "browser: $browser"
+    desktop_creates 3
+    beside_the_desktop watch=1
     expect "$desktop" "games=3"
     expect "$browser" "games=0 "
     expect "$browser" "watched=1"
