@@ -1000,22 +1000,54 @@ void TableSession::publish(const Room& room, const std::vector<Notice>& notices,
     }
 }
 
+namespace {
+
+// The account of each seat's person, by seat; 0 for an empty seat or a bot.
+std::vector<AccountId> seat_accounts(Room& room, std::size_t seats)
+{
+    std::vector<AccountId> accounts(seats, 0);
+    for (int seat = 0; seat < static_cast<int>(seats); ++seat)
+        if (const Seat* person = room.seat_at(seat); person && !person->bot)
+            accounts[seat_index(seat)] = person->account;
+    return accounts;
+}
+
+// One read for the whole table: a shared database answers it in one round trip.
+std::vector<platform::Result<PlayerProfile>> load_seat_profiles(AccountStore& store,
+                                                                const std::vector<AccountId>& accounts)
+{
+    std::vector<AccountId> people;
+    for (const AccountId account : accounts)
+        if (account != 0)
+            people.push_back(account);
+    return store.load_profiles(people);
+}
+
+// What load_seat_profiles read, laid by seat again; only a profile of the person still in the seat
+// (whoever sat down or left while it was read) is kept.
+std::vector<std::optional<PlayerProfile>> by_seat(Room& room, const std::vector<AccountId>& accounts,
+                                                  std::vector<platform::Result<PlayerProfile>>& loaded)
+{
+    std::vector<std::optional<PlayerProfile>> profiles(accounts.size());
+    std::size_t next = 0;
+    for (std::size_t seat = 0; seat < accounts.size(); ++seat) {
+        if (accounts[seat] == 0)
+            continue;
+        auto& profile = loaded[next++];
+        const Seat* person = room.seat_at(static_cast<int>(seat));
+        if (profile && person && person->account == accounts[seat])
+            profiles[seat] = std::move(*profile);
+    }
+    return profiles;
+}
+
+} // namespace
+
 std::vector<std::optional<PlayerProfile>> TableSession::seat_profiles(Room& room)
 {
-    // One read for the whole table: a shared database answers it in one round trip.
-    std::vector<AccountId> accounts;
-    for (int seat = 0; seat < room.settings().seats; ++seat)
-        if (const Seat* person = room.seat_at(seat); person && !person->bot)
-            accounts.push_back(person->account);
-    auto loaded = m_host.table_store().load_profiles(accounts);
-    std::vector<std::optional<PlayerProfile>> out(static_cast<std::size_t>(room.settings().seats));
-    std::size_t next = 0;
-    for (int seat = 0; seat < room.settings().seats; ++seat)
-        if (const Seat* person = room.seat_at(seat); person && !person->bot) {
-            if (auto& profile = loaded[next++])
-                out[seat_index(seat)] = std::move(*profile);
-        }
-    return out;
+    const auto accounts = seat_accounts(room, m_seats.size());
+    auto loaded = load_seat_profiles(m_host.table_store(), accounts);
+    return by_seat(room, accounts, loaded);
 }
 
 std::string TableSession::people_text(Room& room, const std::vector<std::optional<PlayerProfile>>& profiles)
@@ -1077,34 +1109,14 @@ std::vector<std::uint8_t> TableSession::view_payload(Room& room, int seat, const
 
 void TableSession::with_seat_profiles(Room& room, ProfilesUse use)
 {
-    std::vector<AccountId> accounts(m_seats.size(), 0);
-    for (int seat = 0; seat < room.settings().seats; ++seat)
-        if (const Seat* person = room.seat_at(seat); person && !person->bot)
-            accounts[seat_index(seat)] = person->account;
     m_host.table_store().post(
-        [accounts, use = std::move(use), room = &room, alive = std::weak_ptr<bool>(m_alive)](
-            AccountStore& store) -> AccountStore::Completion {
-            // One read for the whole table: a shared database answers it in one round trip.
-            std::vector<AccountId> people;
-            for (const AccountId account : accounts)
-                if (account != 0)
-                    people.push_back(account);
-            auto loaded = std::make_shared<std::vector<platform::Result<PlayerProfile>>>(store.load_profiles(people));
+        [accounts = seat_accounts(room, m_seats.size()), use = std::move(use), room = &room,
+         alive = std::weak_ptr<bool>(m_alive)](AccountStore& store) -> AccountStore::Completion {
+            auto loaded =
+                std::make_shared<std::vector<platform::Result<PlayerProfile>>>(load_seat_profiles(store, accounts));
             return [accounts, loaded, use, room, alive] {
-                if (alive.expired())
-                    return;
-                // Whoever sat down or left meanwhile: only a profile of the person still in the seat is used.
-                std::vector<std::optional<PlayerProfile>> profiles(accounts.size());
-                std::size_t next = 0;
-                for (std::size_t seat = 0; seat < accounts.size(); ++seat) {
-                    if (accounts[seat] == 0)
-                        continue;
-                    auto& profile = (*loaded)[next++];
-                    const Seat* person = room->seat_at(static_cast<int>(seat));
-                    if (profile && person && person->account == accounts[seat])
-                        profiles[seat] = std::move(*profile);
-                }
-                use(*room, profiles);
+                if (!alive.expired())
+                    use(*room, by_seat(*room, accounts, *loaded));
             };
         });
 }
