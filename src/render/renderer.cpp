@@ -510,20 +510,20 @@ float Renderer::draw_label(std::string_view text, float font_size, bool bold, Te
     float wrap_pixels = std::fabs(hi.x - lo.x) * ppu.x / k;
     int wrap_width = wrap ? static_cast<int>(std::clamp(std::isfinite(wrap_pixels) ? wrap_pixels : 1.0f, 1.0f, 16384.0f)) : 0;
     LineAlign lines = line_align(align);
-    if (wrap && text.find(' ') == std::string_view::npos) {
-        // One word wider than its box (a long nickname) would be cut in two by the wrap: it is
-        // drawn on one line at the size that fits instead.
-        const TextCache::Entry& one_line = m_texts->get(text, pixels, bold, 0, lines);
-        if (one_line.width > wrap_width && wrap_width > 0) {
-            const int fitting = static_cast<int>(0.97f * static_cast<float>(pixels) * static_cast<float>(wrap_width) /
-                                                 static_cast<float>(one_line.width));
-            if (fitting * k >= kMinPixels) {
-                pixels = fitting;
-                wrap_width = 0;
-            }
+    const TextCache::Entry* found = &m_texts->get(text, pixels, bold, wrap_width, lines);
+    // One word wider than its box (a long nickname) is cut in two by the wrap, which shows as a
+    // block of more than one line (a line is about 1.2 pixel sizes high): it is drawn on one line at
+    // the size that fits instead. Only such a text pays for the look at its unwrapped width.
+    if (wrap_width > 0 && found->height > pixels * 3 / 2 && text.find_first_of(" \n") == std::string_view::npos) {
+        const int one_line = m_texts->get(text, pixels, bold, 0, lines).width;
+        const int fitting = static_cast<int>(0.97f * static_cast<float>(pixels) * static_cast<float>(wrap_width) /
+                                             static_cast<float>(std::max(one_line, 1)));
+        if (one_line > wrap_width && fitting * k >= kMinPixels) {
+            pixels = fitting;
+            found = &m_texts->get(text, pixels, bold, 0, lines);
         }
     }
-    const TextCache::Entry& entry = m_texts->get(text, pixels, bold, wrap_width, lines);
+    const TextCache::Entry& entry = *found;
     if (!entry.texture.texture)
         return 0;
     float w = static_cast<float>(entry.width) * k / ppu.x;
